@@ -1,0 +1,19 @@
+// Reading numbers from text the way "%ld" and "%hd" scan them: leading white
+// space, an optional sign, decimal digits; whatever follows is ignored.
+#ifndef TW_CORE_NUMBERS_H_
+#define TW_CORE_NUMBERS_H_
+
+#include <cstdint>
+
+#include "core/string.h"
+
+namespace tw {
+
+// True when a number was read. A value outside the range of the result type
+// is clamped to its nearest end, as strtol does.
+bool parseLong(const String& text, int32_t& value);
+bool parseShort(const String& text, int16_t& value);
+
+}  // namespace tw
+
+#endif  // TW_CORE_NUMBERS_H_

@@ -1,0 +1,61 @@
+#include "platform/posix/errors.h"
+
+#include <cerrno>
+
+#include "platform/system.h"
+
+namespace tw::sys {
+
+namespace {
+
+struct ErrorPair {
+  int number;
+  uint32_t code;
+};
+
+// First match wins in both directions.
+const ErrorPair kErrors[] = {
+    {0, kErrorSuccess},
+    {ENOENT, kErrorFileNotFound},
+    {ENOTDIR, kErrorPathNotFound},
+    {EACCES, kErrorAccessDenied},
+    {EPERM, kErrorAccessDenied},
+    {EROFS, kErrorAccessDenied},
+    {EBADF, kErrorInvalidHandle},
+    {ENOMEM, kErrorNotEnoughMemory},
+    {EBUSY, kErrorSharingViolation},
+    {ETXTBSY, kErrorSharingViolation},
+    {EEXIST, kErrorFileExists},
+    {EINVAL, kErrorInvalidParameter},
+    {EPIPE, kErrorBrokenPipe},
+    {ENOSPC, kErrorDiskFull},
+    {ENAMETOOLONG, 206},
+    {ENOTEMPTY, kErrorDirNotEmpty},
+    {EISDIR, kErrorAccessDenied},
+    {EMFILE, 4},
+    {ENOEXEC, 193},
+    {EIO, 1117},
+};
+
+// An errno value without a Win32 counterpart travels with the customer bit
+// set, so that its system text can still be found.
+constexpr uint32_t kUnmappedErrno = 0x20000000u;
+
+}  // namespace
+
+uint32_t errnoToError(int number) {
+  for (const ErrorPair& pair : kErrors) {
+    if (pair.number == number) return pair.code;
+  }
+  return kUnmappedErrno | static_cast<uint32_t>(number);
+}
+
+int errorToErrno(uint32_t code) {
+  if (code & kUnmappedErrno) return static_cast<int>(code & ~kUnmappedErrno);
+  for (const ErrorPair& pair : kErrors) {
+    if (pair.code == code) return pair.number;
+  }
+  return 0;
+}
+
+}  // namespace tw::sys

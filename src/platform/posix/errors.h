@@ -1,0 +1,16 @@
+// Mapping between errno values and the Win32 error numbers that the
+// launcher uses on every platform.
+#ifndef TW_PLATFORM_POSIX_ERRORS_H_
+#define TW_PLATFORM_POSIX_ERRORS_H_
+
+#include <cstdint>
+
+namespace tw::sys {
+
+uint32_t errnoToError(int number);
+// The errno value for a Win32 error number; 0 when there is none.
+int errorToErrno(uint32_t code);
+
+}  // namespace tw::sys
+
+#endif  // TW_PLATFORM_POSIX_ERRORS_H_

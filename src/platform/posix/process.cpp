@@ -1,0 +1,101 @@
+// Process, console, environment and file basics of the POSIX backend.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/posix/errors.h"
+#include "platform/system.h"
+
+namespace tw::sys {
+
+const char kPathSeparator = '/';
+
+namespace {
+
+StringList& processArguments() {
+  static StringList arguments;
+  return arguments;
+}
+
+}  // namespace
+
+void initProcess(int argc, char** argv) {
+  StringList& arguments = processArguments();
+  arguments.clear();
+  for (int i = 0; i < argc; ++i) arguments.append(String(argv[i]));
+}
+
+ModuleHandle ownModule() { return nullptr; }
+
+String moduleFileName() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return String();
+  return String(path.string());
+}
+
+bool isWindows9xFamily() { return false; }
+
+bool systemArguments(StringList& arguments) {
+  const StringList& given = processArguments();
+  for (int32_t i = 0; i < given.count(); ++i) arguments.append(given.at(i));
+  return true;
+}
+
+String rawCommandLine() {
+  const StringList& given = processArguments();
+  String line;
+  for (int32_t i = 0; i < given.count(); ++i) {
+    if (i > 0) line.append(' ');
+    line.append(given.at(i));
+  }
+  return line;
+}
+
+uint32_t lastError() { return errnoToError(errno); }
+
+void sleepMilliseconds(uint32_t milliseconds) {
+  timespec delay{static_cast<time_t>(milliseconds / 1000),
+                 static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+  }
+}
+
+bool getEnvironment(const char* name, String& value) {
+  const char* found = std::getenv(name);
+  if (!found) return false;
+  value = found;
+  return true;
+}
+
+void consoleWrite(const char* text, uint32_t length) { std::fwrite(text, 1, length, stdout); }
+
+void consoleWrite(const char* text) { std::fputs(text, stdout); }
+
+void consoleFlush() { std::fflush(stdout); }
+
+int consoleReadByte() { return std::getchar(); }
+
+bool appendToFile(const String& path, const char* text, uint32_t length) {
+  std::FILE* file = std::fopen(path.cStr(), "a");
+  if (!file) return false;
+  bool written = std::fwrite(text, 1, length, file) == length;
+  written = std::fflush(file) == 0 && written;
+  return std::fclose(file) == 0 && written;
+}
+
+bool systemErrorText(uint32_t code, String& text) {
+  int number = errorToErrno(code);
+  if (number == 0 && code != kErrorSuccess) return false;
+  text = std::strerror(number);
+  text.append(".\n");
+  return true;
+}
+
+}  // namespace tw::sys

@@ -1,0 +1,134 @@
+#include "shell/launcher_app.h"
+
+#include <vector>
+
+#include "core/message_text.h"
+#include "files/removal.h"
+#include "shell/argument_list.h"
+#include "shell/process_state.h"
+#include "shell/run_driver.h"
+
+namespace tw {
+
+bool LauncherApp::initialise(sys::ModuleHandle module, int /*showMode*/) {
+  moduleHandle = module;
+  return true;
+}
+
+namespace {
+
+// Runs the end-of-run removal however the run ends; a failure of the
+// removal itself must not replace the run's result.
+class EndOfRunGuard {
+ public:
+  EndOfRunGuard() = default;
+  EndOfRunGuard(const EndOfRunGuard&) = delete;
+  EndOfRunGuard& operator=(const EndOfRunGuard&) = delete;
+  ~EndOfRunGuard() {
+    try {
+      removeTempFiles();
+    } catch (...) {
+    }
+  }
+};
+
+bool isWhiteSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int readConsoleByte(void*) { return sys::consoleReadByte(); }
+
+}  // namespace
+
+int32_t ConsoleLauncher::run() {
+  ArgumentList arguments;
+  if (!arguments.parseCommandLine() || arguments.count() == 0) return -1;
+
+  String launcher = sys::moduleFileName();
+  StringList args;
+  for (int32_t i = 1; i < arguments.count(); ++i) args.append(String(arguments.argument(i)));
+
+  EndOfRunGuard cleanup;
+  int32_t exitValue = runLauncher(args, launcher);
+  int32_t kind = launcherKind(launcher.cStr());
+  bool launcherHandlesError = exitValue == 1000 && (kind == 0 || kind == 2);
+  if (exitValue != 0 && !launcherHandlesError && !launchErrorOutput.empty()) {
+    showMessage(launchErrorOutput);  // shown in silent mode too
+  }
+  return exitValue;
+}
+
+void ConsoleLauncher::printLine(const String& text) {
+  sys::consoleWrite(text.cStr(), text.length());
+  sys::consoleWrite("\n", 1);
+  atLineStart_ = true;
+}
+
+void ConsoleLauncher::endLineIfNeeded() {
+  if (!atLineStart_) printLine(String());
+}
+
+void ConsoleLauncher::printDot() {
+  if (progressValue_ > 0 && progressValue_ % kDotsPerLine == 0) {
+    printLine(".");
+    return;
+  }
+  sys::consoleWrite(".", 1);
+  sys::consoleFlush();
+  atLineStart_ = false;
+}
+
+void ConsoleLauncher::showStatus(const String& text) {
+  endLineIfNeeded();
+  printLine(text);
+}
+
+void ConsoleLauncher::showStatusDetail(const String& /*mainText*/, const String& detailText) {
+  endLineIfNeeded();
+  printLine(detailText);
+}
+
+void ConsoleLauncher::stepProgress(int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    ++progressValue_;
+    printDot();
+  }
+}
+
+void ConsoleLauncher::setProgress(int32_t value) {
+  if (progressValue_ == 100 || value > progressValue_) printLine(String());
+  progressValue_ = value;
+}
+
+void ConsoleLauncher::showProgressUi() { progressUiShown_ = true; }
+
+void ConsoleLauncher::hideProgressUi(int32_t /*seconds*/) { progressUiShown_ = false; }
+
+bool ConsoleLauncher::isProgressUiShown() { return progressUiShown_; }
+
+void ConsoleLauncher::showMessage(const String& text) { printLine(text); }
+
+String ConsoleLauncher::getTitle() { return title_; }
+
+void ConsoleLauncher::setTitle(const String& text) { title_ = text; }
+
+String ConsoleLauncher::promptForDirectory() {
+  String prompt = loadText(kDirectoryPromptId);
+  sys::consoleWrite(prompt.cStr(), prompt.length());
+  sys::consoleFlush();
+  return readWord(readConsoleByte, nullptr, kPromptBufferSize);
+}
+
+String readWord(int (*readByte)(void* context), void* context, uint32_t bufferSize) {
+  std::vector<char> buffer(bufferSize, '\0');
+  int c = readByte(context);
+  while (c != -1 && isWhiteSpace(c)) c = readByte(context);
+  uint32_t length = 0;
+  while (c != -1 && !isWhiteSpace(c)) {
+    if (length + 1 < bufferSize) buffer[length++] = static_cast<char>(c);
+    c = readByte(context);
+  }
+  return String(buffer.data(), length);
+}
+
+}  // namespace tw

@@ -1,0 +1,77 @@
+// The application object: the launcher's whole user interface. Every status
+// line, progress step, message and prompt reaches the user through these
+// operations (called through the ui functions of shell/ui.h).
+#ifndef TW_SHELL_LAUNCHER_APP_H_
+#define TW_SHELL_LAUNCHER_APP_H_
+
+#include <cstdint>
+
+#include "core/string.h"
+#include "platform/system.h"
+
+namespace tw {
+
+class LauncherApp {
+ public:
+  LauncherApp() = default;
+  virtual ~LauncherApp() = default;
+  LauncherApp(const LauncherApp&) = delete;
+  LauncherApp& operator=(const LauncherApp&) = delete;
+
+  virtual int32_t run() = 0;
+  virtual void showStatus(const String& text) = 0;
+  virtual void showStatusDetail(const String& mainText, const String& detailText) = 0;
+  virtual void stepProgress(int32_t count) = 0;
+  virtual void setProgress(int32_t value) = 0;
+  virtual void showProgressUi() = 0;
+  virtual void hideProgressUi(int32_t seconds) = 0;
+  virtual bool isProgressUiShown() = 0;
+  virtual void showMessage(const String& text) = 0;
+  virtual String getTitle() = 0;
+  virtual void setTitle(const String& text) = 0;
+  virtual String promptForDirectory() = 0;
+
+  // Records the module handle whose string table the launcher reads.
+  bool initialise(sys::ModuleHandle module, int showMode);
+
+ protected:
+  int32_t progressValue_ = 0;
+  bool progressUiShown_ = false;
+  String title_;
+  bool atLineStart_ = false;
+};
+
+// The console implementation: plain text on standard output.
+class ConsoleLauncher : public LauncherApp {
+ public:
+  static constexpr int32_t kDotsPerLine = 70;
+  static constexpr uint32_t kPromptBufferSize = 1024;
+  static constexpr uint32_t kDirectoryPromptId = 30;
+
+  int32_t run() override;
+  void showStatus(const String& text) override;
+  void showStatusDetail(const String& mainText, const String& detailText) override;
+  void stepProgress(int32_t count) override;
+  void setProgress(int32_t value) override;
+  void showProgressUi() override;
+  void hideProgressUi(int32_t seconds) override;
+  bool isProgressUiShown() override;
+  void showMessage(const String& text) override;
+  String getTitle() override;
+  void setTitle(const String& text) override;
+  String promptForDirectory() override;
+
+ private:
+  void printLine(const String& text);
+  void endLineIfNeeded();
+  void printDot();
+};
+
+// Reads one word (up to white space) from input, after skipping leading
+// white space. At most bufferSize - 1 bytes are kept; the rest of a longer
+// word is read and dropped. Empty when the input has ended.
+String readWord(int (*readByte)(void* context), void* context, uint32_t bufferSize);
+
+}  // namespace tw
+
+#endif  // TW_SHELL_LAUNCHER_APP_H_

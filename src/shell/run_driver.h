@@ -1,0 +1,33 @@
+// The run driver: reads the options into the process-wide settings, then
+// does the default run, an input-file run, the extraction or nothing more.
+#ifndef TW_SHELL_RUN_DRIVER_H_
+#define TW_SHELL_RUN_DRIVER_H_
+
+#include <cstdint>
+
+#include "core/string.h"
+#include "core/string_list.h"
+
+namespace tw {
+
+// The launcher's version, printed by "-tw:version".
+inline constexpr const char* kLauncherVersion = "2.52";
+
+// Runs the driver with the launcher's paths set; the final handler of every
+// LauncherException (shown, logged at error level, exit value -1).
+int32_t runLauncher(const StringList& args, const String& launcherFile);
+
+int32_t runDriver(const StringList& args);
+
+// The launcher kind byte of a launcher file (9 bytes before its end), or -1
+// when it cannot be read. Cached for the running launcher.
+int32_t launcherKind(const char* path);
+
+String launcherFile();
+String launcherDirectory();
+String originalLauncherFile();
+String originalLauncherDirectory();
+
+}  // namespace tw
+
+#endif  // TW_SHELL_RUN_DRIVER_H_
