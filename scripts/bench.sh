@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the benchmarks without sanitizers and runs each of them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ ! -f build/bench/CMakeCache.txt ]; then
+    cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+targets=$(cd bench && ls *.cpp 2>/dev/null | sed 's/\.cpp$//')
+for target in $targets; do
+    cmake --build build/bench -j "$(nproc)" --target "$target" >/dev/null
+    echo "== $target"
+    "build/bench/$target"
+done

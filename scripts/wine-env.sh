@@ -1,0 +1,27 @@
+# Wine test environment: source this file, then call wine_up before the
+# tests and wine_down after them.
+#
+# A dedicated 32-bit prefix under the build tree (never ~/.wine), created
+# once; the server is started detached so that runs whose output is a pipe
+# do not wait for Wine's background processes.
+
+TW_ROOT=${TW_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+export WINEPREFIX=${TW_WINEPREFIX:-$TW_ROOT/build/wineprefix}
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+
+wine_up() {
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "wine: creating the test prefix $WINEPREFIX"
+        mkdir -p "$(dirname "$WINEPREFIX")"
+        wineboot -i </dev/null >/dev/null 2>&1 || { echo "wine: wineboot failed" >&2; return 1; }
+        wineserver -w
+    fi
+    wineserver -p </dev/null >/dev/null 2>&1
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+
+wine_down() {
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+}
