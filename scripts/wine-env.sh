@@ -18,8 +18,8 @@ wine_up() {
         wineboot -i </dev/null >/dev/null 2>&1 || { echo "wine: wineboot failed" >&2; return 1; }
         wineserver -w
     fi
-    wineserver -p </dev/null >/dev/null 2>&1
-    wine cmd /c exit </dev/null >/dev/null 2>&1
+    wineserver -p </dev/null >/dev/null 2>&1 || true  # already running is fine
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "wine: cannot start programs" >&2; return 1; }
 }
 
 wine_down() {
