@@ -50,12 +50,16 @@ int32_t ConsoleLauncher::run() {
 
   EndOfRunGuard cleanup;
   int32_t exitValue = runLauncher(args, launcher);
-  int32_t kind = launcherKind(launcher.cStr());
-  bool launcherHandlesError = exitValue == 1000 && (kind == 0 || kind == 2);
-  if (exitValue != 0 && !launcherHandlesError && !launchErrorOutput.empty()) {
+  if (showsLaunchErrorOutput(exitValue, launcherKind(launcher.cStr()), launchErrorOutput)) {
     showMessage(launchErrorOutput);  // shown in silent mode too
   }
   return exitValue;
+}
+
+bool showsLaunchErrorOutput(int32_t exitValue, int32_t kind, const String& errorOutput) {
+  // Launchers of kinds 0 and 2 report an exit value of 1000 themselves.
+  bool reportedByLauncher = exitValue == 1000 && (kind == 0 || kind == 2);
+  return exitValue != 0 && !reportedByLauncher && !errorOutput.empty();
 }
 
 void ConsoleLauncher::printLine(const String& text) {

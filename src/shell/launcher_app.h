@@ -67,6 +67,11 @@ class ConsoleLauncher : public LauncherApp {
   void printDot();
 };
 
+// Whether the run shows what the launched command wrote to its error
+// output: only for a failed run, and not for exit value 1000 of a launcher
+// of kind 0 or 2.
+bool showsLaunchErrorOutput(int32_t exitValue, int32_t kind, const String& errorOutput);
+
 // Reads one word (up to white space) from input, after skipping leading
 // white space. At most bufferSize - 1 bytes are kept; the rest of a longer
 // word is read and dropped. Empty when the input has ended.
