@@ -74,22 +74,6 @@ bool getEnvironment(const char* name, String& value) {
   return true;
 }
 
-void consoleWrite(const char* text, uint32_t length) { std::fwrite(text, 1, length, stdout); }
-
-void consoleWrite(const char* text) { std::fputs(text, stdout); }
-
-void consoleFlush() { std::fflush(stdout); }
-
-int consoleReadByte() { return std::getchar(); }
-
-bool appendToFile(const String& path, const char* text, uint32_t length) {
-  std::FILE* file = std::fopen(path.cStr(), "a");
-  if (!file) return false;
-  bool written = std::fwrite(text, 1, length, file) == length;
-  written = std::fflush(file) == 0 && written;
-  return std::fclose(file) == 0 && written;
-}
-
 bool systemErrorText(uint32_t code, String& text) {
   int number = errorToErrno(code);
   if (number == 0 && code != kErrorSuccess) return false;
