@@ -1,0 +1,20 @@
+// Building file paths with the platform's separator ('\\' on Windows, '/'
+// on Linux).
+#ifndef TW_CORE_PATHS_H_
+#define TW_CORE_PATHS_H_
+
+#include "core/string.h"
+
+namespace tw {
+
+// directory with a separator at its end, unless it is empty or already
+// ends with one.
+String withTrailingSeparator(const String& directory);
+
+// directory, a separator where needed, and name; an empty directory gives
+// name alone (a path relative to the current directory).
+String joinPath(const String& directory, const String& name);
+
+}  // namespace tw
+
+#endif  // TW_CORE_PATHS_H_

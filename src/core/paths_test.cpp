@@ -1,0 +1,20 @@
+#include "core/paths.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/system.h"
+
+namespace tw {
+namespace {
+
+TEST(PathsTest, SeparatorIsAddedOnlyWhereMissing) {
+  const String sep(1, sys::kPathSeparator);
+  EXPECT_EQ(joinPath("dir", "name"), "dir" + sep + "name");
+  EXPECT_EQ(joinPath("dir" + sep, "name"), "dir" + sep + "name");
+  EXPECT_EQ(joinPath("", "name"), "name");
+  EXPECT_EQ(withTrailingSeparator(""), "");
+  EXPECT_EQ(withTrailingSeparator(sep), sep);
+}
+
+}  // namespace
+}  // namespace tw
