@@ -53,17 +53,20 @@ bool Instructions::substitutionPass(String& text, const String& context,
     if (close == String::npos) instructionError(context + " Invalid variable specification.");
     if (close == at + 1) {
       text.erase(close, 1);  // a doubled @@ stands for one @
-    } else {
-      VariableRef reference;
-      reference.parseVariableRef(text.substr(at + 1, close - at - 1), context);
-      text.replace(at, close - at + 1, reference.variableText());
-      replaced = true;
-      if (++replacements > kSubstitutionLimit) {
-        // A variable whose value refers back to itself would expand forever.
-        instructionError(context + " Too many variable substitutions; a variable may refer to itself.");
-      }
+      at = text.find('@', at + 1);
+      continue;
     }
-    at = text.find('@', at + 1);
+    VariableRef reference;
+    reference.parseVariableRef(text.substr(at + 1, close - at - 1), context);
+    text.replace(at, close - at + 1, reference.variableText());
+    replaced = true;
+    if (++replacements > kSubstitutionLimit) {
+      // A variable whose value refers back to itself would expand forever.
+      instructionError(context + " Too many variable substitutions; a variable may refer to itself.");
+    }
+    // The value just put in is scanned from its start, so that a reference
+    // it holds is expanded in turn.
+    at = text.find('@', at);
   }
   return replaced;
 }
