@@ -79,7 +79,14 @@ class RunLogCapture {
     setLogFile(String());
     std::remove(path_.c_str());
   }
-  std::string text() const { return readFile(path_); }
+  // The log is a text file: CR LF line ends on Windows.
+  std::string text() const {
+    std::string text;
+    for (char c : readFile(path_)) {
+      if (c != '\r') text += c;
+    }
+    return text;
+  }
   bool exists() const { return fileExists(path_); }
 
  private:

@@ -63,7 +63,14 @@ class RunLogCapture {
     setLogFile(String());
     std::remove(path_.c_str());
   }
-  std::string text() const { return readAll(path_); }
+  // The log is a text file: CR LF line ends on Windows.
+  std::string text() const {
+    std::string text;
+    for (char c : readAll(path_)) {
+      if (c != '\r') text += c;
+    }
+    return text;
+  }
 
  private:
   std::string path_;
