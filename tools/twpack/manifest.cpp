@@ -41,7 +41,7 @@ void checkTags(const tw::TagFile& tags, const tw::String& path, int32_t fileCoun
       if (!numberedTag(name, prefix, number)) continue;
       if (number > fileCount) {
         manifestError(path, name + " belongs to no file: FILE_" +
-                                tw::String(std::to_string(number)) + " is missing");
+                                tw::String(std::to_string(fileCount + 1)) + " is missing");
       }
       known = true;
     }
