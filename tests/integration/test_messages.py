@@ -47,6 +47,26 @@ def test_german_with_lc_all(launcher):
     assert "für" in german[MISSING_LOG_ID]
 
 
+@pytest.mark.parametrize("locale, name", [
+    ("de_AT.UTF-8", "de"),
+    ("es_MX.UTF-8", "es"),
+    ("fr_CA.UTF-8", "fr"),
+    ("nn_NO.UTF-8", "no"),
+    ("pt_AO.UTF-8", "pt_PT"),
+    ("zh_HK.UTF-8", "zh_TW"),
+    ("zh_SG.UTF-8", "zh_CN"),
+])
+def test_regional_locales_get_their_language(launcher, locale, name):
+    # Both builds pick the same language for the same locale.
+    headers, texts = source_language(name)
+    result = launcher(["-tw:log"], env={"LC_ALL": locale})
+    if launcher.target.is_wine:
+        expected = texts[MISSING_LOG_ID].encode("cp" + headers["codepage"])
+        assert result.raw_stdout.split(b"\r\n")[0] == expected
+    else:
+        assert first_line(result) == texts[MISSING_LOG_ID]
+
+
 def all_languages():
     return sorted(path.stem for path in STRINGS.glob("*.txt"))
 
