@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "core/string.h"
 #include "core/string_list.h"
@@ -103,6 +104,11 @@ bool systemErrorText(uint32_t code, String& text);
 // with the error code when the system cannot format it or the result is empty.
 bool formatMessage(const char* format, std::initializer_list<const char*> inserts,
                    String& result, uint32_t& error);
+
+// Converts 16-bit text (UTF-16) to the ANSI code page: WideCharToMultiByte
+// (CP_ACP) on Windows, where characters the code page lacks become its
+// default character; UTF-8 on Linux, where an unpaired surrogate becomes '?'.
+String toAnsiCodePage(const std::u16string& text);
 
 // Copies string-table entry id of the module into buffer (at most capacity - 1
 // bytes, zero-terminated), in the language the system picks. Returns the

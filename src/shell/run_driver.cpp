@@ -12,9 +12,6 @@ namespace tw {
 
 namespace {
 
-const uint32_t kCodeMissingLogFile = 6;
-const uint32_t kCodeMissingInputFile = 11;
-
 // The directory part of a path: up to, not including, its last slash or
 // backslash; empty when it has neither.
 String directoryOf(const String& path) {
@@ -52,7 +49,7 @@ int32_t runDriver(const StringList& args) {
         setLogFile(args.at(++i));
       } else {
         result = -1;
-        uiShowMessage(messageForCode(kCodeMissingLogFile));
+        uiShowMessage(messageForCode(kMessageMissingLogFile));
       }
     } else if (option == "-tw:orig") {
       if (hasValue) {
@@ -77,10 +74,12 @@ int32_t runDriver(const StringList& args) {
       runDefault = false;
     } else if (option == "-tw:in") {
       if (hasValue) {
-        runDefault = runInputFile(args.at(++i), result);
+        // An input file that runs the instructions leaves the choice as it
+        // was (an earlier "-tw:version" still prevents the default run).
+        if (!runInputFile(args.at(++i), result)) runDefault = false;
       } else {
         result = -1;
-        uiShowMessage(messageForCode(kCodeMissingInputFile));
+        uiShowMessage(messageForCode(kMessageMissingInputFile));
         runDefault = false;
       }
     } else if (option == "-tw:version") {

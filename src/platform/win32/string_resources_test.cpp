@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/string_table_checks.h"
+#include "platform/win32/windows_api.h"
+
+namespace tw::sys {
+namespace {
+
+using checks::kStringCount;
+
+struct ResourceLanguage {
+  const char* name;
+  WORD language;
+  WORD sublanguage;
+};
+
+// The languages the launcher's resources must carry.
+const ResourceLanguage kLanguages[] = {
+    {"Bulgarian", 0x02, 0x01},           {"Czech", 0x05, 0x01},
+    {"Danish", 0x06, 0x01},              {"German", 0x07, 0x01},
+    {"Greek", 0x08, 0x01},               {"English (US)", 0x09, 0x01},
+    {"Spanish", 0x0A, 0x01},             {"Finnish", 0x0B, 0x01},
+    {"French", 0x0C, 0x01},              {"Hungarian", 0x0E, 0x01},
+    {"Italian", 0x10, 0x01},             {"Dutch", 0x13, 0x01},
+    {"Norwegian (Bokmal)", 0x14, 0x01},  {"Polish", 0x15, 0x01},
+    {"Romanian", 0x18, 0x01},            {"Russian", 0x19, 0x01},
+    {"Croatian", 0x1A, 0x01},            {"Slovak", 0x1B, 0x01},
+    {"Swedish", 0x1D, 0x01},             {"Turkish", 0x1F, 0x01},
+    {"Slovenian (neutral)", 0x24, 0x00}, {"Chinese (Taiwan)", 0x04, 0x01},
+    {"Japanese", 0x11, 0x01},            {"Korean", 0x12, 0x01},
+    {"Portuguese (Brazil)", 0x16, 0x01}, {"Chinese (PRC)", 0x04, 0x02},
+    {"Portuguese (Portugal)", 0x16, 0x02},
+};
+
+std::string utf8(const wchar_t* text, int length) {
+  if (length == 0) return std::string();
+  int needed = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(needed), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), needed, nullptr, nullptr);
+  return out;
+}
+
+// The texts of ids 1 ... 36 in exactly this language (no fallback), read from
+// the string-table blocks of the module's resources; empty where missing.
+std::vector<std::string> textsOf(WORD language, WORD sublanguage) {
+  std::vector<std::string> texts(kStringCount + 1);
+  HMODULE module = GetModuleHandleA(nullptr);
+  WORD langId = MAKELANGID(language, sublanguage);
+  for (uint32_t block = 1; block <= kStringCount / 16 + 1; ++block) {
+    HRSRC found = FindResourceExW(module, reinterpret_cast<LPCWSTR>(RT_STRING),
+                                  MAKEINTRESOURCEW(block), langId);
+    if (!found) continue;
+    const WCHAR* entry = static_cast<const WCHAR*>(LockResource(LoadResource(module, found)));
+    for (uint32_t slot = 0; slot < 16 && entry; ++slot) {
+      uint32_t id = (block - 1) * 16 + slot;
+      WORD length = static_cast<WORD>(*entry++);
+      if (id >= 1 && id <= kStringCount) texts[id] = utf8(entry, length);
+      entry += length;
+    }
+  }
+  return texts;
+}
+
+TEST(StringResources, EveryLanguageHasAllIdsWithTheInsertsOfEnglish) {
+  const std::vector<std::string> english = textsOf(0x09, 0x01);
+  for (const ResourceLanguage& language : kLanguages) {
+    const std::vector<std::string> texts = textsOf(language.language, language.sublanguage);
+    for (uint32_t id = 1; id <= kStringCount; ++id) {
+      SCOPED_TRACE(std::string(language.name) + " id " + std::to_string(id) + ": " + texts[id]);
+      EXPECT_FALSE(texts[id].empty());
+      EXPECT_EQ(checks::insertsOf(texts[id]), checks::insertsOf(english[id]));
+      EXPECT_EQ(checks::missingFixedWords(english[id], texts[id]), std::vector<std::string>{});
+      EXPECT_EQ(checks::lineBreaksOf(texts[id]), checks::lineBreaksOf(english[id]));
+      EXPECT_EQ(checks::startsWithSpace(texts[id]), checks::startsWithSpace(english[id]));
+      EXPECT_EQ(checks::endsWithSpace(texts[id]), checks::endsWithSpace(english[id]));
+    }
+  }
+}
+
+TEST(StringResources, RegionalVariantsShareTheirLanguagesTexts) {
+  // The loader tries the exact language, then its neutral sublanguage, then
+  // English; these make every regional variant find its language.
+  const struct {
+    const char* name;
+    WORD language, sublanguage;  // what a user's locale asks for
+    WORD ownLanguage, ownSublanguage;
+  } variants[] = {
+      {"German (neutral)", 0x07, 0x00, 0x07, 0x01},
+      {"Spanish (neutral)", 0x0A, 0x00, 0x0A, 0x01},
+      {"French (neutral)", 0x0C, 0x00, 0x0C, 0x01},
+      {"Norwegian (neutral)", 0x14, 0x00, 0x14, 0x01},
+      {"Portuguese (neutral)", 0x16, 0x00, 0x16, 0x02},
+      {"Chinese (neutral)", 0x04, 0x00, 0x04, 0x02},
+      {"Chinese (Hong Kong)", 0x04, 0x03, 0x04, 0x01},
+      {"Chinese (Macau)", 0x04, 0x05, 0x04, 0x01},
+      {"Chinese (Singapore)", 0x04, 0x04, 0x04, 0x02},
+  };
+  for (const auto& variant : variants) {
+    EXPECT_EQ(textsOf(variant.language, variant.sublanguage),
+              textsOf(variant.ownLanguage, variant.ownSublanguage))
+        << variant.name;
+  }
+  // The Croatian id is shared with Serbian and Bosnian: no neutral texts.
+  EXPECT_TRUE(textsOf(0x1A, 0x00)[1].empty());
+}
+
+TEST(StringResources, TextsKeepTheirCharacters) {
+  // The wide resources carry the characters themselves, whatever the
+  // machine's code page.
+  EXPECT_EQ(textsOf(0x09, 0x01)[31].substr(0, 11), "Tarrowind\xc2\xae");
+  EXPECT_EQ(textsOf(0x07, 0x01)[5], "%1!s! wird ausgef\xc3\xbchrt...");
+  EXPECT_EQ(textsOf(0x19, 0x01)[32], "\xd0\x9e\xd1\x82\xd0\xbc\xd0\xb5\xd0\xbd\xd0\xb0");
+}
+
+}  // namespace
+}  // namespace tw::sys

@@ -1,0 +1,268 @@
+#include "shell/launcher_app.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "core/message_text.h"
+#include "shell/process_state.h"
+#include "shell/ui.h"
+
+namespace tw {
+namespace {
+
+// What the console shows while fn runs.
+std::string consoleOutput(const std::function<void()>& fn) {
+  testing::internal::CaptureStdout();
+  fn();
+  sys::consoleFlush();
+  return testing::internal::GetCapturedStdout();
+}
+
+std::string dots(int count) { return std::string(static_cast<size_t>(count), '.'); }
+
+class ConsoleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    mainMessageId = -1;
+    detailMessageId = -1;
+    detailKind = kDetailNone;
+    detailArgument = String();
+    silentMode = false;
+    application = &console_;
+  }
+  void TearDown() override {
+    application = nullptr;
+    silentMode = false;
+  }
+
+  ConsoleLauncher console_;
+};
+
+TEST_F(ConsoleTest, FirstStatusLineIsPrecededByAnEmptyLine) {
+  EXPECT_EQ(consoleOutput([&] {
+              console_.showStatus("one");
+              console_.showStatus("two");
+              console_.showStatusDetail("main", "detail");
+            }),
+            "\none\ntwo\ndetail\n");
+}
+
+TEST_F(ConsoleTest, DotsBreakAfterEverySeventiethStep) {
+  struct Case {
+    int steps;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {1, "."},
+      {69, dots(69)},
+      {70, dots(70) + "\n"},
+      {71, dots(70) + "\n."},
+      {140, dots(70) + "\n" + dots(70) + "\n"},
+  };
+  for (const Case& row : cases) {
+    ConsoleLauncher console;
+    EXPECT_EQ(consoleOutput([&] { console.stepProgress(row.steps); }), row.expected)
+        << row.steps << " steps";
+  }
+}
+
+TEST_F(ConsoleTest, DotsOneAtATimeBreakLikeABatch) {
+  std::string output = consoleOutput([&] {
+    for (int i = 0; i < 140; ++i) console_.stepProgress(1);
+    console_.showStatus("next");
+  });
+  // The dots ended the line, so no empty line comes before the status.
+  EXPECT_EQ(output, dots(70) + "\n" + dots(70) + "\nnext\n");
+}
+
+TEST_F(ConsoleTest, DotsCountOnFromTheProgressValue) {
+  std::string output = consoleOutput([&] {
+    console_.setProgress(65);
+    console_.stepProgress(10);
+  });
+  EXPECT_EQ(output, "\n" + dots(5) + "\n" + dots(5));
+}
+
+TEST_F(ConsoleTest, SetProgressBreaksLines) {
+  struct Case {
+    const char* name;
+    std::function<void(ConsoleLauncher&)> actions;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"0 at the start prints nothing", [](ConsoleLauncher& c) { c.setProgress(0); }, ""},
+      {"100 after 37 dots ends the dot line",
+       [](ConsoleLauncher& c) {
+         c.stepProgress(37);
+         c.setProgress(100);
+       },
+       dots(37) + "\n"},
+      {"a second 100 leaves an empty line",
+       [](ConsoleLauncher& c) {
+         c.stepProgress(37);
+         c.setProgress(100);
+         c.setProgress(100);
+       },
+       dots(37) + "\n\n"},
+      {"a lower value prints nothing",
+       [](ConsoleLauncher& c) {
+         c.stepProgress(5);
+         c.setProgress(2);
+       },
+       dots(5)},
+      {"the same value prints nothing",
+       [](ConsoleLauncher& c) {
+         c.stepProgress(5);
+         c.setProgress(5);
+       },
+       dots(5)},
+      {"after 70 dots 100 leaves an empty line",
+       [](ConsoleLauncher& c) {
+         c.stepProgress(70);
+         c.setProgress(100);
+       },
+       dots(70) + "\n\n"},
+  };
+  for (const Case& row : cases) {
+    ConsoleLauncher console;
+    EXPECT_EQ(consoleOutput([&] { row.actions(console); }), row.expected) << row.name;
+  }
+}
+
+TEST_F(ConsoleTest, StatusAfterDotsEndsTheirLineFirst) {
+  EXPECT_EQ(consoleOutput([&] {
+              console_.showStatus("a");
+              console_.stepProgress(3);
+              console_.showStatus("b");
+            }),
+            "\na\n...\nb\n");
+}
+
+TEST_F(ConsoleTest, MessageStaysOnTheLineOfTheDots) {
+  EXPECT_EQ(consoleOutput([&] {
+              console_.showStatus("a");
+              console_.stepProgress(5);
+              console_.showMessage("done");
+              console_.showStatus("b");
+            }),
+            "\na\n.....done\nb\n");
+}
+
+TEST_F(ConsoleTest, ProgressDisplayFlagAndTitlePrintNothing) {
+  std::string output = consoleOutput([&] {
+    EXPECT_FALSE(console_.isProgressUiShown());
+    console_.showProgressUi();
+    EXPECT_TRUE(console_.isProgressUiShown());
+    console_.hideProgressUi(5);
+    EXPECT_FALSE(console_.isProgressUiShown());
+    console_.setTitle("Demo");
+  });
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(console_.getTitle().str(), "Demo");
+}
+
+// The ui functions and the console together.
+
+TEST_F(ConsoleTest, PhaseChangeWithADetailReprintsTheDetail) {
+  uiSetTitle("Demo");
+  std::string searching = formatText(3).str();
+  std::string verifying = formatText(26, {"C:\\jre"}).str();
+  std::string output = consoleOutput([] {
+    uiShowPhase(kPhaseSearching);
+    uiSetDetail(kDetailVerifying, "C:\\jre");
+    uiStep(6);
+    uiShowPhase(kPhaseRunning);
+  });
+  EXPECT_EQ(output, "\n" + searching + "\n" + verifying + "\n......\n" + verifying + "\n");
+}
+
+TEST_F(ConsoleTest, StatusSaverPrintsTheSavedDetailAgain) {
+  std::string searching = formatText(7, {"C:\\java"}).str();
+  std::string verifying = formatText(26, {"C:\\java\\bin"}).str();
+  std::string output = consoleOutput([] {
+    uiShowPhase(kPhaseSearching);
+    uiSetDetail(kDetailSearching, "C:\\java");
+    {
+      StatusSaver saved;
+      uiSetDetail(kDetailVerifying, "C:\\java\\bin");
+      uiStep(2);
+    }
+  });
+  EXPECT_EQ(output, "\n" + formatText(3).str() + "\n" + searching + "\n" + verifying + "\n..\n" +
+                        searching + "\n");
+}
+
+TEST_F(ConsoleTest, ClearingTheDetailPrintsNothing) {
+  std::string output = consoleOutput([] {
+    uiShowPhase(kPhaseSearching);
+    uiSetDetail(kDetailSearching, "C:\\java");
+    uiSetDetail(kDetailSearching, "");
+    uiShowPhase(kPhaseSearching);
+    uiShowPhase(9);
+  });
+  std::string searching = formatText(3).str();
+  EXPECT_EQ(output, "\n" + searching + "\n" + formatText(7, {"C:\\java"}).str() + "\n" +
+                        searching + "\n\n");
+}
+
+TEST_F(ConsoleTest, SilentModePrintsNothing) {
+  uiSetSilent(true);
+  std::string output = consoleOutput([] {
+    uiShowPhase(kPhaseSearching);
+    uiSetDetail(kDetailSearching, "C:\\java");
+    uiStep(100);
+    uiSetProgress(100);
+    uiShowMessage("hello");
+    uiShowProgress();
+    uiHideProgress(0);
+    EXPECT_EQ(uiAskDirectory().str(), "");
+    uiSetTitle("Demo");
+  });
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(console_.getTitle().str(), "Demo");
+}
+
+// readWord on a string instead of the console.
+struct Input {
+  std::string bytes;
+  size_t position = 0;
+  static int next(void* context) {
+    Input* input = static_cast<Input*>(context);
+    if (input->position >= input->bytes.size()) return -1;
+    return static_cast<unsigned char>(input->bytes[input->position++]);
+  }
+};
+
+TEST(ReadWord, ReadsOneWordAfterLeadingWhiteSpace) {
+  const struct {
+    const char* input;
+    const char* word;
+  } cases[] = {
+      {"C:\\jre\n", "C:\\jre"},
+      {"  \t\r\n C:\\jre rest", "C:\\jre"},
+      {"", ""},
+      {" \n\t ", ""},
+      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+  };
+  for (const auto& row : cases) {
+    Input input{row.input};
+    EXPECT_EQ(readWord(Input::next, &input, 1024).str(), row.word) << row.input;
+  }
+}
+
+TEST(ReadWord, CutsAnOverlongWordAndDropsTheRest) {
+  Input input{std::string(5000, 'a') + " next"};
+  EXPECT_EQ(readWord(Input::next, &input, 1024).str(), std::string(1023, 'a'));
+  EXPECT_EQ(readWord(Input::next, &input, 1024).str(), "next");
+
+  Input exact{std::string(1023, 'b')};
+  EXPECT_EQ(readWord(Input::next, &exact, 1024).str(), std::string(1023, 'b'));
+
+  Input tiny{"abc"};
+  EXPECT_EQ(readWord(Input::next, &tiny, 1).str(), "");
+}
+
+}  // namespace
+}  // namespace tw

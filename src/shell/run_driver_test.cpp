@@ -1,0 +1,334 @@
+#include "shell/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/message_text.h"
+#include "shell/launcher_app.h"
+#include "shell/process_state.h"
+#include "shell/ui.h"
+
+namespace tw {
+namespace {
+
+const char kMissingOriginal[] = "Missing original launcher file name.";
+
+StringList listOf(const std::vector<std::string>& items) {
+  StringList list;
+  for (const std::string& item : items) list.append(String(item.c_str()));
+  return list;
+}
+
+std::vector<std::string> itemsOf(const StringList& list) {
+  std::vector<std::string> items;
+  for (int32_t i = 0; i < list.count(); ++i) items.push_back(list.at(i).str());
+  return items;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Read in text mode: the run log has the system's line ends.
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+class DriverTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    launcherPath = String();
+    originalLauncherPath = String();
+    originalLauncherGiven = false;
+    commandLineArgs.clear();
+    passThroughArgs.clear();
+    userJavaHome = String();
+    classpathPrepend = String();
+    classpathAppend = String();
+    tempDirOption = String();
+    consoleRequested = false;
+    launcherKindCache = -1;
+    runLogPath = String();
+    logSeparatorWritten = false;
+    silentMode = false;
+    application = &console_;
+  }
+  void TearDown() override {
+    application = nullptr;
+    silentMode = false;
+    runLogPath = String();
+    for (const std::string& path : tempPaths_) std::remove(path.c_str());
+  }
+
+  // A path in the temporary directory, unique to the test; removed after it.
+  std::string tempPath(const char* name) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    tempPaths_.push_back(testing::TempDir() + "tw_" + test->name() + "_" + name);
+    return tempPaths_.back();
+  }
+
+  // Runs the driver; what it printed goes to output.
+  int32_t drive(const std::vector<std::string>& args, std::string& output) {
+    testing::internal::CaptureStdout();
+    int32_t result = runDriver(listOf(args));
+    output = testing::internal::GetCapturedStdout();
+    return result;
+  }
+
+  ConsoleLauncher console_;
+  std::vector<std::string> tempPaths_;
+};
+
+TEST_F(DriverTest, VersionPrintsAndRunsNothingElse) {
+  std::string output;
+  EXPECT_EQ(drive({"-tw:version"}, output), 0);
+  EXPECT_EQ(output, "2.52\n");
+}
+
+TEST_F(DriverTest, SilentSilencesOnlyWhatFollows) {
+  const struct {
+    std::vector<std::string> args;
+    const char* output;
+  } cases[] = {
+      {{"-tw:silent", "-tw:version"}, ""},
+      {{"-tw:version", "-tw:silent"}, "2.52\n"},
+      {{"-silent", "-tw:version"}, ""},
+      {{"-tw:version", "-tw:silent", "-tw:version"}, "2.52\n"},
+  };
+  for (const auto& row : cases) {
+    silentMode = false;
+    std::string output;
+    EXPECT_EQ(drive(row.args, output), 0);
+    EXPECT_EQ(output, row.output) << row.args[0];
+  }
+}
+
+TEST_F(DriverTest, ValueOptionsStoreTheirSettings) {
+  std::string output;
+  EXPECT_EQ(drive({"-tw:tempdir", "D:\\tmp", "-tw:javahome", "C:\\jdk", "-cp:p", "a.jar",
+                   "-cp:a", "b.jar;c.jar", "-tw:orig", "C:\\apps\\setup.exe", "-tw:log",
+                   "run.log", "-tw:version"},
+                  output),
+            0);
+  EXPECT_EQ(tempDirOption.str(), "D:\\tmp");
+  EXPECT_EQ(userJavaHome.str(), "C:\\jdk");
+  EXPECT_EQ(classpathPrepend.str(), "a.jar");
+  EXPECT_EQ(classpathAppend.str(), "b.jar;c.jar");
+  EXPECT_TRUE(originalLauncherGiven);
+  EXPECT_EQ(originalLauncherFile().str(), "C:\\apps\\setup.exe");
+  EXPECT_EQ(originalLauncherDirectory().str(), "C:\\apps");
+  EXPECT_EQ(runLogPath.str(), "run.log");
+  EXPECT_TRUE(passThroughArgs.count() == 0);
+  EXPECT_FALSE(consoleRequested);
+}
+
+TEST_F(DriverTest, AValueIsTheNextArgumentWhateverItLooksLike) {
+  std::string output;
+  EXPECT_EQ(drive({"-tw:javahome", "-tw:version", "-tw:tempdir", "-tw:silent", "-cp:p", "",
+                   "-tw:log", "-tw:in", "-tw:orig", "-silent", "-tw:version"},
+                  output),
+            0);
+  EXPECT_EQ(userJavaHome.str(), "-tw:version");
+  EXPECT_EQ(tempDirOption.str(), "-tw:silent");
+  EXPECT_EQ(classpathPrepend.str(), "");
+  EXPECT_EQ(runLogPath.str(), "-tw:in");
+  EXPECT_EQ(originalLauncherPath.str(), "-silent");
+  EXPECT_FALSE(silentMode);
+  EXPECT_EQ(passThroughArgs.count(), 0);
+  EXPECT_EQ(output, "2.52\n");
+}
+
+TEST_F(DriverTest, RepeatedOptionsKeepTheLaterValue) {
+  std::string output;
+  drive({"-tw:javahome", "A", "-tw:javahome", "B", "-cp:a", "x", "-cp:a", "y", "-tw:version",
+         "-tw:version"},
+        output);
+  EXPECT_EQ(userJavaHome.str(), "B");
+  EXPECT_EQ(classpathAppend.str(), "y");
+  EXPECT_EQ(output, "2.52\n2.52\n");
+}
+
+TEST_F(DriverTest, OtherArgumentsReachTheApplicationInOrder) {
+  std::string output;
+  drive({"-Dx=1", "-silent", "-accessibility", "app arg", "-tw:javaconsole", "-console", "",
+         "-TW:VERSION", "-tw:version ", "\"", "-tw:version"},
+        output);
+  EXPECT_EQ(itemsOf(passThroughArgs),
+            (std::vector<std::string>{"-Dx=1", "-silent", "-console", "app arg", "-console", "",
+                                      "-TW:VERSION", "-tw:version ", "\""}));
+  EXPECT_TRUE(consoleRequested);
+  EXPECT_TRUE(silentMode);
+  EXPECT_EQ(output, "");
+}
+
+TEST_F(DriverTest, ConsoleOptionsEachRequestTheConsole) {
+  for (const char* option : {"-tw:javaconsole", "-accessibility", "-console"}) {
+    consoleRequested = false;
+    std::string output;
+    drive({option, "-tw:version"}, output);
+    EXPECT_TRUE(consoleRequested) << option;
+  }
+}
+
+TEST_F(DriverTest, MissingValues) {
+  const struct {
+    const char* option;
+    int32_t result;
+    std::string message;  // shown after the version
+  } cases[] = {
+      {"-tw:log", -1, messageForCode(kMessageMissingLogFile).str() + "\n"},
+      {"-tw:orig", -1, std::string(kMissingOriginal) + "\n"},
+      {"-tw:in", -1, messageForCode(kMessageMissingInputFile).str() + "\n"},
+      {"-tw:tempdir", 0, ""},
+      {"-tw:javahome", 0, ""},
+      {"-cp:p", 0, ""},
+      {"-cp:a", 0, ""},
+  };
+  for (const auto& row : cases) {
+    std::string output;
+    EXPECT_EQ(drive({"-tw:version", row.option}, output), row.result) << row.option;
+    EXPECT_EQ(output, "2.52\n" + row.message) << row.option;
+  }
+  EXPECT_FALSE(originalLauncherGiven);
+}
+
+TEST_F(DriverTest, MissingInputFileEndsTheRunWithoutTheDefaultRun) {
+  std::string output;
+  int32_t result = 0;
+  EXPECT_NO_THROW(result = drive({"-tw:in"}, output));
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(output, messageForCode(kMessageMissingInputFile).str() + "\n");
+}
+
+TEST_F(DriverTest, MissingInputFileInSilentModeShowsNothing) {
+  std::string output;
+  EXPECT_EQ(drive({"-tw:silent", "-tw:in"}, output), -1);
+  EXPECT_EQ(output, "");
+}
+
+// runLauncher: the final handler.
+
+class LauncherRunTest : public DriverTest {};
+
+TEST_F(LauncherRunTest, SetsThePathsAndKeepsEveryArgument) {
+  testing::internal::CaptureStdout();
+  int32_t result = runLauncher(listOf({"-tw:tempdir", "T", "x", "-tw:version"}),
+                               "C:\\apps\\setup.exe");
+  std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(output, "2.52\n");
+  EXPECT_EQ(launcherFile().str(), "C:\\apps\\setup.exe");
+  EXPECT_EQ(launcherDirectory().str(), "C:\\apps");
+  EXPECT_EQ(originalLauncherFile().str(), "C:\\apps\\setup.exe");
+  EXPECT_FALSE(originalLauncherGiven);
+  EXPECT_EQ(itemsOf(commandLineArgs),
+            (std::vector<std::string>{"-tw:tempdir", "T", "x", "-tw:version"}));
+  EXPECT_EQ(itemsOf(passThroughArgs), std::vector<std::string>{"x"});
+}
+
+TEST_F(LauncherRunTest, FailureOfTheDefaultRunIsShownLoggedAndGivesMinusOne) {
+  // The launcher file does not exist, so its file index cannot be loaded.
+  std::string log = tempPath("run.log");
+  writeFile(log, "");
+  String missing = String(tempPath("missing.exe").c_str());
+  testing::internal::CaptureStdout();
+  int32_t result = runLauncher(listOf({"-tw:log", log}), missing);
+  std::string output = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(result, -1);
+  std::string prefix = messageForCode(kMessageFileIndex).str();
+  ASSERT_EQ(output.compare(0, prefix.size(), prefix), 0) << output;
+  std::string message = output.substr(0, output.size() - 1);
+  EXPECT_EQ(readFile(log), "------------------\nERROR: " + message + "\n");
+}
+
+TEST_F(LauncherRunTest, MissingLogValueDoesNotStopTheDefaultRun) {
+  std::string log = tempPath("run.log");
+  writeFile(log, "");
+  testing::internal::CaptureStdout();
+  int32_t result = runLauncher(listOf({"-tw:log", log, "-tw:silent", "-tw:log"}),
+                               String(tempPath("missing.exe").c_str()));
+  std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(output, "");  // silent: neither message reaches the console
+  std::string logged = readFile(log);
+  EXPECT_EQ(logged.rfind("------------------\nERROR: " + messageForCode(kMessageFileIndex).str(), 0),
+            0u)
+      << logged;
+}
+
+// The launcher kind byte and the path accessors.
+
+TEST_F(DriverTest, LauncherKindReadsTheByteNineFromTheEnd) {
+  const struct {
+    const char* name;
+    std::string bytes;  // empty name: no file at all
+    int32_t kind;
+  } cases[] = {
+      {"nine", std::string("\x02") + "TRAILER!", 2},
+      {"long", std::string(100, 'x') + "\xC8" + "TRAILER!", 200},
+      {"zero", std::string(3, 'x') + std::string(1, '\0') + "TRAILER!", 0},
+      {"eight", "TRAILER!", -1},
+      {"empty", "", -1},
+  };
+  for (const auto& row : cases) {
+    std::string path = tempPath(row.name);
+    writeFile(path, row.bytes);
+    EXPECT_EQ(launcherKind(path.c_str()), row.kind) << row.name;
+  }
+  EXPECT_EQ(launcherKind(tempPath("does-not-exist").c_str()), -1);
+}
+
+TEST_F(DriverTest, LauncherKindOfTheRunningLauncherIsReadOnce) {
+  std::string own = tempPath("own");
+  std::string other = tempPath("other");
+  writeFile(own, std::string("\x02") + "TRAILER!");
+  writeFile(other, std::string("\x02") + "TRAILER!");
+  launcherPath = String(own.c_str());
+
+  EXPECT_EQ(launcherKind(own.c_str()), 2);
+  EXPECT_EQ(launcherKind(other.c_str()), 2);
+  writeFile(own, std::string("\x05") + "TRAILER!");
+  writeFile(other, std::string("\x05") + "TRAILER!");
+  EXPECT_EQ(launcherKind(own.c_str()), 2);
+  EXPECT_EQ(launcherKind(other.c_str()), 5);
+}
+
+TEST(LauncherPaths, DirectoryIsThePathUpToItsLastSeparator) {
+  const struct {
+    const char* path;
+    const char* directory;
+  } cases[] = {
+      {"C:\\apps\\setup.exe", "C:\\apps"},
+      {"setup.exe", ""},
+      {"", ""},
+      {"/opt/tw/twlaunch", "/opt/tw"},
+      {"C:/a\\b/c.exe", "C:/a\\b"},
+      {"C:\\a/b\\c.exe", "C:\\a/b"},
+      {"\\setup.exe", ""},
+      {"C:\\apps\\", "C:\\apps"},
+  };
+  for (const auto& row : cases) {
+    launcherPath = row.path;
+    originalLauncherPath = row.path;
+    EXPECT_EQ(launcherDirectory().str(), row.directory) << row.path;
+    EXPECT_EQ(originalLauncherDirectory().str(), row.directory) << row.path;
+    EXPECT_EQ(launcherFile().str(), row.path);
+  }
+  launcherPath = String();
+  originalLauncherPath = String();
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,280 @@
+#include "shell/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/message_text.h"
+#include "shell/launcher_app.h"
+#include "shell/process_state.h"
+
+namespace tw {
+namespace {
+
+// An application object that records every call it receives.
+class RecordingApp : public LauncherApp {
+ public:
+  std::vector<std::string> calls;
+  std::string promptAnswer = "D:\\jre";
+
+  int32_t run() override { return 0; }
+  void showStatus(const String& text) override { record("status", text.str()); }
+  void showStatusDetail(const String& mainText, const String& detailText) override {
+    record("detail", mainText.str() + "|" + detailText.str());
+  }
+  void stepProgress(int32_t count) override { record("step", std::to_string(count)); }
+  void setProgress(int32_t value) override { record("progress", std::to_string(value)); }
+  void showProgressUi() override { record("show-progress", ""); }
+  void hideProgressUi(int32_t seconds) override { record("hide-progress", std::to_string(seconds)); }
+  bool isProgressUiShown() override { return false; }
+  void showMessage(const String& text) override { record("message", text.str()); }
+  String getTitle() override { return title_; }
+  void setTitle(const String& text) override {
+    title_ = text;
+    record("title", text.str());
+  }
+  String promptForDirectory() override {
+    record("prompt", "");
+    return String(promptAnswer);
+  }
+
+ private:
+  void record(const char* what, const std::string& text) {
+    calls.push_back(text.empty() ? what : std::string(what) + ":" + text);
+  }
+};
+
+std::string text(uint32_t id, const char* insert = "") {
+  return formatText(id, {insert}).str();
+}
+
+class UiTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    mainMessageId = -1;
+    detailMessageId = -1;
+    detailKind = kDetailNone;
+    detailArgument = String();
+    silentMode = false;
+    application = &app_;
+  }
+  void TearDown() override {
+    application = nullptr;
+    silentMode = false;
+  }
+
+  RecordingApp app_;
+};
+
+TEST_F(UiTest, PhasesShowTheirMainMessageWithTheTitle) {
+  app_.setTitle("Demo");
+  app_.calls.clear();
+  const struct {
+    uint32_t phase;
+    uint32_t id;
+  } phases[] = {{0, 2}, {1, 3}, {2, 6}, {3, 5}, {4, 4}};
+  for (const auto& row : phases) {
+    uiShowPhase(row.phase);
+    EXPECT_EQ(mainMessageId, static_cast<int32_t>(row.id)) << "phase " << row.phase;
+  }
+  std::vector<std::string> expected;
+  for (const auto& row : phases) expected.push_back("status:" + text(row.id, "Demo"));
+  EXPECT_EQ(app_.calls, expected);
+  EXPECT_EQ(app_.calls[0], "status:Initializing Demo...");
+}
+
+TEST_F(UiTest, PhaseAboveFourClearsTheMainMessageAndShowsAnEmptyLine) {
+  uiSetDetail(kDetailVerifying, "C:\\jre");
+  uiShowPhase(1);
+  app_.calls.clear();
+  uiShowPhase(7);
+  EXPECT_EQ(mainMessageId, -1);
+  EXPECT_EQ(app_.calls, std::vector<std::string>{"status"});
+}
+
+TEST_F(UiTest, DetailKindsSetOrClearTheDetailMessage) {
+  const struct {
+    int32_t kind;
+    const char* argument;
+    int32_t id;         // detail message id afterwards
+    int32_t storedKind;
+  } cases[] = {
+      {kDetailSearching, "C:\\java", 7, kDetailSearching},
+      {kDetailScanning, "", 25, kDetailScanning},
+      {kDetailScanning, "C:\\", 25, kDetailScanning},
+      {kDetailVerifying, "C:\\jre", 26, kDetailVerifying},
+      {kDetailSearching, "", -1, kDetailNone},
+      {kDetailVerifying, "", -1, kDetailNone},
+      {kDetailNone, "C:\\java", -1, kDetailNone},
+      {4, "C:\\java", -1, kDetailNone},
+      {-1, "C:\\java", -1, kDetailNone},
+  };
+  for (const auto& row : cases) {
+    uiSetDetail(kDetailSearching, "before");
+    uiSetDetail(row.kind, row.argument);
+    EXPECT_EQ(detailMessageId, row.id) << "kind " << row.kind << " '" << row.argument << "'";
+    EXPECT_EQ(detailKind, row.storedKind) << "kind " << row.kind << " '" << row.argument << "'";
+    // A cleared detail keeps the argument it had.
+    EXPECT_EQ(detailArgument.str(), row.id > 0 ? row.argument : "before");
+  }
+}
+
+TEST_F(UiTest, SettingADetailShowsItAndClearingShowsNothing) {
+  uiShowPhase(1);
+  app_.calls.clear();
+  uiSetDetail(kDetailSearching, "C:\\java");
+  uiSetDetail(kDetailScanning, "C:\\");
+  uiSetDetail(kDetailSearching, "");
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{
+                            "detail:" + text(3) + "|" + text(7, "C:\\java"),
+                            "detail:" + text(3) + "|" + text(25),
+                        }));
+}
+
+TEST_F(UiTest, PhaseChangeShowsTheDetailThatIsStillSet) {
+  uiShowPhase(1);
+  uiSetDetail(kDetailVerifying, "C:\\jre");
+  app_.calls.clear();
+  uiShowPhase(3);
+  EXPECT_EQ(app_.calls,
+            std::vector<std::string>{"detail:" + text(5, "") + "|" + text(26, "C:\\jre")});
+}
+
+TEST_F(UiTest, StatusSaverRestoresTheDetailItRecorded) {
+  uiShowPhase(1);
+  uiSetDetail(kDetailSearching, "C:\\java");
+  {
+    StatusSaver saved;
+    uiSetDetail(kDetailVerifying, "C:\\java\\jre");
+    app_.calls.clear();
+  }
+  EXPECT_EQ(detailKind, kDetailSearching);
+  EXPECT_EQ(detailArgument.str(), "C:\\java");
+  EXPECT_EQ(app_.calls,
+            std::vector<std::string>{"detail:" + text(3) + "|" + text(7, "C:\\java")});
+}
+
+TEST_F(UiTest, StatusSaverWithoutDetailClearsWhatWasSetMeanwhile) {
+  uiShowPhase(1);
+  {
+    StatusSaver saved;
+    uiSetDetail(kDetailVerifying, "C:\\jre");
+    app_.calls.clear();
+  }
+  EXPECT_EQ(detailMessageId, -1);
+  EXPECT_TRUE(app_.calls.empty());
+  uiShowPhase(1);
+  EXPECT_EQ(app_.calls, std::vector<std::string>{"status:" + text(3)});
+}
+
+TEST_F(UiTest, SilentModeKeepsEverythingButTitleAndHidingFromTheUser) {
+  uiShowPhase(1);
+  uiSetDetail(kDetailSearching, "C:\\java");
+  uiSetSilent(true);
+  app_.calls.clear();
+
+  uiShowPhase(3);
+  uiSetDetail(kDetailVerifying, "C:\\jre");
+  uiStep(2);
+  uiSetProgress(100);
+  uiShowMessage("hello");
+  { StatusSaver saved; }
+  EXPECT_EQ(uiAskDirectory().str(), "");
+  uiShowProgress();
+  uiHideProgress(3);
+  uiSetTitle("T\\u0041");
+
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"hide-progress:0", "hide-progress:3", "title:TA"}));
+  // The status-line state is untouched.
+  EXPECT_EQ(mainMessageId, 3);
+  EXPECT_EQ(detailKind, kDetailSearching);
+  EXPECT_EQ(detailArgument.str(), "C:\\java");
+}
+
+TEST_F(UiTest, OtherFunctionsPassStraightToTheApplication) {
+  uiStep(6);
+  uiSetProgress(0);
+  uiShowProgress();
+  uiHideProgress(2);
+  uiShowMessage("2.52");
+  EXPECT_EQ(uiAskDirectory().str(), "D:\\jre");
+  EXPECT_EQ(app_.calls, (std::vector<std::string>{"step:6", "progress:0", "show-progress",
+                                                  "hide-progress:2", "message:2.52", "prompt"}));
+}
+
+TEST_F(UiTest, WithoutApplicationNothingFails) {
+  application = nullptr;
+  uiShowPhase(1);
+  uiSetDetail(kDetailSearching, "x");
+  uiStep(1);
+  uiShowMessage("x");
+  uiSetTitle("x");
+  EXPECT_EQ(uiAskDirectory().str(), "");
+  EXPECT_EQ(mainMessageId, 3);
+}
+
+TEST(MessageForCode, MapsEveryCodeToItsStringTableEntry) {
+  const uint32_t ids[] = {8, 9, 10, 11, 12, 13, 14, 15, 16, 19, 21, 22, 23, 24, 29, 33, 34, 35, 36};
+  for (uint32_t code = 0; code < sizeof ids / sizeof ids[0]; ++code) {
+    EXPECT_EQ(messageForCode(code).str(), loadText(ids[code]).str()) << "code " << code;
+    EXPECT_FALSE(messageForCode(code).empty()) << "code " << code;
+  }
+  EXPECT_EQ(messageForCode(19).str(), "");
+  EXPECT_EQ(messageForCode(0xFFFFFFFFu).str(), "");
+}
+
+TEST(MessageForCode, KeepsInsertsAndSurroundingSpaces) {
+  String action = messageForCode(kMessageInvalidAction);
+  EXPECT_EQ(action[action.length() - 1], ' ');
+  EXPECT_EQ(messageForCode(kMessageDiskSpace)[0], ' ');
+  EXPECT_NE(messageForCode(kMessageTempDirMissing).find("%1!s!"), String::npos);
+}
+
+struct TitleCase {
+  const char* title;
+  std::u16string escaped;  // the characters the escapes stand for
+  const char* before;      // bytes before them
+  const char* after;       // bytes after them
+};
+
+TEST(DecodeTitle, EscapesBecomeCodePageCharacters) {
+  const TitleCase cases[] = {
+      {"Caf\\u00e9", u"\u00e9", "Caf", ""},
+      {"\\U0041BC", u"A", "", "BC"},
+      {"x\\u00C9\\u00e9y", u"\u00c9\u00e9", "x", "y"},
+      {"\\ud83d\\ude00!", u"\U0001F600", "", "!"},
+  };
+  for (const TitleCase& row : cases) {
+    String expected = String(row.before) + sys::toAnsiCodePage(row.escaped) + row.after;
+    EXPECT_EQ(decodeTitle(row.title).str(), expected.str()) << row.title;
+  }
+  EXPECT_EQ(decodeTitle("\\U0041").str(), "A");
+  EXPECT_EQ(decodeTitle("\\u0041\\u0042").str(), "AB");
+}
+
+TEST(DecodeTitle, BrokenEscapesKeepTheirBytes) {
+  const char* const kept[] = {
+      "ends in \\u00e", "\\u", "\\", "\\x0041", "C:\\users\\me", "\\u12g4",
+      "\\u-001", "\\u 12a", "\\u0x41", "back\\\\slash", "\xc3\xa9t\xe9",
+      "",
+  };
+  for (const char* title : kept) EXPECT_EQ(decodeTitle(title).str(), title) << title;
+}
+
+TEST(DecodeTitle, ZeroCharacterEndsTheTitle) {
+  EXPECT_EQ(decodeTitle("ab\\u0000cd").str(), "ab");
+}
+
+#ifndef _WIN32
+TEST(DecodeTitle, ConvertsToUtf8OnThisBuild) {
+  EXPECT_EQ(decodeTitle("Caf\\u00e9").str(), "Caf\xc3\xa9");
+  EXPECT_EQ(decodeTitle("\\u20ac").str(), "\xe2\x82\xac");
+  EXPECT_EQ(decodeTitle("\\ud83d\\ude00").str(), "\xf0\x9f\x98\x80");
+  EXPECT_EQ(decodeTitle("\\ud83dx").str(), "?x");
+  EXPECT_EQ(decodeTitle("\\ude00").str(), "?");
+}
+#endif
+
+}  // namespace
+}  // namespace tw
