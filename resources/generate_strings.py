@@ -5,7 +5,11 @@
   generate_strings.py cpp OUTPUT FILE...   compiled-in table for the POSIX build
 
 Each input file has "key: value" header lines (language, sublanguage,
-codepage, locales) and "id: "text"" lines; see strings/en.txt.
+codepage, locales, and optionally aliases) and "id: "text"" lines; see
+strings/en.txt. "aliases" names further sublanguages of the same language
+whose users get these texts too: the Windows loader finds a resource by exact
+language, then by the language with the neutral sublanguage, then falls back
+to English, so without them a user of, say, Austrian German would see English.
 """
 import os
 import re
@@ -31,6 +35,8 @@ SUBLANGUAGES = {
     "SUBLANG_NORWEGIAN_BOKMAL": 0x01, "SUBLANG_KOREAN": 0x01,
     "SUBLANG_PORTUGUESE_BRAZILIAN": 0x01, "SUBLANG_PORTUGUESE": 0x02,
     "SUBLANG_CROATIAN_CROATIA": 0x01, "SUBLANG_SWEDISH": 0x01,
+    "SUBLANG_CHINESE_HONGKONG": 0x03, "SUBLANG_CHINESE_SINGAPORE": 0x04,
+    "SUBLANG_CHINESE_MACAU": 0x05,
 }
 
 ENTRY = re.compile(r'^(\d+):\s*"(.*)"\s*$')
@@ -90,6 +96,9 @@ def read_language(path):
         sys.exit(f"{path}: unknown language {lang.headers['language']}")
     if lang.headers["sublanguage"] not in SUBLANGUAGES:
         sys.exit(f"{path}: unknown sublanguage {lang.headers['sublanguage']}")
+    for alias in lang.headers.get("aliases", "").split():
+        if alias not in SUBLANGUAGES:
+            sys.exit(f"{path}: unknown sublanguage {alias} in aliases")
     codepage = "cp" + lang.headers["codepage"]
     for string_id, text in lang.texts.items():
         try:
@@ -116,18 +125,29 @@ def rc_literal(text):
     return 'L"' + "".join(parts) + '"'
 
 
+def resource_languages(lang):
+    """The (language, sublanguage) ids that carry this language's texts."""
+    primary = LANGUAGES[lang.headers["language"]]
+    sublanguages = [lang.headers["sublanguage"]] + lang.headers.get("aliases", "").split()
+    return [(primary, SUBLANGUAGES[name]) for name in sublanguages]
+
+
 def write_rc(languages, output):
     lines = ["// Generated from resources/strings/*.txt; do not edit.", ""]
+    owners = {}
     for lang in languages:
-        lines.append(f"// {lang.name}")
-        lines.append("LANGUAGE 0x%02X, 0x%02X" % (LANGUAGES[lang.headers["language"]],
-                                               SUBLANGUAGES[lang.headers["sublanguage"]]))
-        lines.append("STRINGTABLE")
-        lines.append("BEGIN")
-        for string_id in sorted(lang.texts):
-            lines.append(f"  {string_id}, {rc_literal(lang.texts[string_id])}")
-        lines.append("END")
-        lines.append("")
+        for ids in resource_languages(lang):
+            if ids in owners:
+                sys.exit(f"{lang.path}: language 0x%02X, 0x%02X is also given by {owners[ids]}" % ids)
+            owners[ids] = lang.path
+            lines.append(f"// {lang.name}")
+            lines.append("LANGUAGE 0x%02X, 0x%02X" % ids)
+            lines.append("STRINGTABLE")
+            lines.append("BEGIN")
+            for string_id in sorted(lang.texts):
+                lines.append(f"  {string_id}, {rc_literal(lang.texts[string_id])}")
+            lines.append("END")
+            lines.append("")
     return "\n".join(lines)
 
 

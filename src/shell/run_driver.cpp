@@ -74,7 +74,9 @@ int32_t runDriver(const StringList& args) {
       runDefault = false;
     } else if (option == "-tw:in") {
       if (hasValue) {
-        runDefault = runInputFile(args.at(++i), result);
+        // An input file that runs the instructions leaves the choice as it
+        // was (an earlier "-tw:version" still prevents the default run).
+        if (!runInputFile(args.at(++i), result)) runDefault = false;
       } else {
         result = -1;
         uiShowMessage(messageForCode(kMessageMissingInputFile));

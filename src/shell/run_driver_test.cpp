@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -29,11 +30,6 @@ std::vector<std::string> itemsOf(const StringList& list) {
   std::vector<std::string> items;
   for (int32_t i = 0; i < list.count(); ++i) items.push_back(list.at(i).str());
   return items;
-}
-
-std::string tempPath(const char* name) {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  return testing::TempDir() + "tw_" + test->name() + "_" + name;
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -72,6 +68,14 @@ class DriverTest : public testing::Test {
     application = nullptr;
     silentMode = false;
     runLogPath = String();
+    for (const std::string& path : tempPaths_) std::remove(path.c_str());
+  }
+
+  // A path in the temporary directory, unique to the test; removed after it.
+  std::string tempPath(const char* name) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    tempPaths_.push_back(testing::TempDir() + "tw_" + test->name() + "_" + name);
+    return tempPaths_.back();
   }
 
   // Runs the driver; what it printed goes to output.
@@ -83,6 +87,7 @@ class DriverTest : public testing::Test {
   }
 
   ConsoleLauncher console_;
+  std::vector<std::string> tempPaths_;
 };
 
 TEST_F(DriverTest, VersionPrintsAndRunsNothingElse) {

@@ -80,6 +80,33 @@ TEST(StringResources, EveryLanguageHasAllIdsWithTheInsertsOfEnglish) {
   }
 }
 
+TEST(StringResources, RegionalVariantsShareTheirLanguagesTexts) {
+  // The loader tries the exact language, then its neutral sublanguage, then
+  // English; these make every regional variant find its language.
+  const struct {
+    const char* name;
+    WORD language, sublanguage;  // what a user's locale asks for
+    WORD ownLanguage, ownSublanguage;
+  } variants[] = {
+      {"German (neutral)", 0x07, 0x00, 0x07, 0x01},
+      {"Spanish (neutral)", 0x0A, 0x00, 0x0A, 0x01},
+      {"French (neutral)", 0x0C, 0x00, 0x0C, 0x01},
+      {"Norwegian (neutral)", 0x14, 0x00, 0x14, 0x01},
+      {"Portuguese (neutral)", 0x16, 0x00, 0x16, 0x02},
+      {"Chinese (neutral)", 0x04, 0x00, 0x04, 0x02},
+      {"Chinese (Hong Kong)", 0x04, 0x03, 0x04, 0x01},
+      {"Chinese (Macau)", 0x04, 0x05, 0x04, 0x01},
+      {"Chinese (Singapore)", 0x04, 0x04, 0x04, 0x02},
+  };
+  for (const auto& variant : variants) {
+    EXPECT_EQ(textsOf(variant.language, variant.sublanguage),
+              textsOf(variant.ownLanguage, variant.ownSublanguage))
+        << variant.name;
+  }
+  // The Croatian id is shared with Serbian and Bosnian: no neutral texts.
+  EXPECT_TRUE(textsOf(0x1A, 0x00)[1].empty());
+}
+
 TEST(StringResources, TextsKeepTheirCharacters) {
   // The wide resources carry the characters themselves, whatever the
   // machine's code page.
