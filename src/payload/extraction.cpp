@@ -18,8 +18,6 @@ namespace tw {
 
 namespace {
 
-const uint32_t kCodeErrorWriting = 15;
-const uint32_t kCodeDiskSpaceAdvice = 16;
 const uint32_t kCopyBlockSize = 61439;
 const char kInputFileName[] = "input.tag";
 
@@ -31,8 +29,8 @@ String decimal(int value) {
 
 // "Error writing file = ", the detail, and the advice on temporary space.
 LauncherException writeFailure(const String& detail) {
-  return LauncherException(messageForCode(kCodeErrorWriting) + detail +
-                           messageForCode(kCodeDiskSpaceAdvice));
+  return LauncherException(messageForCode(kMessageWriteFile) + detail +
+                           messageForCode(kMessageDiskSpace));
 }
 
 // Copies [offset, end) of source to target a block at a time, one progress

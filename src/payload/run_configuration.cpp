@@ -11,10 +11,6 @@ namespace tw {
 
 namespace {
 
-const uint32_t kCodeInstructions = 1;
-const uint32_t kCodeLaunchScript = 2;
-const uint32_t kCodeJvmFile = 3;
-
 // Runs step; a LauncherException gets the text of a message code in front.
 template <typename Step>
 void withMessageCode(uint32_t code, Step step) {
@@ -51,13 +47,13 @@ void FileIndex::loadEmbeddedTagFiles(std::istream& stream) {
     const TagFile& tagFile = *entry.tagFile();
     switch (entry.type()) {
       case kInstructionsFile:
-        if (!instructions_) withMessageCode(kCodeInstructions, [&] { useInstructions(tagFile); });
+        if (!instructions_) withMessageCode(kMessageInstructionsFile, [&] { useInstructions(tagFile); });
         break;
       case kJvmDescriptorFile:
         if (!descriptorsGiven_) descriptorFiles_.push_back(&tagFile);
         break;
       case kLaunchScriptFile:
-        if (!launchScriptFile_) withMessageCode(kCodeLaunchScript, [&] { useLaunchScript(tagFile); });
+        if (!launchScriptFile_) withMessageCode(kMessageLaunchScript, [&] { useLaunchScript(tagFile); });
         break;
       default:
         break;
@@ -76,11 +72,11 @@ TagFile& FileIndex::loadTagFile(const String& path) {
 void FileIndex::applyInputFile(const TagFile& input) {
   const String instructionsPath = input.value("INSTRUCTIONS", 0);
   if (!instructionsPath.empty()) {
-    withMessageCode(kCodeInstructions, [&] { useInstructions(loadTagFile(instructionsPath)); });
+    withMessageCode(kMessageInstructionsFile, [&] { useInstructions(loadTagFile(instructionsPath)); });
   }
   const String launchScriptPath = input.value("LAUNCHSCRIPT", 0);
   if (!launchScriptPath.empty()) {
-    withMessageCode(kCodeLaunchScript, [&] { useLaunchScript(loadTagFile(launchScriptPath)); });
+    withMessageCode(kMessageLaunchScript, [&] { useLaunchScript(loadTagFile(launchScriptPath)); });
   }
   const String classpath = input.value("VERIFY_CLASSPATH", 0);
   const String className = input.value("VERIFY_CLASS_NAME", 0);
@@ -95,7 +91,7 @@ void FileIndex::applyInputFile(const TagFile& input) {
     descriptorsGiven_ = true;
     const String path = input.value("JVM", static_cast<uint32_t>(i));
     if (path.empty()) continue;
-    withMessageCode(kCodeJvmFile, [&] { descriptorFiles_.push_back(&loadTagFile(path)); });
+    withMessageCode(kMessageJvmFile, [&] { descriptorFiles_.push_back(&loadTagFile(path)); });
   }
 }
 

@@ -15,10 +15,6 @@ namespace tw {
 
 namespace {
 
-const uint32_t kCodeInputFile = 0;
-const uint32_t kCodeInvalidAction = 5;
-const uint32_t kCodeUnreadableInputFile = 14;
-
 const char kVerifyJvmIncomplete[] =
     "TO execute the VERIFY_JVM action, you must also provide values in the input file for "
     "VERIFY_JVM_FILE and VERIFY_JVM_HOME.";
@@ -36,7 +32,7 @@ std::unique_ptr<TagFile> readInputFile(const String& argument) {
   const String name = unquoted(argument);
   std::ifstream file;
   if (!name.empty()) file.open(name.cStr());
-  if (name.empty() || !file.is_open()) throw LauncherException(messageForCode(kCodeUnreadableInputFile));
+  if (name.empty() || !file.is_open()) throw LauncherException(messageForCode(kMessageOpenInputFile));
   logMessage("Loading input file " + argument, kLogPlain);
   auto input = std::make_unique<TagFile>();
   input->parse(file, argument, 0, -1);
@@ -56,7 +52,7 @@ bool runInputFile(const String& argument, int32_t& result) {
   try {
     input = readInputFile(argument);
   } catch (const LauncherException& failure) {
-    uiShowMessage(messageForCode(kCodeInputFile) + failure.message());
+    uiShowMessage(messageForCode(kMessageInputFile) + failure.message());
     throw;
   }
   try {
@@ -108,7 +104,7 @@ bool runInputFile(const String& argument, int32_t& result) {
     uiSetProgress(100);
     return false;
   }
-  const String message = messageForCode(kCodeInvalidAction) + action;
+  const String message = messageForCode(kMessageInvalidAction) + action;
   uiShowMessage(message);
   throw LauncherException(message);
 }

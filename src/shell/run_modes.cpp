@@ -8,18 +8,11 @@
 
 namespace tw {
 
-namespace {
-
-const uint32_t kCodeExtract = 7;
-const uint32_t kCodeFileIndex = 8;
-
-}  // namespace
-
 void loadFileIndex(bool withTagFiles) {
   try {
     fileIndex.readIndex(withTagFiles);
   } catch (const LauncherException& failure) {
-    throw LauncherException(messageForCode(kCodeFileIndex) + failure.message());
+    throw LauncherException(messageForCode(kMessageFileIndex) + failure.message());
   }
 }
 
@@ -33,7 +26,7 @@ void extractEmbeddedFiles() {
   try {
     fileIndex.extractAll();
   } catch (const LauncherException& failure) {
-    throw LauncherException(messageForCode(kCodeExtract) + failure.message());
+    throw LauncherException(messageForCode(kMessageExtract) + failure.message());
   }
 }
 
