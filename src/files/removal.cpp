@@ -102,7 +102,8 @@ bool TreeDeleter::visitFile(const String& path) {
 }
 
 bool TreeDeleter::skipDirectory(const String& path) {
-  // A junction or directory link is removed as itself, never emptied.
+  // A junction or directory link is removed as itself, never emptied: what
+  // it points to lies outside the tree.
   String directory = path;
   uint32_t length = directory.length();
   if (length > 1 && directory.at(length - 1) == sys::kPathSeparator &&
@@ -110,8 +111,13 @@ bool TreeDeleter::skipDirectory(const String& path) {
     directory.erase(length - 1);
   }
   uint32_t attributes = 0;
-  return sys::fileAttributes(directory, attributes) &&
-         (attributes & sys::kAttributeReparsePoint);
+  if (!sys::fileAttributes(directory, attributes)) return false;
+  if (attributes & sys::kAttributeReparsePoint) return true;
+  // A read-only directory keeps its entries on Linux; clear it first.
+  if (attributes & sys::kAttributeReadOnly) {
+    sys::setFileAttributes(directory, attributes & ~static_cast<uint32_t>(sys::kAttributeReadOnly));
+  }
+  return false;
 }
 
 bool TreeDeleter::holdsFailure(const String& directory) const {
