@@ -165,6 +165,28 @@ TEST_F(RemovalTest, LinksAreRemovedWithoutTouchingTheirTargets) {
   EXPECT_FALSE(exists(linkedEntry));
   EXPECT_EQ(testing::readFile(scratch.at("outside/precious")), "keep me");
 }
+
+// A tree deeper than the system can name: what can be reached goes, the
+// rest is reported and left, and the removal still ends.
+TEST_F(RemovalTest, TreeDeeperThanThePathLimitEndsWithAWarning) {
+  String dir = newTempDir();
+  // Two chains of 200 levels, the second moved to the bottom of the first:
+  // the shell cannot enter a directory as deep as the result.
+  const std::string chain =
+      "for i in $(seq 200); do mkdir dddddddddddddddd && cd dddddddddddddddd || exit 1; done";
+  std::string make = "cd '" + dir.str() + "' && mkdir upper lower && (cd lower && " + chain +
+                     " && touch bottom) && cd upper && " + chain + " && mv '" + dir.str() +
+                     "/lower' .";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  String file = newTempFile();
+
+  removeTempFiles();
+
+  EXPECT_EQ(tempDirRemovalList.count(), 0);
+  EXPECT_FALSE(exists(file));
+  EXPECT_NE(runLog().find("WARNING: Gave up deleting " + dir.str()), std::string::npos);
+  std::system(("rm -rf '" + dir.str() + "'").c_str());
+}
 #endif
 
 }  // namespace

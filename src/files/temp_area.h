@@ -12,8 +12,8 @@ namespace tw {
 // Prefix of every temporary name, followed by up to four hex digits and .TMP.
 inline constexpr const char* kTempPrefix = "LRE";
 
-// How long newTempDir waits for a name while the system answers access
-// denied (for example while a virus scanner holds the previous name).
+// How long newTempDir and newTempFile wait for a name while the system
+// answers access denied (about five seconds), before they give up.
 inline constexpr uint32_t kTempNameRetryMilliseconds = 200;
 inline constexpr uint32_t kTempNameRetries = 25;
 
