@@ -76,6 +76,19 @@ TEST(DiskSpaceTest, AsksTheSystemForTheDestination) {
   EXPECT_FALSE(hasDiskSpace(scratch.path(), INT32_MAX, INT32_MAX));
 }
 
+#ifdef _WIN32
+TEST(DiskSpaceTest, DriveWithoutFreeSpaceFiguresThrows) {
+  moduleHandle = sys::ownModule();
+  try {
+    hasDiskSpace("Q:\\nowhere\\x", 1, 1);  // the test prefix has no drive Q:
+    FAIL() << "no exception";
+  } catch (const LauncherException& failure) {
+    EXPECT_EQ(failure.message().find("GetDiskFreeSpace failed  ==>  "), 0u);
+    EXPECT_GT(failure.message().length(), 30u);
+  }
+}
+#endif
+
 class FileExistsTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -16,17 +16,6 @@ bool pathExists(const String& path) {
   return sys::fileAttributes(path, attributes);
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// Whether text begins with prefix, letter case ignored.
-bool startsWithIgnoringCase(const String& text, const String& prefix) {
-  if (text.length() < prefix.length()) return false;
-  for (uint32_t i = 0; i < prefix.length(); ++i) {
-    if (lowerAscii(text.at(i)) != lowerAscii(prefix.at(i))) return false;
-  }
-  return true;
-}
-
 // Works through one removal list from its end, each entry until it is gone
 // or its attempts are used up.
 void removeAll(StringList& list, const char* trace) {

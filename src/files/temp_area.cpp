@@ -47,12 +47,16 @@ String newTempName() {
 
 }  // namespace
 
-bool equalsIgnoringCase(const String& left, const String& right) {
-  if (left.length() != right.length()) return false;
-  for (uint32_t i = 0; i < left.length(); ++i) {
-    if (lowerAscii(left.at(i)) != lowerAscii(right.at(i))) return false;
+bool startsWithIgnoringCase(const String& text, const String& prefix) {
+  if (text.length() < prefix.length()) return false;
+  for (uint32_t i = 0; i < prefix.length(); ++i) {
+    if (lowerAscii(text.at(i)) != lowerAscii(prefix.at(i))) return false;
   }
   return true;
+}
+
+bool equalsIgnoringCase(const String& left, const String& right) {
+  return left.length() == right.length() && startsWithIgnoringCase(left, right);
 }
 
 String baseTempDir() {

@@ -42,8 +42,9 @@ void registerTempFile(const String& path);
 void forgetTempFile(const String& path);
 void forgetTempDir(const String& path);
 
-// Case-insensitive comparison of ANSI texts, as the file system compares.
+// Path comparisons without regard to letter case (ASCII letters).
 bool equalsIgnoringCase(const String& left, const String& right);
+bool startsWithIgnoringCase(const String& text, const String& prefix);
 
 }  // namespace tw
 

@@ -144,6 +144,22 @@ def test_directory_of_the_copy_stays_when_it_holds_more(target, tmp_path):
     assert (copy.parent / "other.txt").read_text() == "not the launcher's"
 
 
+def test_self_deletion_without_a_usable_temp_dir(target, tmp_path):
+    """Windows needs a temporary name for the batch file: without one the
+    copy quietly stays. Linux deletes the copy directly."""
+    copy = launcher_copy(target, tmp_path)
+    missing = tmp_path / "no" / "such"
+    result = target.run(copy, ["-tw:tempdir", target.path(missing),
+                               "-tw:orig", target.path(tmp_path / "original.exe")])
+    assert result.returncode == target.exit(-1)
+    if target.is_wine:
+        time.sleep(1)
+        assert copy.exists()
+    else:
+        assert not copy.parent.exists()
+    assert not missing.parent.exists()
+
+
 def test_launcher_without_orig_stays(target, tmp_path):
     copy = launcher_copy(target, tmp_path)
     target.run(copy, ["-tw:version"])
