@@ -38,7 +38,8 @@ class RecordingWalker : public DirectoryWalker {
 
 std::vector<std::string> visitedOf(const DirectoryWalker& walker) {
   std::vector<std::string> result;
-  for (int32_t i = 0; i < walker.visited().count(); ++i) result.push_back(walker.visited().at(i).str());
+  const StringList& visited = walker.visited();
+  for (int32_t i = 0; i < visited.count(); ++i) result.push_back(visited.at(i).str());
   return result;
 }
 
@@ -102,7 +103,8 @@ TEST(DirectoryWalkerTest, VisitsFilesOfADirectoryBeforeItsSubdirectoriesInRevers
   ASSERT_EQ(walker.files.size(), 6u);
   std::vector<std::string> rootFiles(walker.files.begin(), walker.files.begin() + 2);
   std::sort(rootFiles.begin(), rootFiles.end());
-  EXPECT_EQ(rootFiles, (std::vector<std::string>{scratch.at("top1").str(), scratch.at("top2").str()}));
+  EXPECT_EQ(rootFiles,
+            (std::vector<std::string>{scratch.at("top1").str(), scratch.at("top2").str()}));
   // skipDirectory sees each directory with a trailing separator.
   EXPECT_EQ(walker.asked.front(), scratch.path().str() + sys::kPathSeparator);
 }

@@ -1,5 +1,7 @@
 #include "files/removal.h"
 
+#include <string>
+
 #include "core/log.h"
 #include "core/message_text.h"
 #include "files/self_deletion.h"
@@ -28,7 +30,9 @@ void removeAll(StringList& list, const char* trace) {
       list.removeAt(list.count() - 1);
       attempts = 0;
     } else if (++attempts >= kRemovalAttempts) {
-      logMessage("Gave up deleting " + path + ": it is still in use.", kLogWarning);
+      logMessage("Gave up deleting " + path + ": it is still there after " +
+                     String(std::to_string(kRemovalAttempts)) + " attempts.",
+                 kLogWarning);
       list.removeAt(list.count() - 1);
       attempts = 0;
     } else {

@@ -72,7 +72,9 @@ TEST_F(RemovalTest, RemovesNewestDirectoryFirstThenNewestFile) {
 
   removeTempFiles();
 
-  for (const String& path : {dir1, dir2, file1, file2, file3}) EXPECT_FALSE(exists(path)) << path.str();
+  for (const String& path : {dir1, dir2, file1, file2, file3}) {
+    EXPECT_FALSE(exists(path)) << path.str();
+  }
   EXPECT_EQ(tempDirRemovalList.count(), 0);
   EXPECT_EQ(tempFileRemovalList.count(), 0);
   std::vector<std::string> expected;

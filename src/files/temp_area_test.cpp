@@ -116,9 +116,11 @@ TEST_F(TempAreaTest, ForgettingRemovesTheFirstEntryEqualIgnoringCase) {
     std::vector<const char*> left;
   };
   const Case cases[] = {
-      {"other case", {"C:\\T\\LRE1.TMP", "C:\\T\\LRE2.TMP"}, "c:\\t\\lre1.tmp", {"C:\\T\\LRE2.TMP"}},
+      {"other case", {"C:\\T\\LRE1.TMP", "C:\\T\\LRE2.TMP"}, "c:\\t\\lre1.tmp",
+       {"C:\\T\\LRE2.TMP"}},
       {"not recorded", {"C:\\T\\LRE1.TMP"}, "C:\\T\\LRE9.TMP", {"C:\\T\\LRE1.TMP"}},
-      {"recorded twice", {"C:\\T\\A", "C:\\T\\B", "C:\\T\\A"}, "C:\\T\\A", {"C:\\T\\B", "C:\\T\\A"}},
+      {"recorded twice", {"C:\\T\\A", "C:\\T\\B", "C:\\T\\A"}, "C:\\T\\A",
+       {"C:\\T\\B", "C:\\T\\A"}},
       {"prefix only", {"C:\\T\\AB"}, "C:\\T\\A", {"C:\\T\\AB"}},
   };
   for (const Case& c : cases) {
@@ -132,7 +134,9 @@ TEST_F(TempAreaTest, ForgettingRemovesTheFirstEntryEqualIgnoringCase) {
         forgetTempDir(c.forgotten);
       }
       ASSERT_EQ(list->count(), static_cast<int32_t>(c.left.size()));
-      for (size_t i = 0; i < c.left.size(); ++i) EXPECT_EQ(list->at(static_cast<int32_t>(i)), c.left[i]);
+      for (size_t i = 0; i < c.left.size(); ++i) {
+        EXPECT_EQ(list->at(static_cast<int32_t>(i)), c.left[i]);
+      }
     }
   }
 }
