@@ -1,9 +1,123 @@
 #include "files/removal.h"
 
+#include <string>
+
+#include "core/log.h"
+#include "core/message_text.h"
+#include "files/self_deletion.h"
+#include "files/temp_area.h"
+#include "platform/system.h"
+#include "shell/process_state.h"
+
 namespace tw {
 
-// Nothing is registered for removal yet: the temporary area arrives with
-// the extraction of embedded files.
-void removeTempFiles() {}
+namespace {
+
+bool pathExists(const String& path) {
+  uint32_t attributes = 0;
+  return sys::fileAttributes(path, attributes);
+}
+
+// Works through one removal list from its end, each entry until it is gone
+// or its attempts are used up.
+void removeAll(StringList& list, const char* trace) {
+  uint32_t attempts = 0;
+  while (list.count() > 0) {
+    const String path = list.last();
+    if (debugLogOn) debugLog(trace + path, true);
+    deletePath(path);
+    if (path.empty() || !pathExists(path)) {
+      list.removeAt(list.count() - 1);
+      attempts = 0;
+    } else if (++attempts >= kRemovalAttempts) {
+      logMessage("Gave up deleting " + path + ": it is still there after " +
+                     String(std::to_string(kRemovalAttempts)) + " attempts.",
+                 kLogWarning);
+      list.removeAt(list.count() - 1);
+      attempts = 0;
+    } else {
+      sys::sleepMilliseconds(kRemovalRetryMilliseconds);
+    }
+  }
+}
+
+}  // namespace
+
+void removeTempFiles() {
+  removeAll(tempDirRemovalList, "Launcher: Deleting dir: ");
+  removeAll(tempFileRemovalList, "Launcher: Deleting file: ");
+  if (originalLauncherGiven) scheduleSelfDeletion();
+}
+
+void deletePath(const String& path) {
+  // An empty path would name the current directory to the walker.
+  if (path.empty()) return;
+  uint32_t attributes = 0;
+  if (!sys::fileAttributes(path, attributes)) return;
+  if (attributes & sys::kAttributeDirectory) {
+    TreeDeleter deleter;
+    deleter.walk(path);
+  } else {
+    deleteOne(path);
+  }
+}
+
+bool deleteOne(const String& path) {
+  uint32_t attributes = 0;
+  bool known = sys::fileAttributes(path, attributes);
+  if (known && (attributes & sys::kAttributeReadOnly)) {
+    sys::setFileAttributes(path, attributes & ~static_cast<uint32_t>(sys::kAttributeReadOnly));
+  }
+  bool asDirectory = !known || (attributes & sys::kAttributeDirectory);
+  bool deleted = asDirectory ? sys::removeDirectory(path) : sys::deleteFile(path);
+  if (!deleted) {
+    logMessage("Could not delete " + path + " :  " + systemErrorText(sys::lastError()),
+               kLogWarning);
+  }
+  return deleted;
+}
+
+bool TreeDeleter::walk(const String& root) {
+  failed_.clear();
+  bool result = DirectoryWalker::walk(root);
+  const StringList& directories = visited();
+  for (int32_t i = directories.count() - 1; i >= 0; --i) {
+    const String& directory = directories.at(i);
+    if (holdsFailure(directory)) continue;
+    if (!deleteOne(directory)) failed_.append(directory);
+  }
+  return result;
+}
+
+bool TreeDeleter::visitFile(const String& path) {
+  deleteOne(path);
+  return false;
+}
+
+bool TreeDeleter::skipDirectory(const String& path) {
+  // A junction or directory link is removed as itself, never emptied: what
+  // it points to lies outside the tree.
+  String directory = path;
+  uint32_t length = directory.length();
+  if (length > 1 && directory.at(length - 1) == sys::kPathSeparator &&
+      directory.at(length - 2) != ':') {
+    directory.erase(length - 1);
+  }
+  uint32_t attributes = 0;
+  if (!sys::fileAttributes(directory, attributes)) return false;
+  if (attributes & sys::kAttributeReparsePoint) return true;
+  // A read-only directory keeps its entries on Linux; clear it first.
+  if (attributes & sys::kAttributeReadOnly) {
+    sys::setFileAttributes(directory, attributes & ~static_cast<uint32_t>(sys::kAttributeReadOnly));
+  }
+  return false;
+}
+
+bool TreeDeleter::holdsFailure(const String& directory) const {
+  for (int32_t i = 0; i < failed_.count(); ++i) {
+    if (startsWithIgnoringCase(failed_.at(i), directory)) return true;
+  }
+  return false;
+}
 
 }  // namespace tw

@@ -11,6 +11,7 @@
 #define TW_PLATFORM_SYSTEM_H_
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -119,7 +120,115 @@ int loadString(ModuleHandle module, uint32_t id, char* buffer, int capacity);
 
 // ---- Files and directories ---------------------------------------------------
 
+// File attribute bits, as GetFileAttributesA reports them. On Linux a
+// symbolic link reads as a reparse point that is never a directory, so that
+// nothing walks through it.
+enum FileAttribute : uint32_t {
+  kAttributeReadOnly = 0x1,
+  kAttributeDirectory = 0x10,
+  kAttributeNormal = 0x80,
+  kAttributeReparsePoint = 0x400,
+};
+
+// The attributes of a path, without following a link at its end on Linux.
+// False (lastError) when the path does not exist or cannot be read.
+bool fileAttributes(const String& path, uint32_t& attributes);
+bool setFileAttributes(const String& path, uint32_t attributes);
+
+// True when path names an existing directory, following links on Linux.
+bool isDirectory(const String& path);
+
+// DeleteFileA, RemoveDirectoryA (empty directories only), CreateDirectoryA
+// with default security, CopyFileA overwriting the destination. False
+// (lastError) on failure.
+bool deleteFile(const String& path);
+bool removeDirectory(const String& path);
+bool createDirectory(const String& path);
+bool copyFile(const String& source, const String& destination);
+
+// Creates a new empty file; fails with kErrorFileExists when there is one.
+bool createNewFile(const String& path);
+
+// Opens a file for reading without sharing, as a test that it is there, and
+// closes it again. Returns 0 when it opened, otherwise the error code
+// (a directory gives kErrorAccessDenied on both platforms).
+uint32_t probeFile(const String& path);
+
+// One entry of a directory listing.
+struct DirectoryEntry {
+  String name;
+  uint32_t attributes = 0;
+  uint32_t sizeLow = 0;  // low 32 bits of the file size
+};
+
+// A directory listing (FindFirstFileA / FindNextFileA). The pattern is a
+// directory followed by "*" or "*.*", both meaning every entry; "." and ".."
+// are listed as the system lists them.
+class DirectoryListing {
+ public:
+  DirectoryListing() = default;
+  ~DirectoryListing();
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+  // Starts the listing and reads its first entry. False (lastError) when
+  // the directory cannot be listed.
+  bool open(const String& pattern, DirectoryEntry& entry);
+  // The next entry. False at the end (lastError kErrorNoMoreFiles) or when
+  // reading fails (any other error).
+  bool next(DirectoryEntry& entry);
+  void close();
+
+ private:
+  void* handle_ = nullptr;
+};
+
+// The system's Windows directory (GetWindowsDirectoryA); empty on Linux.
+String windowsDirectory();
+
+// The short (8.3) form of an existing path (GetShortPathNameA); empty when
+// the path does not exist. Linux has no short names: the path itself.
+String shortPathName(const String& path);
+
+// Opens path for reading and writing without sharing, creating it when it
+// is missing, replaces its content with edit (old content) and cuts it to
+// the new length. Returns 0 or the system error code.
+uint32_t rewriteFileExclusively(const String& path,
+                                const std::function<String(const String&)>& edit);
+
+// True where a running program may delete its own file (Linux); on Windows
+// the file stays locked until the process has ended.
+bool canDeleteRunningProgram();
+
+// Starts a command line (a batch file) hidden in a new console, suspended at
+// idle priority; raises the launcher's process to high and its thread to
+// time-critical priority, lowers the new thread to idle and resumes it, so
+// that the launcher normally ends first. False when it cannot be started
+// (always on Linux).
+bool startIdleCleanup(const String& commandLine);
+
 // ---- Temporary area and disk space -------------------------------------------
+
+// The system's temporary directory, ending in a separator (GetTempPathA; on
+// Linux TMPDIR or /tmp). False (lastError) when the system has none.
+bool tempPath(String& path);
+
+// GetTempFileNameA (directory, prefix, 0): a new empty file named prefix +
+// up to four hex digits + ".TMP", created exclusively in directory. False
+// (lastError) when no name can be made.
+bool tempFileName(const String& directory, const char* prefix, String& name);
+
+struct DiskSpace {
+  uint32_t sectorsPerCluster = 0;
+  uint32_t bytesPerSector = 0;
+  uint32_t freeClusters = 0;
+  uint32_t totalClusters = 0;
+};
+
+// GetDiskFreeSpaceA for a drive root such as "C:\"; an empty root means the
+// current drive. On Linux the root may be any path: the file system of its
+// nearest existing directory answers. False (lastError) on failure.
+bool diskFreeSpace(const String& root, DiskSpace& space);
 
 // ---- Registry and drives -----------------------------------------------------
 

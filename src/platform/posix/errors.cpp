@@ -23,6 +23,7 @@ const ErrorPair kErrors[] = {
     {EROFS, kErrorAccessDenied},
     {EBADF, kErrorInvalidHandle},
     {ENOMEM, kErrorNotEnoughMemory},
+    {ENOMSG, kErrorNoMoreFiles},  // the end of a directory listing
     {EBUSY, kErrorSharingViolation},
     {ETXTBSY, kErrorSharingViolation},
     {EEXIST, kErrorFileExists},

@@ -1,0 +1,68 @@
+#include "core/directory_walker.h"
+
+#include "core/exceptions.h"
+#include "core/message_text.h"
+#include "platform/system.h"
+#include "shell/ui.h"
+
+namespace tw {
+
+namespace {
+
+bool isDotEntry(const String& name) { return name == "." || name == ".."; }
+
+String withSeparator(const String& directory) {
+  String result = directory;
+  if (!result.empty() && result.at(result.length() - 1) != sys::kPathSeparator) {
+    result.append(sys::kPathSeparator);
+  }
+  return result;
+}
+
+}  // namespace
+
+bool DirectoryWalker::skipDirectory(const String& /*path*/) { return false; }
+
+bool DirectoryWalker::walk(const String& root) {
+  visited_.clear();
+  pending_.clear();
+  pending_.append(root);
+  int32_t fileCount = 0;
+  bool stop = false;
+  while (!stop && pending_.count() > 0) {
+    String directory = pending_.last();
+    pending_.removeAt(pending_.count() - 1);
+    visited_.append(directory);
+    String prefix = withSeparator(directory);
+    if (skipDirectory(prefix)) continue;
+    stop = listDirectory(prefix, fileCount);
+  }
+  return stop;
+}
+
+bool DirectoryWalker::listDirectory(const String& prefix, int32_t& fileCount) {
+  sys::DirectoryListing listing;
+  sys::DirectoryEntry entry;
+  if (!listing.open(prefix + "*", entry)) return false;
+  bool stop = false;
+  while (!stop) {
+    if (!isDotEntry(entry.name)) {
+      String path = prefix + entry.name;
+      if (entry.attributes & sys::kAttributeDirectory) {
+        pending_.append(path);
+      } else {
+        stop = visitFile(path);
+        if (++fileCount % kFilesPerStep == 0) uiStep(1);
+      }
+    }
+    if (stop) break;
+    if (!listing.next(entry)) {
+      uint32_t error = sys::lastError();
+      if (error == sys::kErrorNoMoreFiles) break;
+      throw LauncherException(systemErrorText(error));
+    }
+  }
+  return stop;
+}
+
+}  // namespace tw

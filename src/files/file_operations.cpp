@@ -1,0 +1,109 @@
+#include "files/file_operations.h"
+
+#include <cmath>
+
+#include "core/exceptions.h"
+#include "core/log.h"
+#include "core/message_text.h"
+#include "shell/ui.h"
+
+namespace tw {
+
+namespace {
+
+const uint32_t kCodeNotEnoughTempSpace = 16;
+
+bool isDotEntry(const String& name) { return name == "." || name == ".."; }
+
+String child(const String& directory, const String& name) {
+  return directory + String(1, sys::kPathSeparator) + name;
+}
+
+String allEntries(const String& directory) { return child(directory, "*.*"); }
+
+}  // namespace
+
+String diskRootOf(const String& path) {
+  if (path.length() > 3 && path.at(1) == ':' && path.at(2) == '\\') return path.substr(0, 3);
+  if (sys::kPathSeparator == '/' && !path.empty() && path.at(0) == '/') return path;
+  return String();
+}
+
+bool clustersSuffice(const sys::DiskSpace& space, int32_t bytes, int32_t files) {
+  uint32_t clusterSize = space.bytesPerSector * space.sectorsPerCluster;
+  if (clusterSize == 0) clusterSize = 1;  // a system that reports no geometry
+  double clusters = std::trunc(static_cast<double>(bytes) / clusterSize);
+  if (files == 1) {
+    if (static_cast<uint32_t>(bytes) % clusterSize != 0) clusters += 1;
+  } else if (files > 1) {
+    clusters += files;
+  }
+  double needed = clusters * clusterSize;
+  double available = static_cast<double>(space.freeClusters) * clusterSize;
+  return available >= needed;
+}
+
+bool hasDiskSpace(const String& path, int32_t bytes, int32_t files) {
+  sys::DiskSpace space;
+  if (!sys::diskFreeSpace(diskRootOf(path), space)) {
+    throw LauncherException("GetDiskFreeSpace failed  ==>  " + systemErrorText(sys::lastError()));
+  }
+  return clustersSuffice(space, bytes, files);
+}
+
+bool fileExists(const String& path) {
+  uint32_t error = sys::probeFile(path);
+  switch (error) {
+    case 0:
+    case sys::kErrorSharingViolation:
+      return true;
+    case sys::kErrorFileNotFound:
+    case sys::kErrorPathNotFound:
+      return false;
+    default:
+      logMessage(systemErrorText(error), kLogPlain);
+      return false;
+  }
+}
+
+int32_t treeSize(const String& directory, int32_t& fileCount) {
+  uint32_t total = 0;
+  sys::DirectoryListing listing;
+  sys::DirectoryEntry entry;
+  if (!listing.open(allEntries(directory), entry)) return 0;
+  do {
+    if (isDotEntry(entry.name)) continue;
+    if (entry.attributes & sys::kAttributeDirectory) {
+      total += static_cast<uint32_t>(treeSize(child(directory, entry.name), fileCount));
+    } else {
+      total += entry.sizeLow;
+      ++fileCount;
+    }
+  } while (listing.next(entry));
+  return static_cast<int32_t>(total);
+}
+
+void copyTree(const String& source, const String& destination) {
+  int32_t fileCount = 0;
+  int32_t bytes = treeSize(source, fileCount);
+  if (!hasDiskSpace(destination, bytes, fileCount)) {
+    throw LauncherException(messageForCode(kCodeNotEnoughTempSpace));
+  }
+  sys::DirectoryListing listing;
+  sys::DirectoryEntry entry;
+  bool listed = listing.open(allEntries(source), entry);
+  sys::createDirectory(destination);
+  if (!listed) return;
+  do {
+    if (isDotEntry(entry.name)) continue;
+    String from = child(source, entry.name);
+    String to = child(destination, entry.name);
+    if (entry.attributes & sys::kAttributeDirectory) {
+      copyTree(from, to);
+    } else {
+      sys::copyFile(from, to);
+    }
+  } while (listing.next(entry));
+}
+
+}  // namespace tw

@@ -1,0 +1,91 @@
+#include "files/temp_area.h"
+
+#include "core/exceptions.h"
+#include "core/message_text.h"
+#include "platform/system.h"
+#include "shell/process_state.h"
+
+namespace tw {
+
+StringList tempDirRemovalList;
+StringList tempFileRemovalList;
+
+namespace {
+
+const uint32_t kTextTempDirMissing = 36;
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+void forgetFirst(StringList& list, const String& path) {
+  for (int32_t i = 0; i < list.count(); ++i) {
+    if (equalsIgnoringCase(list.at(i), path)) {
+      list.removeAt(i);
+      return;
+    }
+  }
+}
+
+[[noreturn]] void throwTempNameFailure(uint32_t error) {
+  throw LauncherException("GetTempFileName failed  ==>  " + systemErrorText(error));
+}
+
+// A fresh temporary name in the base directory; the system creates it as
+// an empty file. Access denied is usually passing (a scanner holding the
+// name the system tried), so it is waited out for a while.
+String newTempName() {
+  String base = baseTempDir();
+  String name;
+  for (uint32_t retries = 0;; ++retries) {
+    if (sys::tempFileName(base, kTempPrefix, name)) return name;
+    uint32_t error = sys::lastError();
+    if (error != sys::kErrorAccessDenied || retries == kTempNameRetries) {
+      throwTempNameFailure(error);
+    }
+    sys::sleepMilliseconds(kTempNameRetryMilliseconds);
+  }
+}
+
+}  // namespace
+
+bool startsWithIgnoringCase(const String& text, const String& prefix) {
+  if (text.length() < prefix.length()) return false;
+  for (uint32_t i = 0; i < prefix.length(); ++i) {
+    if (lowerAscii(text.at(i)) != lowerAscii(prefix.at(i))) return false;
+  }
+  return true;
+}
+
+bool equalsIgnoringCase(const String& left, const String& right) {
+  return left.length() == right.length() && startsWithIgnoringCase(left, right);
+}
+
+String baseTempDir() {
+  if (tempDirOption.empty()) {
+    String systemPath;
+    if (sys::tempPath(systemPath)) tempDirOption = systemPath;
+  }
+  if (!tempDirOption.empty() && sys::isDirectory(tempDirOption)) return tempDirOption;
+  throw LauncherException(formatText(kTextTempDirMissing, {tempDirOption.cStr()}));
+}
+
+String newTempDir() {
+  String name = newTempName();
+  sys::deleteFile(name);
+  sys::createDirectory(name);
+  tempDirRemovalList.append(name);
+  return name;
+}
+
+String newTempFile() {
+  String name = newTempName();
+  registerTempFile(name);
+  return name;
+}
+
+void registerTempFile(const String& path) { tempFileRemovalList.append(path); }
+
+void forgetTempFile(const String& path) { forgetFirst(tempFileRemovalList, path); }
+
+void forgetTempDir(const String& path) { forgetFirst(tempDirRemovalList, path); }
+
+}  // namespace tw

@@ -1,0 +1,51 @@
+// The temporary area: one base directory ("-tw:tempdir" or the system's
+// temporary path) that holds every directory and file the launcher makes
+// during a run, and the two lists of what the end-of-run removal deletes.
+#ifndef TW_FILES_TEMP_AREA_H_
+#define TW_FILES_TEMP_AREA_H_
+
+#include "core/string.h"
+#include "core/string_list.h"
+
+namespace tw {
+
+// Prefix of every temporary name, followed by up to four hex digits and .TMP.
+inline constexpr const char* kTempPrefix = "LRE";
+
+// How long newTempDir and newTempFile wait for a name while the system
+// answers access denied (about five seconds), before they give up.
+inline constexpr uint32_t kTempNameRetryMilliseconds = 200;
+inline constexpr uint32_t kTempNameRetries = 25;
+
+// Directories made by newTempDir and files recorded for removal, in the
+// order they were made. The end-of-run removal empties them from the end.
+extern StringList tempDirRemovalList;
+extern StringList tempFileRemovalList;
+
+// The base directory: tempDirOption as typed, filled with the system's
+// temporary path on first use. Checked on every call; throws
+// LauncherException (text 36) when it is not an existing directory.
+String baseTempDir();
+
+// A new, empty, uniquely named directory below the base directory, recorded
+// for removal. Throws LauncherException when no name can be had.
+String newTempDir();
+
+// A new empty file with a unique name in the base directory, recorded for
+// removal. Throws LauncherException when no name can be had.
+String newTempFile();
+
+void registerTempFile(const String& path);
+
+// Take the first entry equal to path (letter case ignored) out of the file
+// or directory list; what it names stays on disk.
+void forgetTempFile(const String& path);
+void forgetTempDir(const String& path);
+
+// Path comparisons without regard to letter case (ASCII letters).
+bool equalsIgnoringCase(const String& left, const String& right);
+bool startsWithIgnoringCase(const String& text, const String& prefix);
+
+}  // namespace tw
+
+#endif  // TW_FILES_TEMP_AREA_H_

@@ -1,0 +1,209 @@
+// Files, directories and listings of the POSIX backend, with the Win32
+// attribute bits and error numbers the core expects.
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/posix/errors.h"
+#include "platform/system.h"
+
+namespace tw::sys {
+
+namespace {
+
+uint32_t attributesOf(const struct stat& status) {
+  if (S_ISLNK(status.st_mode)) return kAttributeReparsePoint;
+  uint32_t attributes = 0;
+  if (S_ISDIR(status.st_mode)) attributes |= kAttributeDirectory;
+  if ((status.st_mode & S_IWUSR) == 0) attributes |= kAttributeReadOnly;
+  return attributes == 0 ? static_cast<uint32_t>(kAttributeNormal) : attributes;
+}
+
+// errno stays as the failed call left it, for lastError.
+bool succeeded(int result) { return result == 0; }
+
+// The directory named by a listing pattern: the pattern without its final
+// "*" or "*.*"; an empty directory part is the current directory.
+bool patternDirectory(const String& pattern, std::string& directory) {
+  const std::string& text = pattern.str();
+  size_t cut;
+  if (text.size() >= 3 && text.compare(text.size() - 3, 3, "*.*") == 0) {
+    cut = text.size() - 3;
+  } else if (!text.empty() && text.back() == '*') {
+    cut = text.size() - 1;
+  } else {
+    errno = EINVAL;
+    return false;
+  }
+  directory.assign(text.data(), cut);
+  if (directory.empty()) directory = ".";
+  return true;
+}
+
+}  // namespace
+
+bool fileAttributes(const String& path, uint32_t& attributes) {
+  struct stat status;
+  if (lstat(path.cStr(), &status) != 0) return false;
+  attributes = attributesOf(status);
+  return true;
+}
+
+bool setFileAttributes(const String& path, uint32_t attributes) {
+  struct stat status;
+  if (lstat(path.cStr(), &status) != 0) return false;
+  if (S_ISLNK(status.st_mode)) return true;  // links have no mode of their own
+  mode_t mode = status.st_mode & 07777;
+  mode = (attributes & kAttributeReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))
+                                           : (mode | S_IWUSR);
+  return succeeded(chmod(path.cStr(), mode));
+}
+
+bool isDirectory(const String& path) {
+  struct stat status;
+  return stat(path.cStr(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool deleteFile(const String& path) {
+  struct stat status;
+  if (lstat(path.cStr(), &status) != 0) return false;
+  if (S_ISDIR(status.st_mode)) {
+    errno = EACCES;  // DeleteFileA refuses directories with access denied
+    return false;
+  }
+  return succeeded(unlink(path.cStr()));
+}
+
+bool removeDirectory(const String& path) { return succeeded(rmdir(path.cStr())); }
+
+bool createDirectory(const String& path) { return succeeded(mkdir(path.cStr(), 0777)); }
+
+bool copyFile(const String& source, const String& destination) {
+  std::error_code error;
+  std::filesystem::copy_file(source.str(), destination.str(),
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (!error) return true;
+  errno = error.value();
+  return false;
+}
+
+bool createNewFile(const String& path) {
+  int descriptor = ::open(path.cStr(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (descriptor < 0) return false;
+  ::close(descriptor);
+  return true;
+}
+
+uint32_t probeFile(const String& path) {
+  int descriptor = open(path.cStr(), O_RDONLY);
+  if (descriptor < 0) return errnoToError(errno);
+  struct stat status;
+  bool directory = fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
+  ::close(descriptor);
+  return directory ? static_cast<uint32_t>(kErrorAccessDenied) : 0;
+}
+
+struct PosixListing {
+  DIR* stream;
+};
+
+DirectoryListing::~DirectoryListing() { close(); }
+
+bool DirectoryListing::open(const String& pattern, DirectoryEntry& entry) {
+  close();
+  std::string directory;
+  if (!patternDirectory(pattern, directory)) return false;
+  DIR* stream = opendir(directory.c_str());
+  if (!stream) return false;
+  handle_ = new PosixListing{stream};
+  if (next(entry)) return true;
+  int saved = errno;
+  close();
+  errno = saved == 0 ? ENOENT : saved;
+  return false;
+}
+
+bool DirectoryListing::next(DirectoryEntry& entry) {
+  auto* listing = static_cast<PosixListing*>(handle_);
+  if (!listing) {
+    errno = EBADF;
+    return false;
+  }
+  errno = 0;
+  dirent* found = readdir(listing->stream);
+  if (!found) {
+    if (errno == 0) errno = ENOMSG;  // the end of the listing: kErrorNoMoreFiles
+    return false;
+  }
+  entry.name = found->d_name;
+  struct stat status;
+  if (fstatat(dirfd(listing->stream), found->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    entry.attributes = attributesOf(status);
+    entry.sizeLow = static_cast<uint32_t>(status.st_size);
+  } else {
+    entry.attributes = kAttributeNormal;  // vanished since it was listed
+    entry.sizeLow = 0;
+  }
+  return true;
+}
+
+void DirectoryListing::close() {
+  auto* listing = static_cast<PosixListing*>(handle_);
+  if (!listing) return;
+  closedir(listing->stream);
+  delete listing;
+  handle_ = nullptr;
+}
+
+String windowsDirectory() { return String(); }
+
+String shortPathName(const String& path) {
+  struct stat status;
+  return lstat(path.cStr(), &status) == 0 ? path : String();
+}
+
+uint32_t rewriteFileExclusively(const String& path,
+                                const std::function<String(const String&)>& edit) {
+  int descriptor = ::open(path.cStr(), O_RDWR | O_CREAT, 0666);
+  if (descriptor < 0) return errnoToError(errno);
+  std::string content;
+  char buffer[4096];
+  ssize_t count;
+  while ((count = read(descriptor, buffer, sizeof buffer)) > 0) content.append(buffer, count);
+  uint32_t error = 0;
+  if (count < 0) {
+    error = errnoToError(errno);
+  } else {
+    String updated = edit(String(content));
+    const char* bytes = updated.cStr();
+    size_t left = updated.length();
+    off_t offset = 0;
+    while (left > 0 && error == 0) {
+      ssize_t written = pwrite(descriptor, bytes, left, offset);
+      if (written < 0) {
+        error = errnoToError(errno);
+      } else {
+        bytes += written;
+        left -= written;
+        offset += written;
+      }
+    }
+    if (error == 0 && ftruncate(descriptor, offset) != 0) error = errnoToError(errno);
+  }
+  ::close(descriptor);
+  return error;
+}
+
+bool canDeleteRunningProgram() { return true; }
+
+bool startIdleCleanup(const String&) {
+  errno = ENOSYS;
+  return false;
+}
+
+}  // namespace tw::sys

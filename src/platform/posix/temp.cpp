@@ -1,0 +1,78 @@
+// The temporary area and free disk space of the POSIX backend.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/system.h"
+
+namespace tw::sys {
+
+namespace {
+
+// GetTempFileNameA tries every one of the 65535 numbers before giving up.
+const uint32_t kTempNumbers = 0xFFFF;
+
+uint32_t clampTo32(unsigned long long value) {
+  return static_cast<uint32_t>(std::min<unsigned long long>(value, 0xFFFFFFFFull));
+}
+
+// The nearest existing directory of a path, for statvfs.
+std::string existingAncestor(std::string path) {
+  while (!path.empty() && access(path.c_str(), F_OK) != 0) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    path = slash == 0 ? "/" : path.substr(0, slash);
+  }
+  return path.empty() ? "." : path;
+}
+
+}  // namespace
+
+bool tempPath(String& path) {
+  const char* variable = std::getenv("TMPDIR");
+  std::string directory = variable && *variable ? variable : "/tmp";
+  if (directory.back() != '/') directory += '/';
+  path = String(directory);
+  return true;
+}
+
+bool tempFileName(const String& directory, const char* prefix, String& name) {
+  std::string base = directory.str();
+  if (!base.empty() && base.back() != '/') base += '/';
+  uint32_t number = static_cast<uint32_t>(std::time(nullptr) ^ getpid()) & kTempNumbers;
+  for (uint32_t attempt = 0; attempt < kTempNumbers; ++attempt) {
+    number = number % kTempNumbers + 1;  // 1 ... 0xFFFF, as 0 asks for a new number
+    char file[16];
+    std::snprintf(file, sizeof file, "%X.TMP", number);
+    std::string candidate = base + prefix + file;
+    int descriptor = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (descriptor >= 0) {
+      close(descriptor);
+      name = String(candidate);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool diskFreeSpace(const String& root, DiskSpace& space) {
+  std::string path = existingAncestor(root.empty() ? std::string(".") : root.str());
+  struct statvfs status;
+  if (statvfs(path.c_str(), &status) != 0) return false;
+  space.sectorsPerCluster = 1;
+  space.bytesPerSector = static_cast<uint32_t>(status.f_frsize ? status.f_frsize : status.f_bsize);
+  space.freeClusters = clampTo32(status.f_bavail);
+  space.totalClusters = clampTo32(status.f_blocks);
+  return true;
+}
+
+}  // namespace tw::sys

@@ -1,0 +1,161 @@
+// Files, directories, listings and the deferred clean-up of the Win32
+// backend.
+#include <cstring>
+#include <vector>
+
+#include "platform/system.h"
+#include "platform/win32/windows_api.h"
+
+namespace tw::sys {
+
+namespace {
+
+void copyEntry(const WIN32_FIND_DATAA& found, DirectoryEntry& entry) {
+  entry.name = found.cFileName;
+  entry.attributes = found.dwFileAttributes;
+  entry.sizeLow = found.nFileSizeLow;
+}
+
+}  // namespace
+
+bool fileAttributes(const String& path, uint32_t& attributes) {
+  DWORD found = GetFileAttributesA(path.cStr());
+  if (found == INVALID_FILE_ATTRIBUTES) return false;
+  attributes = found;
+  return true;
+}
+
+bool setFileAttributes(const String& path, uint32_t attributes) {
+  return SetFileAttributesA(path.cStr(), attributes) != 0;
+}
+
+bool isDirectory(const String& path) {
+  DWORD found = GetFileAttributesA(path.cStr());
+  return found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool deleteFile(const String& path) { return DeleteFileA(path.cStr()) != 0; }
+
+bool removeDirectory(const String& path) { return RemoveDirectoryA(path.cStr()) != 0; }
+
+bool createDirectory(const String& path) { return CreateDirectoryA(path.cStr(), nullptr) != 0; }
+
+bool copyFile(const String& source, const String& destination) {
+  return CopyFileA(source.cStr(), destination.cStr(), FALSE) != 0;
+}
+
+bool createNewFile(const String& path) {
+  HANDLE file = CreateFileA(path.cStr(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+uint32_t probeFile(const String& path) {
+  HANDLE file = CreateFileA(path.cStr(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  CloseHandle(file);
+  return 0;
+}
+
+DirectoryListing::~DirectoryListing() { close(); }
+
+bool DirectoryListing::open(const String& pattern, DirectoryEntry& entry) {
+  close();
+  WIN32_FIND_DATAA found;
+  HANDLE handle = FindFirstFileA(pattern.cStr(), &found);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  handle_ = handle;
+  copyEntry(found, entry);
+  return true;
+}
+
+bool DirectoryListing::next(DirectoryEntry& entry) {
+  if (!handle_) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  WIN32_FIND_DATAA found;
+  if (!FindNextFileA(static_cast<HANDLE>(handle_), &found)) return false;
+  copyEntry(found, entry);
+  return true;
+}
+
+void DirectoryListing::close() {
+  if (!handle_) return;
+  DWORD saved = GetLastError();
+  FindClose(static_cast<HANDLE>(handle_));
+  handle_ = nullptr;
+  SetLastError(saved);  // the reason a listing ended outlives its closing
+}
+
+String windowsDirectory() {
+  char buffer[MAX_PATH] = {};
+  UINT length = GetWindowsDirectoryA(buffer, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return String();
+  return String(buffer, length);
+}
+
+String shortPathName(const String& path) {
+  DWORD needed = GetShortPathNameA(path.cStr(), nullptr, 0);
+  if (needed == 0) return String();
+  std::vector<char> buffer(needed, '\0');
+  DWORD length = GetShortPathNameA(path.cStr(), buffer.data(), needed);
+  if (length == 0 || length >= needed) return String();
+  return String(buffer.data(), length);
+}
+
+uint32_t rewriteFileExclusively(const String& path,
+                                const std::function<String(const String&)>& edit) {
+  HANDLE file = CreateFileA(path.cStr(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  uint32_t error = 0;
+  DWORD size = GetFileSize(file, nullptr);
+  std::vector<char> content(size);
+  DWORD read = 0;
+  if (size == INVALID_FILE_SIZE ||
+      (size > 0 && (!ReadFile(file, content.data(), size, &read, nullptr) || read != size))) {
+    error = GetLastError();
+    if (error == 0) error = ERROR_READ_FAULT;
+  } else {
+    String updated = edit(String(content.data(), size));
+    DWORD written = 0;
+    if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        !WriteFile(file, updated.cStr(), updated.length(), &written, nullptr) ||
+        written != updated.length() || !SetEndOfFile(file)) {
+      error = GetLastError();
+    }
+  }
+  CloseHandle(file);
+  return error;
+}
+
+bool canDeleteRunningProgram() { return false; }
+
+bool startIdleCleanup(const String& commandLine) {
+  std::vector<char> line(commandLine.cStr(), commandLine.cStr() + commandLine.length() + 1);
+  STARTUPINFOA startup;
+  std::memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION process;
+  std::memset(&process, 0, sizeof process);
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
+                      CREATE_SUSPENDED | CREATE_NEW_CONSOLE | IDLE_PRIORITY_CLASS, nullptr, "\\",
+                      &startup, &process)) {
+    return false;
+  }
+  SetThreadPriority(process.hThread, THREAD_PRIORITY_IDLE);
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+  SetPriorityClass(GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+  CloseHandle(process.hProcess);
+  ResumeThread(process.hThread);
+  CloseHandle(process.hThread);
+  return true;
+}
+
+}  // namespace tw::sys
