@@ -1,5 +1,7 @@
 #include "files/removal.h"
 
+#include <string>
+
 #include "core/log.h"
 #include "core/message_text.h"
 #include "files/self_deletion.h"
@@ -16,17 +18,6 @@ bool pathExists(const String& path) {
   return sys::fileAttributes(path, attributes);
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-// Whether text begins with prefix, letter case ignored.
-bool startsWithIgnoringCase(const String& text, const String& prefix) {
-  if (text.length() < prefix.length()) return false;
-  for (uint32_t i = 0; i < prefix.length(); ++i) {
-    if (lowerAscii(text.at(i)) != lowerAscii(prefix.at(i))) return false;
-  }
-  return true;
-}
-
 // Works through one removal list from its end, each entry until it is gone
 // or its attempts are used up.
 void removeAll(StringList& list, const char* trace) {
@@ -39,7 +30,9 @@ void removeAll(StringList& list, const char* trace) {
       list.removeAt(list.count() - 1);
       attempts = 0;
     } else if (++attempts >= kRemovalAttempts) {
-      logMessage("Gave up deleting " + path + ": it is still in use.", kLogWarning);
+      logMessage("Gave up deleting " + path + ": it is still there after " +
+                     String(std::to_string(kRemovalAttempts)) + " attempts.",
+                 kLogWarning);
       list.removeAt(list.count() - 1);
       attempts = 0;
     } else {
@@ -102,7 +95,8 @@ bool TreeDeleter::visitFile(const String& path) {
 }
 
 bool TreeDeleter::skipDirectory(const String& path) {
-  // A junction or directory link is removed as itself, never emptied.
+  // A junction or directory link is removed as itself, never emptied: what
+  // it points to lies outside the tree.
   String directory = path;
   uint32_t length = directory.length();
   if (length > 1 && directory.at(length - 1) == sys::kPathSeparator &&
@@ -110,8 +104,13 @@ bool TreeDeleter::skipDirectory(const String& path) {
     directory.erase(length - 1);
   }
   uint32_t attributes = 0;
-  return sys::fileAttributes(directory, attributes) &&
-         (attributes & sys::kAttributeReparsePoint);
+  if (!sys::fileAttributes(directory, attributes)) return false;
+  if (attributes & sys::kAttributeReparsePoint) return true;
+  // A read-only directory keeps its entries on Linux; clear it first.
+  if (attributes & sys::kAttributeReadOnly) {
+    sys::setFileAttributes(directory, attributes & ~static_cast<uint32_t>(sys::kAttributeReadOnly));
+  }
+  return false;
 }
 
 bool TreeDeleter::holdsFailure(const String& directory) const {

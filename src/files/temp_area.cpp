@@ -30,14 +30,15 @@ void forgetFirst(StringList& list, const String& path) {
 }
 
 // A fresh temporary name in the base directory; the system creates it as
-// an empty file.
-String newTempName(bool retryWhileDenied) {
+// an empty file. Access denied is usually passing (a scanner holding the
+// name the system tried), so it is waited out for a while.
+String newTempName() {
   String base = baseTempDir();
   String name;
   for (uint32_t retries = 0;; ++retries) {
     if (sys::tempFileName(base, kTempPrefix, name)) return name;
     uint32_t error = sys::lastError();
-    if (!retryWhileDenied || error != sys::kErrorAccessDenied || retries == kTempNameRetries) {
+    if (error != sys::kErrorAccessDenied || retries == kTempNameRetries) {
       throwTempNameFailure(error);
     }
     sys::sleepMilliseconds(kTempNameRetryMilliseconds);
@@ -46,12 +47,16 @@ String newTempName(bool retryWhileDenied) {
 
 }  // namespace
 
-bool equalsIgnoringCase(const String& left, const String& right) {
-  if (left.length() != right.length()) return false;
-  for (uint32_t i = 0; i < left.length(); ++i) {
-    if (lowerAscii(left.at(i)) != lowerAscii(right.at(i))) return false;
+bool startsWithIgnoringCase(const String& text, const String& prefix) {
+  if (text.length() < prefix.length()) return false;
+  for (uint32_t i = 0; i < prefix.length(); ++i) {
+    if (lowerAscii(text.at(i)) != lowerAscii(prefix.at(i))) return false;
   }
   return true;
+}
+
+bool equalsIgnoringCase(const String& left, const String& right) {
+  return left.length() == right.length() && startsWithIgnoringCase(left, right);
 }
 
 String baseTempDir() {
@@ -64,7 +69,7 @@ String baseTempDir() {
 }
 
 String newTempDir() {
-  String name = newTempName(true);
+  String name = newTempName();
   sys::deleteFile(name);
   sys::createDirectory(name);
   tempDirRemovalList.append(name);
@@ -72,7 +77,7 @@ String newTempDir() {
 }
 
 String newTempFile() {
-  String name = newTempName(false);
+  String name = newTempName();
   registerTempFile(name);
   return name;
 }

@@ -12,8 +12,8 @@ namespace tw {
 // Prefix of every temporary name, followed by up to four hex digits and .TMP.
 inline constexpr const char* kTempPrefix = "LRE";
 
-// How long newTempDir waits for a name while the system answers access
-// denied (for example while a virus scanner holds the previous name).
+// How long newTempDir and newTempFile wait for a name while the system
+// answers access denied (about five seconds), before they give up.
 inline constexpr uint32_t kTempNameRetryMilliseconds = 200;
 inline constexpr uint32_t kTempNameRetries = 25;
 
@@ -42,8 +42,9 @@ void registerTempFile(const String& path);
 void forgetTempFile(const String& path);
 void forgetTempDir(const String& path);
 
-// Case-insensitive comparison of ANSI texts, as the file system compares.
+// Path comparisons without regard to letter case (ASCII letters).
 bool equalsIgnoringCase(const String& left, const String& right);
+bool startsWithIgnoringCase(const String& text, const String& prefix);
 
 }  // namespace tw
 

@@ -121,10 +121,21 @@ def target(request, tmp_path):
 
 
 @pytest.fixture
-def launcher(target):
-    """Runs twlaunch of the target: launcher(args, env=..., cwd=...)."""
+def launcher(target, tmp_path):
+    """Runs twlaunch of the target: launcher(args, env=..., cwd=...).
+
+    It runs a copy in the test's own directory, never the built program:
+    a launcher may delete its own file at the end of a run."""
+    copies = {}
+
     def run(args=(), **kwargs):
-        program = kwargs.pop("program", target.program("twlaunch"))
+        program = kwargs.pop("program", None)
+        if program is None:
+            if "stub" not in copies:
+                directory = tmp_path / "bin"
+                directory.mkdir(exist_ok=True)
+                copies["stub"] = target.copy_program("twlaunch", directory)
+            program = copies["stub"]
         return target.run(program, args, **kwargs)
     run.target = target
     return run

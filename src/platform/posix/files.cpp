@@ -108,10 +108,8 @@ uint32_t probeFile(const String& path) {
   return directory ? static_cast<uint32_t>(kErrorAccessDenied) : 0;
 }
 
-// The POSIX listing keeps the directory stream and the directory's path.
 struct PosixListing {
   DIR* stream;
-  std::string directory;
 };
 
 DirectoryListing::~DirectoryListing() { close(); }
@@ -122,7 +120,7 @@ bool DirectoryListing::open(const String& pattern, DirectoryEntry& entry) {
   if (!patternDirectory(pattern, directory)) return false;
   DIR* stream = opendir(directory.c_str());
   if (!stream) return false;
-  handle_ = new PosixListing{stream, directory};
+  handle_ = new PosixListing{stream};
   if (next(entry)) return true;
   int saved = errno;
   close();

@@ -1,0 +1,183 @@
+#include "core/directory_walker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/testing/scratch_directory.h"
+#include "shell/launcher_app.h"
+#include "shell/process_state.h"
+
+namespace tw {
+namespace {
+
+using testing::ScratchDirectory;
+
+// Records what the walk hands over; can stop after a number of files and
+// skip directories by name.
+class RecordingWalker : public DirectoryWalker {
+ public:
+  bool visitFile(const String& path) override {
+    files.push_back(path.str());
+    return stopAfter > 0 && static_cast<int>(files.size()) >= stopAfter;
+  }
+  bool skipDirectory(const String& path) override {
+    asked.push_back(path.str());
+    return !skipSuffix.empty() && path.str().size() >= skipSuffix.size() &&
+           path.str().compare(path.str().size() - skipSuffix.size(), skipSuffix.size(),
+                              skipSuffix) == 0;
+  }
+
+  std::vector<std::string> files;
+  std::vector<std::string> asked;
+  int stopAfter = 0;
+  std::string skipSuffix;
+};
+
+std::vector<std::string> visitedOf(const DirectoryWalker& walker) {
+  std::vector<std::string> result;
+  const StringList& visited = walker.visited();
+  for (int32_t i = 0; i < visited.count(); ++i) result.push_back(visited.at(i).str());
+  return result;
+}
+
+// The subdirectories of a directory in the order the system lists them.
+std::vector<std::string> listedSubdirectories(const String& directory) {
+  std::vector<std::string> names;
+  sys::DirectoryListing listing;
+  sys::DirectoryEntry entry;
+  if (!listing.open(directory + String(1, sys::kPathSeparator) + "*", entry)) return names;
+  do {
+    if (entry.name == "." || entry.name == "..") continue;
+    if (entry.attributes & sys::kAttributeDirectory) names.push_back(entry.name.str());
+  } while (listing.next(entry));
+  return names;
+}
+
+// Counts progress steps; everything else is ignored.
+class StepCounter : public LauncherApp {
+ public:
+  int32_t run() override { return 0; }
+  void showStatus(const String&) override {}
+  void showStatusDetail(const String&, const String&) override {}
+  void stepProgress(int32_t count) override { steps += count; }
+  void setProgress(int32_t) override {}
+  void showProgressUi() override {}
+  void hideProgressUi(int32_t) override {}
+  bool isProgressUiShown() override { return false; }
+  void showMessage(const String&) override {}
+  String getTitle() override { return String(); }
+  void setTitle(const String&) override {}
+  String promptForDirectory() override { return String(); }
+
+  int32_t steps = 0;
+};
+
+TEST(DirectoryWalkerTest, VisitsFilesOfADirectoryBeforeItsSubdirectoriesInReverseOrder) {
+  ScratchDirectory scratch;
+  scratch.makeFile("top1");
+  scratch.makeFile("top2");
+  for (const char* name : {"d1", "d2", "d3"}) {
+    scratch.makeDir(name);
+    scratch.makeFile(std::string(name) + "/inner");
+  }
+  scratch.makeDir("d2/deep");
+  scratch.makeFile("d2/deep/bottom");
+
+  RecordingWalker walker;
+  EXPECT_FALSE(walker.walk(scratch.path()));
+
+  // Root unchanged, then the subdirectories in reverse listing order, each
+  // followed by its own subdirectories (depth first).
+  std::vector<std::string> expected{scratch.path().str()};
+  std::vector<std::string> listed = listedSubdirectories(scratch.path());
+  ASSERT_EQ(listed.size(), 3u);
+  for (auto name = listed.rbegin(); name != listed.rend(); ++name) {
+    expected.push_back(scratch.at(*name).str());
+    if (*name == "d2") expected.push_back(scratch.at("d2/deep").str());
+  }
+  EXPECT_EQ(visitedOf(walker), expected);
+
+  ASSERT_EQ(walker.files.size(), 6u);
+  std::vector<std::string> rootFiles(walker.files.begin(), walker.files.begin() + 2);
+  std::sort(rootFiles.begin(), rootFiles.end());
+  EXPECT_EQ(rootFiles,
+            (std::vector<std::string>{scratch.at("top1").str(), scratch.at("top2").str()}));
+  // skipDirectory sees each directory with a trailing separator.
+  EXPECT_EQ(walker.asked.front(), scratch.path().str() + sys::kPathSeparator);
+}
+
+TEST(DirectoryWalkerTest, RootWithTrailingSeparatorIsListedAsGiven) {
+  ScratchDirectory scratch;
+  scratch.makeFile("f");
+  RecordingWalker walker;
+  String root = scratch.path() + String(1, sys::kPathSeparator);
+  walker.walk(root);
+  EXPECT_EQ(visitedOf(walker), std::vector<std::string>{root.str()});
+  EXPECT_EQ(walker.files, std::vector<std::string>{scratch.at("f").str()});
+}
+
+TEST(DirectoryWalkerTest, MissingRootVisitsNothing) {
+  ScratchDirectory scratch;
+  RecordingWalker walker;
+  EXPECT_FALSE(walker.walk(scratch.at("missing")));
+  EXPECT_TRUE(walker.files.empty());
+  EXPECT_EQ(visitedOf(walker), std::vector<std::string>{scratch.at("missing").str()});
+}
+
+TEST(DirectoryWalkerTest, StopOnFirstFileEndsTheWholeWalk) {
+  ScratchDirectory scratch;
+  scratch.makeFile("a");
+  scratch.makeFile("b");
+  scratch.makeDir("sub");
+  scratch.makeFile("sub/c");
+  RecordingWalker walker;
+  walker.stopAfter = 1;
+  EXPECT_TRUE(walker.walk(scratch.path()));
+  EXPECT_EQ(walker.files.size(), 1u);
+  EXPECT_EQ(visitedOf(walker), std::vector<std::string>{scratch.path().str()});
+}
+
+TEST(DirectoryWalkerTest, SkippedDirectoryIsVisitedButNotListed) {
+  ScratchDirectory scratch;
+  scratch.makeDir("skip");
+  scratch.makeFile("skip/hidden");
+  scratch.makeDir("skip/below");
+  scratch.makeFile("kept");
+  RecordingWalker walker;
+  walker.skipSuffix = std::string("skip") + sys::kPathSeparator;
+  walker.walk(scratch.path());
+  EXPECT_EQ(walker.files, std::vector<std::string>{scratch.at("kept").str()});
+  EXPECT_EQ(visitedOf(walker),
+            (std::vector<std::string>{scratch.path().str(), scratch.at("skip").str()}));
+}
+
+TEST(DirectoryWalkerTest, WalkingAgainStartsWithEmptyLists) {
+  ScratchDirectory scratch;
+  scratch.makeDir("sub");
+  RecordingWalker walker;
+  walker.walk(scratch.path());
+  walker.walk(scratch.at("sub"));
+  EXPECT_EQ(visitedOf(walker), std::vector<std::string>{scratch.at("sub").str()});
+}
+
+TEST(DirectoryWalkerTest, ShowsOneProgressStepPerHundredFiles) {
+  ScratchDirectory scratch;
+  scratch.makeDir("sub");
+  for (int i = 0; i < 250; ++i) {
+    scratch.makeFile((i % 2 ? "sub/f" : "f") + std::to_string(i));
+  }
+  StepCounter counter;
+  LauncherApp* saved = application;
+  application = &counter;
+  RecordingWalker walker;
+  walker.walk(scratch.path());
+  application = saved;
+  EXPECT_EQ(walker.files.size(), 250u);
+  EXPECT_EQ(counter.steps, 2);
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,195 @@
+#include "files/removal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "core/message_text.h"
+#include "core/testing/scratch_directory.h"
+#include "files/temp_area.h"
+#include "shell/process_state.h"
+
+namespace tw {
+namespace {
+
+using testing::exists;
+using testing::ScratchDirectory;
+
+// Temporary entries go to a scratch base directory; the run log and the
+// debug log to files beside it.
+class RemovalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    moduleHandle = sys::ownModule();
+    base = scratch.makeDir("base");
+    tempDirOption = base;
+    tempDirRemovalList.clear();
+    tempFileRemovalList.clear();
+    originalLauncherGiven = false;
+    setLogFile(scratch.at("run.log"));
+  }
+  void TearDown() override {
+    setLogFile(String());
+    debugLogOn = false;
+    debugLogPath = String();
+    tempDirOption = String();
+    tempDirRemovalList.clear();
+    tempFileRemovalList.clear();
+  }
+
+  std::string runLog() const { return testing::readFile(scratch.at("run.log")); }
+
+  ScratchDirectory scratch;
+  String base;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t length = end - start;
+    if (length > 0 && text[end - 1] == '\r') --length;  // Windows text files
+    lines.push_back(text.substr(start, length));
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST_F(RemovalTest, RemovesNewestDirectoryFirstThenNewestFile) {
+  debugLogPath = scratch.at("debug.log");
+  debugLogOn = true;
+  String dir1 = newTempDir();
+  String dir2 = newTempDir();
+  testing::writeFile(testing::joinPath(dir2, "inside"), "x");
+  String file1 = newTempFile();
+  String file2 = newTempFile();
+  String file3 = newTempFile();
+
+  removeTempFiles();
+
+  for (const String& path : {dir1, dir2, file1, file2, file3}) {
+    EXPECT_FALSE(exists(path)) << path.str();
+  }
+  EXPECT_EQ(tempDirRemovalList.count(), 0);
+  EXPECT_EQ(tempFileRemovalList.count(), 0);
+  std::vector<std::string> expected;
+  for (const String& dir : {dir2, dir1}) expected.push_back("Launcher: Deleting dir: " + dir.str());
+  for (const String& file : {file3, file2, file1}) {
+    expected.push_back("Launcher: Deleting file: " + file.str());
+  }
+  EXPECT_EQ(linesOf(testing::readFile(debugLogPath)), expected);
+  EXPECT_EQ(runLog(), "");
+}
+
+TEST_F(RemovalTest, ReadOnlyEntriesInsideATemporaryDirectoryAreRemoved) {
+  String dir = newTempDir();
+  String sub = testing::joinPath(dir, "sub");
+  sys::createDirectory(sub);
+  String file = testing::joinPath(sub, "locked-down");
+  testing::writeFile(file, "x");
+  sys::setFileAttributes(file, sys::kAttributeReadOnly);
+  sys::setFileAttributes(sub, sys::kAttributeReadOnly | sys::kAttributeDirectory);
+  String single = newTempFile();
+  sys::setFileAttributes(single, sys::kAttributeReadOnly);
+
+  removeTempFiles();
+
+  EXPECT_FALSE(exists(dir));
+  EXPECT_FALSE(exists(single));
+  EXPECT_EQ(runLog(), "");
+}
+
+TEST_F(RemovalTest, EntriesThatAreAlreadyGoneAreDropped) {
+  String dir = newTempDir();
+  String file = newTempFile();
+  sys::removeDirectory(dir);
+  sys::deleteFile(file);
+  removeTempFiles();
+  EXPECT_EQ(tempDirRemovalList.count(), 0);
+  EXPECT_EQ(tempFileRemovalList.count(), 0);
+  EXPECT_EQ(runLog(), "");
+}
+
+TEST_F(RemovalTest, ForgottenEntriesStay) {
+  String dir = newTempDir();
+  String file = newTempFile();
+  forgetTempDir(dir);
+  forgetTempFile(file);
+  removeTempFiles();
+  EXPECT_TRUE(sys::isDirectory(dir));
+  EXPECT_TRUE(exists(file));
+}
+
+TEST_F(RemovalTest, DeleteOneWarnsWithTheSystemReason) {
+  String missing = scratch.at("missing");
+  EXPECT_FALSE(deleteOne(missing));
+  std::string log = runLog();
+  size_t warning = log.find("WARNING: Could not delete " + missing.str() + " :  ");
+  ASSERT_NE(warning, std::string::npos) << log;
+  EXPECT_TRUE(warning == 0 || log[warning - 1] == '\n') << log;
+  EXPECT_GT(log.size(), log.find(" :  ") + 6);  // the system's reason follows
+  String kept = scratch.makeDir("kept");
+  scratch.makeFile("kept/child");
+  EXPECT_FALSE(deleteOne(kept));  // not empty: a directory is never emptied here
+  EXPECT_TRUE(exists(scratch.at("kept/child")));
+}
+
+TEST_F(RemovalTest, DeletePathLeavesMissingAndEmptyPathsAlone) {
+  deletePath(scratch.at("missing"));
+  deletePath(String());
+  EXPECT_EQ(runLog(), "");
+  EXPECT_TRUE(sys::isDirectory(base));
+}
+
+#ifndef _WIN32
+// A link inside a temporary tree is removed as a link; what it points to,
+// outside the temporary area, stays.
+TEST_F(RemovalTest, LinksAreRemovedWithoutTouchingTheirTargets) {
+  String outside = scratch.makeDir("outside");
+  scratch.makeFile("outside/precious", "keep me");
+  String dir = newTempDir();
+  std::string linkCommand = "ln -s '" + outside.str() + "' '" + dir.str() + "/link' && ln -s '" +
+                            outside.str() + "/precious' '" + dir.str() + "/filelink'";
+  ASSERT_EQ(std::system(linkCommand.c_str()), 0);
+  // A temporary entry that is itself a link, as well.
+  String linkedEntry = testing::joinPath(base, "LREFFFF.TMP");
+  ASSERT_EQ(std::system(("ln -s '" + outside.str() + "' '" + linkedEntry.str() + "'").c_str()), 0);
+  tempDirRemovalList.append(linkedEntry);
+
+  removeTempFiles();
+
+  EXPECT_FALSE(exists(dir));
+  EXPECT_FALSE(exists(linkedEntry));
+  EXPECT_EQ(testing::readFile(scratch.at("outside/precious")), "keep me");
+}
+
+// A tree deeper than the system can name: what can be reached goes, the
+// rest is reported and left, and the removal still ends.
+TEST_F(RemovalTest, TreeDeeperThanThePathLimitEndsWithAWarning) {
+  String dir = newTempDir();
+  // Two chains of 200 levels, the second moved to the bottom of the first:
+  // the shell cannot enter a directory as deep as the result.
+  const std::string chain =
+      "for i in $(seq 200); do mkdir dddddddddddddddd && cd dddddddddddddddd || exit 1; done";
+  std::string make = "cd '" + dir.str() + "' && mkdir upper lower && (cd lower && " + chain +
+                     " && touch bottom) && cd upper && " + chain + " && mv '" + dir.str() +
+                     "/lower' .";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  String file = newTempFile();
+
+  removeTempFiles();
+
+  EXPECT_EQ(tempDirRemovalList.count(), 0);
+  EXPECT_FALSE(exists(file));
+  EXPECT_NE(runLog().find("WARNING: Gave up deleting " + dir.str()), std::string::npos);
+  std::system(("rm -rf '" + dir.str() + "'").c_str());
+}
+#endif
+
+}  // namespace
+}  // namespace tw

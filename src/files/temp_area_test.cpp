@@ -1,0 +1,145 @@
+#include "files/temp_area.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/exceptions.h"
+#include "core/message_text.h"
+#include "core/testing/scratch_directory.h"
+#include "shell/process_state.h"
+
+namespace tw {
+namespace {
+
+using testing::ScratchDirectory;
+
+// Each test starts with empty removal lists and the base directory unset.
+class TempAreaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    moduleHandle = sys::ownModule();
+    reset();
+  }
+  void TearDown() override { reset(); }
+  static void reset() {
+    tempDirOption = String();
+    tempDirRemovalList.clear();
+    tempFileRemovalList.clear();
+  }
+
+  ScratchDirectory scratch;
+};
+
+// LRE, one to four hex digits, .TMP (Wine writes both in lower case).
+bool isTempName(const std::string& name) {
+  if (name.size() < 8 || name.size() > 11 || name.compare(0, 3, "LRE") != 0) return false;
+  std::string extension = name.substr(name.size() - 4);
+  if (extension != ".TMP" && extension != ".tmp") return false;
+  for (size_t i = 3; i < name.size() - 4; ++i) {
+    char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+std::string nameOf(const String& path) {
+  uint32_t separator = path.rfind(sys::kPathSeparator);
+  return path.substr(separator + 1).str();
+}
+
+TEST_F(TempAreaTest, BaseDirectoryDefaultsToTheSystemTemporaryPath) {
+  String systemPath;
+  ASSERT_TRUE(sys::tempPath(systemPath));
+  EXPECT_EQ(baseTempDir(), systemPath);
+  EXPECT_EQ(tempDirOption, systemPath);
+  EXPECT_EQ(systemPath.at(systemPath.length() - 1), sys::kPathSeparator);
+}
+
+TEST_F(TempAreaTest, UnusableBaseDirectoryFailsWithItsNameAsTyped) {
+  scratch.makeFile("plain");
+  for (const std::string name : {"missing", "plain", "missing/below/"}) {
+    SCOPED_TRACE(name);
+    tempDirOption = scratch.at(name);
+    try {
+      newTempDir();
+      FAIL() << "no exception";
+    } catch (const LauncherException& failure) {
+      EXPECT_EQ(failure.message(), formatText(36, {scratch.at(name).cStr()}));
+      EXPECT_NE(failure.message().find("as the temp directory"), String::npos);
+    }
+    EXPECT_EQ(tempDirOption, scratch.at(name));  // nothing added or removed
+    EXPECT_EQ(tempDirRemovalList.count(), 0);
+  }
+}
+
+TEST_F(TempAreaTest, BaseDirectoryIsCheckedOnEveryCall) {
+  String base = scratch.makeDir("base");
+  tempDirOption = base;
+  EXPECT_EQ(baseTempDir(), base);
+  sys::removeDirectory(base);
+  EXPECT_THROW(baseTempDir(), LauncherException);
+}
+
+TEST_F(TempAreaTest, NewDirectoriesAreUniqueRecordedAndNamedLikeTemporaryFiles) {
+  tempDirOption = scratch.path();
+  String first = newTempDir();
+  String second = newTempDir();
+  EXPECT_NE(first, second);
+  for (const String& made : {first, second}) {
+    EXPECT_EQ(made.substr(0, scratch.path().length() + 1),
+              scratch.path() + String(1, sys::kPathSeparator));
+    EXPECT_TRUE(isTempName(nameOf(made))) << made.str();
+    EXPECT_TRUE(sys::isDirectory(made));
+  }
+  ASSERT_EQ(tempDirRemovalList.count(), 2);
+  EXPECT_EQ(tempDirRemovalList.at(0), first);
+  EXPECT_EQ(tempDirRemovalList.at(1), second);
+  EXPECT_EQ(tempFileRemovalList.count(), 0);
+}
+
+TEST_F(TempAreaTest, NewFileIsEmptyAndRecorded) {
+  tempDirOption = scratch.path();
+  String file = newTempFile();
+  EXPECT_TRUE(testing::exists(file));
+  EXPECT_FALSE(sys::isDirectory(file));
+  EXPECT_EQ(testing::readFile(file), "");
+  ASSERT_EQ(tempFileRemovalList.count(), 1);
+  EXPECT_EQ(tempFileRemovalList.at(0), file);
+}
+
+TEST_F(TempAreaTest, ForgettingRemovesTheFirstEntryEqualIgnoringCase) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> recorded;
+    const char* forgotten;
+    std::vector<const char*> left;
+  };
+  const Case cases[] = {
+      {"other case", {"C:\\T\\LRE1.TMP", "C:\\T\\LRE2.TMP"}, "c:\\t\\lre1.tmp",
+       {"C:\\T\\LRE2.TMP"}},
+      {"not recorded", {"C:\\T\\LRE1.TMP"}, "C:\\T\\LRE9.TMP", {"C:\\T\\LRE1.TMP"}},
+      {"recorded twice", {"C:\\T\\A", "C:\\T\\B", "C:\\T\\A"}, "C:\\T\\A",
+       {"C:\\T\\B", "C:\\T\\A"}},
+      {"prefix only", {"C:\\T\\AB"}, "C:\\T\\A", {"C:\\T\\AB"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (StringList* list : {&tempFileRemovalList, &tempDirRemovalList}) {
+      list->clear();
+      for (const char* path : c.recorded) list->append(String(path));
+      if (list == &tempFileRemovalList) {
+        forgetTempFile(c.forgotten);
+      } else {
+        forgetTempDir(c.forgotten);
+      }
+      ASSERT_EQ(list->count(), static_cast<int32_t>(c.left.size()));
+      for (size_t i = 0; i < c.left.size(); ++i) {
+        EXPECT_EQ(list->at(static_cast<int32_t>(i)), c.left[i]);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,106 @@
+// Removal and existence tests with a file that another handle holds open
+// without sharing, as a running program or a virus scanner would.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/log.h"
+#include "core/message_text.h"
+#include "core/testing/scratch_directory.h"
+#include "files/file_operations.h"
+#include "files/removal.h"
+#include "files/temp_area.h"
+#include "platform/win32/windows_api.h"
+#include "shell/process_state.h"
+
+namespace tw {
+namespace {
+
+using testing::exists;
+using testing::joinPath;
+using testing::ScratchDirectory;
+
+class LockedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    moduleHandle = sys::ownModule();
+    tempDirOption = scratch.makeDir("base");
+    tempDirRemovalList.clear();
+    tempFileRemovalList.clear();
+    originalLauncherGiven = false;
+    setLogFile(scratch.at("run.log"));
+  }
+  void TearDown() override {
+    unlock();
+    setLogFile(String());
+    tempDirOption = String();
+    tempDirRemovalList.clear();
+    tempFileRemovalList.clear();
+  }
+
+  void lock(const String& path) {
+    testing::writeFile(path, "busy");
+    handle = CreateFileA(path.cStr(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  }
+  void unlock() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+  }
+
+  int warnings(const std::string& needle = "WARNING: Could not delete ") const {
+    std::string log = testing::readFile(scratch.at("run.log"));
+    int count = 0;
+    for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+
+  ScratchDirectory scratch;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(LockedFileTest, OneWarningForTheFileAndOneForItsDirectory) {
+  String root = newTempDir();
+  String middle = joinPath(root, "middle");
+  String holder = joinPath(middle, "holder");
+  String sibling = joinPath(middle, "sibling");
+  for (const String& dir : {middle, holder, sibling}) sys::createDirectory(dir);
+  testing::writeFile(joinPath(sibling, "free"), "x");
+  String locked = joinPath(holder, "locked.txt");
+  lock(locked);
+
+  TreeDeleter deleter;
+  deleter.walk(root);
+
+  EXPECT_EQ(warnings(), 2);
+  EXPECT_EQ(warnings("Could not delete " + locked.str() + " :  "), 1);
+  EXPECT_EQ(warnings("Could not delete " + holder.str() + " :  "), 1);
+  EXPECT_EQ(deleter.failedDirectories().count(), 1);
+  EXPECT_FALSE(exists(sibling));  // removed, unlike the directories above the lock
+  EXPECT_TRUE(exists(middle));
+  EXPECT_TRUE(exists(root));
+  EXPECT_TRUE(fileExists(locked));  // present, though it cannot be opened
+}
+
+TEST_F(LockedFileTest, RemovalGivesUpOnALockedEntryAndGoesOn) {
+  String dir = newTempDir();
+  lock(joinPath(dir, "locked.txt"));
+  String file = newTempFile();
+
+  removeTempFiles();  // returns after its bounded retries
+
+  EXPECT_EQ(tempDirRemovalList.count(), 0);
+  EXPECT_EQ(warnings("WARNING: Gave up deleting " + dir.str()), 1);
+  EXPECT_FALSE(exists(file));  // the files are still removed after it
+  EXPECT_TRUE(exists(dir));
+
+  unlock();
+  deletePath(dir);
+  EXPECT_FALSE(exists(dir));
+}
+
+}  // namespace
+}  // namespace tw
