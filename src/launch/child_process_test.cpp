@@ -176,10 +176,12 @@ TEST(RunChildTest, ReportsWhatCouldNotBeStarted) {
   for (bool captured : {true, false}) {
     SCOPED_TRACE(captured ? "with capture" : "without capture");
     EXPECT_EQ(failureOf(missing, String(), captured), notFound);
-    EXPECT_EQ(failureOf(String(), String(), captured).rfind(kStartFailed, 0), 0u);
-    std::string badDirectory = failureOf(childCommand("exit:0"), noDirectory, captured);
-    EXPECT_EQ(badDirectory.rfind(kStartFailed, 0), 0u) << badDirectory;
-    EXPECT_GT(badDirectory.size(), kStartFailed.size()) << badDirectory;
+    for (const char* empty : {"", "   "}) {
+      std::string failure = failureOf(empty, String(), captured);
+      EXPECT_EQ(failure.rfind(kStartFailed, 0), 0u) << failure;
+    }
+    EXPECT_EQ(failureOf(childCommand("exit:0"), noDirectory, captured),
+              kStartFailed + systemErrorText(sys::kErrorDirectory).str());
   }
 }
 

@@ -81,7 +81,9 @@ TEST(SplitCommandLineTest, FollowsTheWindowsRules) {
     EXPECT_EQ(split(test.line), test.expected) << "line: [" << test.line << "]";
 #ifdef _WIN32
     // The system gives its own program path for an empty line.
-    if (*test.line) EXPECT_EQ(systemSplit(test.line), test.expected) << "line: [" << test.line << "]";
+    if (*test.line) {
+      EXPECT_EQ(systemSplit(test.line), test.expected) << "system, line: [" << test.line << "]";
+    }
 #endif
   }
 }

@@ -38,6 +38,8 @@ uint32_t createPipe(Handle& readEnd, Handle& writeEnd) {
 }
 
 uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread) {
+  // Some systems fault on a CreateProcessA without any program name.
+  if (startup.commandLine.empty()) return ERROR_INVALID_PARAMETER;
   const bool redirect = startup.standardOutput && startup.standardError;
   STARTUPINFOA info = {};
   info.cb = sizeof info;
@@ -53,7 +55,7 @@ uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread
   std::vector<char> commandLine = writableCopy(startup.commandLine);
   PROCESS_INFORMATION started = {};
   BOOL created = CreateProcessA(
-      nullptr, startup.commandLine.empty() ? nullptr : commandLine.data(),
+      nullptr, commandLine.data(),
       redirect ? &processAttributes : nullptr, redirect ? &threadAttributes : nullptr,
       redirect ? TRUE : FALSE, startup.creationFlags, nullptr,
       startup.workingDirectory.empty() ? nullptr : startup.workingDirectory.cStr(), &info, &started);
