@@ -176,9 +176,12 @@ TEST(RunChildTest, ReportsWhatCouldNotBeStarted) {
   for (bool captured : {true, false}) {
     SCOPED_TRACE(captured ? "with capture" : "without capture");
     EXPECT_EQ(failureOf(missing, String(), captured), notFound);
-    for (const char* empty : {"", "   "}) {
-      std::string failure = failureOf(empty, String(), captured);
-      EXPECT_EQ(failure.rfind(kStartFailed, 0), 0u) << failure;
+    // Nothing to start, and a program name whose quote is never closed.
+    String unclosed = childCommand("exit:0");
+    unclosed.erase(unclosed.find("\" "), 1);
+    for (const String& bad : {String(), String("   "), unclosed}) {
+      std::string failure = failureOf(bad, String(), captured);
+      EXPECT_EQ(failure.rfind(kStartFailed, 0), 0u) << failure << " for [" << bad.str() << "]";
     }
     EXPECT_EQ(failureOf(childCommand("exit:0"), noDirectory, captured),
               kStartFailed + systemErrorText(sys::kErrorDirectory).str());
