@@ -1,10 +1,14 @@
-// Captures the standard output of a child that writes 64 MiB and then 256
-// MiB, and compares with the same child writing to /dev/null (a detached
-// child without capture). Two children: one that formats numbered lines
-// through stdio (like a program's own output) and one that writes a
-// prepared 64 KiB block over and over (the fastest possible writer). The
-// fixed pauses of a capturing run are measured with a child that writes
-// nothing and shown separately.
+// Captures the standard output of a child that writes 16, 64 and 256 MiB,
+// and compares with the same child writing to /dev/null (a detached child
+// without capture). Two children: one that formats numbered lines through
+// stdio (like a program's own output) and one that writes a prepared 64 KiB
+// block over and over (the fastest possible writer).
+//
+// A capturing run has fixed pauses (the idle pause after the child's end and
+// the final settling pause), so besides the whole times the cost per MiB is
+// shown between two sizes, where constants cancel: the capture's cost per
+// MiB against the /dev/null cost per MiB, and whether it stays the same
+// from 16-64 MiB to 64-256 MiB (linear, not quadratic).
 //
 // The program is its own child: "--child lines|blocks BYTES".
 #include <chrono>
@@ -47,10 +51,10 @@ tw::String command(const char* mode, unsigned long long bytes) {
   return tw::String(line.c_str());
 }
 
-// Best of three wall-clock runs, in seconds.
+// Best of five wall-clock runs, in seconds.
 double bestSeconds(const char* mode, unsigned long long bytes, bool capture) {
   double best = 1e9;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 5; ++round) {
     tw::String output;
     auto start = std::chrono::steady_clock::now();
     int32_t code =
@@ -74,18 +78,26 @@ int main(int argc, char** argv) {
   }
   try {
     const unsigned long long kMiB = 1024 * 1024;
-    double pauses = bestSeconds("blocks", 0, true);
-    std::printf("capturing run of a child that writes nothing: %7.1f ms (fixed pauses)\n",
-                pauses * 1000);
+    const unsigned long long kSizes[] = {16, 64, 256};
+    std::printf("capturing run of a child that writes nothing: %7.1f ms\n",
+                bestSeconds("blocks", 0, true) * 1000);
     for (const char* mode : {"lines", "blocks"}) {
-      for (unsigned long long mebibytes : {64ull, 256ull}) {
-        double discarded = bestSeconds(mode, mebibytes * kMiB, false);
-        double captured = bestSeconds(mode, mebibytes * kMiB, true);
-        std::printf(
-            "%-6s %3llu MiB: /dev/null %7.1f ms, captured %7.1f ms (%5.0f MiB/s), "
-            "ratio %.2f, without the fixed pauses %.2f\n",
-            mode, mebibytes, discarded * 1000, captured * 1000, mebibytes / captured,
-            captured / discarded, (captured - pauses) / discarded);
+      double discarded[3];
+      double captured[3];
+      for (int i = 0; i < 3; ++i) {
+        discarded[i] = bestSeconds(mode, kSizes[i] * kMiB, false);
+        captured[i] = bestSeconds(mode, kSizes[i] * kMiB, true);
+        std::printf("%-6s %3llu MiB: /dev/null %7.1f ms, captured %7.1f ms, ratio %6.2f\n", mode,
+                    kSizes[i], discarded[i] * 1000, captured[i] * 1000,
+                    captured[i] / discarded[i]);
+      }
+      for (int i = 0; i < 2; ++i) {
+        double mebibytes = static_cast<double>(kSizes[i + 1] - kSizes[i]);
+        double perDiscarded = (discarded[i + 1] - discarded[i]) * 1000 / mebibytes;
+        double perCaptured = (captured[i + 1] - captured[i]) * 1000 / mebibytes;
+        std::printf("%-6s %3llu-%3llu MiB: per MiB /dev/null %6.2f ms, captured %6.2f ms, ratio %5.2f\n",
+                    mode, kSizes[i], kSizes[i + 1], perDiscarded, perCaptured,
+                    perCaptured / perDiscarded);
       }
     }
   } catch (const tw::LauncherException& failure) {
