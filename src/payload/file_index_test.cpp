@@ -355,5 +355,59 @@ TEST(FileIndexTest, LookupsByPositionAndId) {
   EXPECT_EQ(index.entryAt(2)->name(), "third");
 }
 
+// Entries that all name one region would otherwise parse it once each:
+// time and memory as the square of the file size.
+TEST(FileIndexTest, EntriesSharingOneTagRegionAreRefused) {
+  std::string region;
+  for (int i = 0; i < 2000; ++i) region += "TAG" + std::to_string(i) + ": value\n";
+  const std::string image = "MZ";
+  Bytes index;
+  const uint32_t count = 2000;
+  index.u32(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    index.entryHead(1, i, static_cast<uint32_t>(region.size()), 2, "jvm.txt").u8(0);
+  }
+  const std::string path = tempPath("shared.exe");
+  writeFile(path, launcherWith(image + region, index));
+  FileIndex withTags;
+  EXPECT_EQ(failureOf(withTags, path, true),
+            "The embedded tag files overlap or run past their place in the file.");
+  FileIndex withoutTags;
+  EXPECT_EQ(failureOf(withoutTags, path, false), "");
+  EXPECT_EQ(withoutTags.entryCount(), 2000);
+  std::remove(path.c_str());
+}
+
+// Damaged copies of a good launcher file: bytes overwritten at random and
+// the file cut short. Each must read or fail with a LauncherException.
+TEST(FileIndexTest, DamagedFilesReadOrFailCleanly) {
+  const std::string good =
+      payloadWithTagFiles("INSTRUCTIONS:\n  INITIALIZE_UI\n  \"quoted \"\" value\"\n/:\n");
+  const std::string path = tempPath("damaged.exe");
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = good;
+    const uint32_t changes = 1 + next() % 4;
+    for (uint32_t i = 0; i < changes; ++i) {
+      // Mostly in the index and trailer, where damage matters most.
+      const size_t tail = 80;
+      const size_t at = next() % 2 ? bytes.size() - 1 - next() % tail : next() % bytes.size();
+      bytes[at] = static_cast<char>(next());
+    }
+    if (round % 5 == 0) bytes.resize(next() % bytes.size());
+    writeFile(path, bytes);
+    FileIndex index;
+    try {
+      index.readIndexOf(String(path.c_str()), true);
+    } catch (const LauncherException&) {
+    }
+  }
+  std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace tw
