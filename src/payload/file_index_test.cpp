@@ -46,30 +46,30 @@ TEST(FileIndexTest, ReadsTheExampleIndex) {
   } files[] = {{0, 174, "instructions.txt"}, {5, 2100, "Verify.jar"}, {2, 300, "launch.txt"},
                {1, 250, "jvm1.txt"},         {6, 5000, "app.jar"}};
   std::string image(imageEnd, 'M');
-  Bytes index;
-  index.u32(5);
+  Bytes indexBytes;
+  indexBytes.u32(5);
   uint32_t offset = imageEnd;
   for (uint32_t id = 0; id < 5; ++id) {
-    index.entryHead(files[id].type, id, files[id].length, offset, files[id].name).u8(0);
+    indexBytes.entryHead(files[id].type, id, files[id].length, offset, files[id].name).u8(0);
     image.append(files[id].length, 'x');
     offset += files[id].length;
   }
-  EXPECT_EQ(index.str().substr(0, 19),
+  EXPECT_EQ(indexBytes.str().substr(0, 19),
             std::string("\0\0\0\x05\0\0\0\0\0\0\0\0\xAE\0\x04\x30\0\0\x10", 19));
   const std::string path = tempPath("example.exe");
-  writeFile(path, launcherWith(image, index, 1));
+  writeFile(path, launcherWith(image, indexBytes, 1));
 
   RunLogCapture log;
-  FileIndex fileIndex;
-  fileIndex.readIndexOf(String(path.c_str()), false);
+  FileIndex index;
+  index.readIndexOf(String(path.c_str()), false);
   std::remove(path.c_str());
 
-  ASSERT_EQ(fileIndex.entryCount(), 5);
-  EXPECT_TRUE(fileIndex.indexRead());
-  EXPECT_TRUE(fileIndex.payloadFound());
+  ASSERT_EQ(index.entryCount(), 5);
+  EXPECT_TRUE(index.indexRead());
+  EXPECT_TRUE(index.payloadFound());
   offset = imageEnd;
   for (int32_t i = 0; i < 5; ++i) {
-    const FileIndexEntry& entry = *fileIndex.entryAt(i);
+    const FileIndexEntry& entry = *index.entryAt(i);
     EXPECT_EQ(entry.type(), static_cast<int32_t>(files[i].type));
     EXPECT_EQ(entry.id(), i);
     EXPECT_EQ(entry.offset(), offset);
