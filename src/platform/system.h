@@ -95,6 +95,11 @@ int consoleReadByte();
 // False when the file cannot be opened or written.
 bool appendToFile(const String& path, const char* text, uint32_t length);
 
+// Makes a file that was written as data runnable as a program: on Linux the
+// execute bits that the read bits allow; on Windows nothing to do. False when
+// the mode cannot be changed.
+bool markExecutable(const String& path);
+
 // ---- Messages ----------------------------------------------------------------
 
 // The system's message text for an error code (FormatMessageA / strerror),

@@ -1,0 +1,138 @@
+#include "payload/file_index.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/exceptions.h"
+#include "core/log.h"
+#include "payload/file_layout.h"
+#include "shell/run_driver.h"
+
+namespace tw {
+
+FileIndex fileIndex;
+
+namespace {
+
+String decimal(int32_t number) { return String(std::to_string(number)); }
+
+// In a sound launcher file each embedded tag file is read once, so all of
+// them together read at most about the file's size. A hostile index can
+// point many entries at one large region; this budget keeps the time and
+// memory of such a file proportional to its size.
+const int64_t kTagReadBudgetPerFileByte = 4;
+const int64_t kMinimumTagReadBudget = 1 << 20;
+
+// Passes reads and seeks on to the launcher file and counts the bytes taken.
+class BudgetedBuffer : public std::streambuf {
+ public:
+  BudgetedBuffer(std::streambuf& source, int64_t budget) : source_(source), remaining_(budget) {}
+
+ protected:
+  int_type underflow() override { return source_.sgetc(); }
+
+  int_type uflow() override {
+    if (source_.sgetc() == traits_type::eof()) return traits_type::eof();
+    if (remaining_-- <= 0) {
+      throw LauncherException("The embedded tag files overlap or run past their place in the file.");
+    }
+    return source_.sbumpc();
+  }
+
+  pos_type seekoff(off_type offset, std::ios::seekdir direction, std::ios::openmode mode) override {
+    return source_.pubseekoff(offset, direction, mode);
+  }
+
+  pos_type seekpos(pos_type position, std::ios::openmode mode) override {
+    return source_.pubseekpos(position, mode);
+  }
+
+ private:
+  std::streambuf& source_;
+  int64_t remaining_;
+};
+
+}  // namespace
+
+void FileIndex::readIndex(bool withTagFiles) { readIndexOf(launcherFile(), withTagFiles); }
+
+void FileIndex::readIndexOf(const String& path, bool withTagFiles) {
+  if (indexRead_) return;
+  // Only a failed earlier read can have left entries; start afresh.
+  entries_.clear();
+  payloadFound_ = false;
+  std::ifstream stream(path.cStr(), std::ios::binary);
+  if (!stream) throw LauncherException("Cannot open launcher file.");
+  try {
+    if (!stream.seekg(-kTrailerSize, std::ios::end)) {
+      throw LauncherException("Invalid launcher format.");
+    }
+    const uint32_t indexOffset = readUInt32BE(stream, "Unable to read file index offset.");
+    const uint32_t identification =
+        readUInt32BE(stream, "Unable to read launcher identification value.");
+    if (identification == kPayloadIdentification) {
+      payloadFound_ = true;
+      const int64_t fileSize = static_cast<int64_t>(stream.tellg());
+      readEntries(stream, indexOffset);
+      logEntries();
+      if (withTagFiles) {
+        BudgetedBuffer budgeted(*stream.rdbuf(), std::max(kMinimumTagReadBudget,
+                                                          fileSize * kTagReadBudgetPerFileByte));
+        std::istream tagStream(&budgeted);
+        loadEmbeddedTagFiles(tagStream);
+      }
+    }
+  } catch (const LauncherException&) {
+    throw;
+  } catch (...) {
+    // Anything else ends the reading quietly with what was read so far.
+  }
+  indexRead_ = true;
+}
+
+void FileIndex::readEntries(std::istream& stream, uint32_t indexOffset) {
+  stream.clear();
+  if (static_cast<int32_t>(indexOffset) < 0 ||
+      !stream.seekg(static_cast<std::streamoff>(indexOffset), std::ios::beg)) {
+    throw LauncherException("Invalid file index offset.");
+  }
+  const auto count = static_cast<int32_t>(readUInt32BE(stream, "Unable to read the file count."));
+  // Every entry is read from the file before it is kept, so a hostile count
+  // ends at the end of the file instead of growing the list.
+  for (int32_t i = 0; i < count; ++i) {
+    auto entry = std::make_unique<FileIndexEntry>();
+    entry->readFrom(stream);
+    entries_.append(std::move(entry));
+  }
+}
+
+FileIndexEntry* FileIndex::entryById(int32_t id) const {
+  for (int32_t i = 0; i < entries_.count(); ++i) {
+    if (entries_.get(i)->id() == id) return entries_.get(i);
+  }
+  return nullptr;
+}
+
+void FileIndex::logEntries() const {
+  for (int32_t i = 0; i < entries_.count(); ++i) {
+    const FileIndexEntry& entry = *entries_.get(i);
+    logMessage("file type: " + decimal(entry.type()) + "\n  file id: " + decimal(entry.id()) +
+                   "\n  length: " + decimal(static_cast<int32_t>(entry.length())) +
+                   "\n  offset: " + decimal(static_cast<int32_t>(entry.offset())) +
+                   "\n  file name: " + entry.name(),
+               kLogPlain);
+  }
+}
+
+// Parses every embedded tag file, so that a malformed one fails the load.
+// The run objects made from them are built here as they arrive.
+void FileIndex::loadEmbeddedTagFiles(std::istream& stream) {
+  for (int32_t i = 0; i < entries_.count(); ++i) {
+    FileIndexEntry& entry = *entries_.get(i);
+    if (isTagFileType(entry.type())) entry.parseTagFile(stream);
+  }
+}
+
+}  // namespace tw

@@ -1,0 +1,60 @@
+// The launcher's file index: the embedded files that the trailer at the end
+// of the launcher file names, read once per process.
+#ifndef TW_PAYLOAD_FILE_INDEX_H_
+#define TW_PAYLOAD_FILE_INDEX_H_
+
+#include <cstdint>
+#include <istream>
+
+#include "core/owning_list.h"
+#include "core/string.h"
+#include "payload/file_index_entry.h"
+
+namespace tw {
+
+class FileIndex {
+ public:
+  FileIndex() = default;
+  virtual ~FileIndex() = default;
+  FileIndex(const FileIndex&) = delete;
+  FileIndex& operator=(const FileIndex&) = delete;
+
+  // Reads the index of the running launcher's own file, and with
+  // withTagFiles also parses its embedded tag files. Only the first call of
+  // the process reads; later ones return at once. Every entry is logged. A
+  // file without the identification value has an empty index. Throws
+  // LauncherException on damage; the index then counts as not read.
+  void readIndex(bool withTagFiles);
+
+  // readIndex on any launcher file, for tools that inspect one.
+  void readIndexOf(const String& path, bool withTagFiles);
+
+  // Reads the entry count and the entries at indexOffset; on failure the
+  // entries read before stay.
+  void readEntries(std::istream& stream, uint32_t indexOffset);
+
+  int32_t entryCount() const { return entries_.count(); }
+  // The entry at position, or null outside 0 ... count - 1.
+  FileIndexEntry* entryAt(int32_t position) const { return entries_.get(position); }
+  // The first entry with this id, or null.
+  FileIndexEntry* entryById(int32_t id) const;
+
+  bool indexRead() const { return indexRead_; }
+  // Whether the file ended in the identification value.
+  bool payloadFound() const { return payloadFound_; }
+
+ private:
+  void logEntries() const;
+  void loadEmbeddedTagFiles(std::istream& stream);
+
+  OwningList<FileIndexEntry> entries_;
+  bool indexRead_ = false;
+  bool payloadFound_ = false;
+};
+
+// The one file index of the process.
+extern FileIndex fileIndex;
+
+}  // namespace tw
+
+#endif  // TW_PAYLOAD_FILE_INDEX_H_

@@ -1,0 +1,72 @@
+// The payload layout at the end of a launcher file, shared by the index
+// reader and the packer that writes it:
+//
+//   program image | embedded files | file index | kind byte | trailer
+//
+// trailer     index offset (4), identification value (4)
+// file index  entry count (4, signed), then the entries
+// entry       type (1), id (4), length (4), offset (4), name length (2,
+//             signed), name bytes, compressed flag (1); when the flag is 1
+//             also the decompressed file count (4) and size (4)
+//
+// Numbers are unsigned and big-endian; offsets are absolute. The kind byte
+// lies just before the trailer, directly after the last entry.
+#ifndef TW_PAYLOAD_FILE_LAYOUT_H_
+#define TW_PAYLOAD_FILE_LAYOUT_H_
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+#include "core/string.h"
+
+namespace tw {
+
+inline constexpr uint32_t kPayloadIdentification = 0xCA82CA82u;
+inline constexpr int32_t kTrailerSize = 8;
+inline constexpr int32_t kKindByteSize = 1;
+inline constexpr int32_t kEntryCountSize = 4;
+// Type, id, length, offset, name length and the compressed flag.
+inline constexpr int32_t kEntryFixedSize = 16;
+// The decompressed file count and size of a compressed entry.
+inline constexpr int32_t kCompressedFieldsSize = 8;
+inline constexpr uint8_t kCompressedFlag = 1;
+// The name length is read as a signed 16-bit number.
+inline constexpr int32_t kMaxEntryNameLength = 32767;
+// Offsets are positioned as signed 32-bit numbers, so everything the index
+// names must lie below 2 GiB.
+inline constexpr int64_t kMaxPayloadPosition = 0x7FFFFFFF;
+
+enum FileType : int32_t {
+  kInstructionsFile = 0,
+  kJvmDescriptorFile = 1,
+  kLaunchScriptFile = 2,
+  kClasspathArchive = 3,
+  kJvmInstaller = 4,
+  kVerifierArchive = 5,
+  kApplicationArchive = 6,
+  kEmbeddedLauncher = 7,
+};
+inline constexpr int32_t kFileTypeCount = 8;
+
+// Types 0, 1 and 2 are tag files that the launcher parses in place.
+bool isTagFileType(int32_t type);
+
+// "InstructionsFile", ... for types 0 to 7; "?" otherwise.
+const char* fileTypeName(int32_t type);
+// A short name for the packer's command line: "instructions", "jvm", ...
+const char* fileTypeShortName(int32_t type);
+// Accepts a number 0 to 7, a full or a short name, letter case ignored.
+bool parseFileType(const String& text, int32_t& type);
+
+// Read one number byte by byte, most significant first; throw
+// LauncherException (message) when the stream ends before all its bytes.
+uint32_t readUInt32BE(std::istream& stream, const char* message);
+uint16_t readUInt16BE(std::istream& stream, const char* message);
+
+void writeUInt32BE(std::ostream& stream, uint32_t value);
+void writeUInt16BE(std::ostream& stream, uint16_t value);
+
+}  // namespace tw
+
+#endif  // TW_PAYLOAD_FILE_LAYOUT_H_

@@ -1,0 +1,202 @@
+#include "payload/payload_writer.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/exceptions.h"
+#include "core/owning_list.h"
+#include "payload/entry_name.h"
+#include "payload/file_index.h"
+#include "payload/file_layout.h"
+#include "platform/system.h"
+#include "tags/tag_file.h"
+
+namespace tw {
+
+namespace {
+
+const size_t kCopyChunk = 64 * 1024;
+
+[[noreturn]] void fail(const String& path, const String& what) {
+  throw LauncherException(path + ": " + what);
+}
+
+// Appends the whole file at path to out; returns the number of bytes
+// written. With endWithLineFeed a file whose last byte is not a line feed
+// gets one, so that the tag reader, which reads a last line to its end, stops
+// at the end of this file instead of running into the next.
+int64_t copyFile(std::ostream& out, const String& path, int64_t position,
+                 bool endWithLineFeed = false) {
+  std::ifstream in(path.cStr(), std::ios::binary);
+  if (!in) fail(path, "cannot open the file for reading");
+  std::unique_ptr<char[]> chunk(new char[kCopyChunk]);
+  int64_t copied = 0;
+  char last = '\n';
+  while (in) {
+    in.read(chunk.get(), kCopyChunk);
+    const std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    copied += got;
+    if (position + copied > kMaxPayloadPosition) {
+      fail(path, "the launcher file would grow beyond 2 GiB");
+    }
+    out.write(chunk.get(), got);
+    last = chunk[got - 1];
+  }
+  if (in.bad()) fail(path, "the file cannot be read");
+  if (endWithLineFeed && last != '\n') {
+    out.put('\n');
+    ++copied;
+  }
+  return copied;
+}
+
+bool carriesPayload(const String& stub) {
+  std::ifstream in(stub.cStr(), std::ios::binary);
+  if (!in.seekg(-kTrailerSize, std::ios::end)) return false;
+  try {
+    readUInt32BE(in, "");
+    return readUInt32BE(in, "") == kPayloadIdentification;
+  } catch (const LauncherException&) {
+    return false;
+  }
+}
+
+void checkEntryName(const PackedFile& file) {
+  if (const char* reason = unsafeEntryNameReason(file.name)) {
+    fail(file.path, String("unsafe entry name \"") + file.name + "\": " + reason);
+  }
+}
+
+bool sameEntry(const FileIndexEntry& read, const FileIndexEntry& written) {
+  return read.type() == written.type() && read.id() == written.id() &&
+         read.length() == written.length() && read.offset() == written.offset() &&
+         read.name() == written.name() && read.compressed() == written.compressed() &&
+         read.decompressedFileCount() == written.decompressedFileCount() &&
+         read.decompressedSize() == written.decompressedSize();
+}
+
+bool sameTags(const TagFile& left, const TagFile& right) {
+  const StringList leftNames = left.tagNames();
+  const StringList rightNames = right.tagNames();
+  if (leftNames.count() != rightNames.count()) return false;
+  for (int32_t i = 0; i < leftNames.count(); ++i) {
+    const String& name = leftNames.at(i);
+    if (rightNames.at(i) != name || left.valueCount(name) != right.valueCount(name)) return false;
+    for (int32_t v = 0; v < left.valueCount(name); ++v) {
+      if (left.value(name, v) != right.value(name, v)) return false;
+    }
+  }
+  return true;
+}
+
+// The tag files as they are on disk; null for the other types.
+using DiskTagFiles = std::vector<std::unique_ptr<TagFile>>;
+
+DiskTagFiles parseTagFiles(const std::vector<PackedFile>& files) {
+  DiskTagFiles parsed;
+  for (const PackedFile& file : files) {
+    if (!isTagFileType(file.type)) {
+      parsed.emplace_back();
+      continue;
+    }
+    std::ifstream in(file.path.cStr(), std::ios::binary);
+    if (!in) fail(file.path, "cannot open the file for reading");
+    auto tags = std::make_unique<TagFile>();
+    tags->parse(in, file.path, 0, -1);
+    parsed.push_back(std::move(tags));
+  }
+  return parsed;
+}
+
+// Reads the new file as the launcher will, tag files included.
+void verify(const String& path, const String& output, const OwningList<FileIndexEntry>& written,
+            const DiskTagFiles& diskTags) {
+  FileIndex index;
+  try {
+    index.readIndexOf(path, true);
+  } catch (const LauncherException& failure) {
+    fail(output, "the written file does not read back: " + failure.message());
+  }
+  bool same = index.payloadFound() && index.entryCount() == written.count();
+  for (int32_t i = 0; same && i < written.count(); ++i) {
+    same = sameEntry(*index.entryAt(i), *written.get(i));
+  }
+  if (!same) fail(output, "the written file does not read back as written");
+  for (int32_t i = 0; i < written.count(); ++i) {
+    const TagFile* embedded = index.entryAt(i)->tagFile();
+    const TagFile* onDisk = diskTags[static_cast<size_t>(i)].get();
+    if (onDisk && (!embedded || !sameTags(*embedded, *onDisk))) {
+      fail(written.get(i)->name(), "the embedded tag file does not read as the file on disk");
+    }
+  }
+}
+
+void writeAll(const String& path, const String& output, const String& stub, const std::vector<PackedFile>& files,
+              uint8_t kind, OwningList<FileIndexEntry>& entries) {
+  std::ofstream out(path.cStr(), std::ios::binary | std::ios::trunc);
+  if (!out) fail(output, "cannot create the file");
+  int64_t position = copyFile(out, stub, 0);
+  for (const PackedFile& file : files) {
+    const int64_t length = copyFile(out, file.path, position, isTagFileType(file.type));
+    auto entry = std::make_unique<FileIndexEntry>(file.type, file.id, static_cast<uint32_t>(length),
+                                                  static_cast<uint32_t>(position), file.name);
+    if (file.compressed) entry->setCompressed(file.decompressedFileCount, file.decompressedSize);
+    position += length;
+    entries.append(std::move(entry));
+  }
+  std::vector<const FileIndexEntry*> list;
+  int64_t indexSize = kEntryCountSize + kKindByteSize + kTrailerSize;
+  for (int32_t i = 0; i < entries.count(); ++i) {
+    list.push_back(entries.get(i));
+    indexSize += entries.get(i)->encodedSize();
+  }
+  if (position + indexSize > kMaxPayloadPosition) {
+    fail(output, "the launcher file would grow beyond 2 GiB");
+  }
+  writeIndex(out, list, kind, static_cast<uint32_t>(position));
+  out.close();
+  if (!out) fail(output, "the file cannot be written");
+}
+
+}  // namespace
+
+void writeIndex(std::ostream& stream, const std::vector<const FileIndexEntry*>& entries,
+                uint8_t kind, uint32_t indexOffset) {
+  writeUInt32BE(stream, static_cast<uint32_t>(entries.size()));
+  for (const FileIndexEntry* entry : entries) entry->writeTo(stream);
+  stream.put(static_cast<char>(kind));
+  writeUInt32BE(stream, indexOffset);
+  writeUInt32BE(stream, kPayloadIdentification);
+}
+
+void writeLauncherFile(const String& output, const String& stub,
+                       const std::vector<PackedFile>& files, uint8_t kind) {
+  for (const PackedFile& file : files) {
+    checkEntryName(file);
+    if (file.type < 0 || file.type >= kFileTypeCount) fail(file.path, "invalid file type");
+  }
+  if (carriesPayload(stub)) fail(stub, "the stub carries a payload already");
+  const DiskTagFiles diskTags = parseTagFiles(files);
+
+  const String partial = output + ".part";
+  OwningList<FileIndexEntry> entries;
+  try {
+    writeAll(partial, output, stub, files, kind, entries);
+    verify(partial, output, entries, diskTags);
+    if (!sys::markExecutable(partial)) fail(output, "cannot make the file executable");
+  } catch (...) {
+    std::remove(partial.cStr());
+    throw;
+  }
+  // On Windows rename does not replace an existing file.
+  std::remove(output.cStr());
+  if (std::rename(partial.cStr(), output.cStr()) != 0) {
+    std::remove(partial.cStr());
+    fail(output, "cannot create the file");
+  }
+}
+
+}  // namespace tw

@@ -1,0 +1,98 @@
+// A tag file: ordered, uniquely named tags, each with one or more values.
+//
+// Text form: "NAME: value" for one value; "NAME:" on its own line opens a
+// block of values, one per line, closed by the line "/:". Lines are trimmed,
+// blank lines are ignored, CR bytes are dropped. A value that begins with a
+// double quote is a quoted string in which two double quotes stand for one.
+// A redefined tag replaces the earlier one and moves to the end; a block
+// without values leaves the tag absent.
+#ifndef TW_TAGS_TAG_FILE_H_
+#define TW_TAGS_TAG_FILE_H_
+
+#include <cstdint>
+#include <istream>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+#include "core/string.h"
+#include "core/string_list.h"
+
+namespace tw {
+
+class TagFile {
+ public:
+  // No tags, empty source name.
+  TagFile() = default;
+
+  // Reads the whole file (text mode). Throws LauncherException
+  // "Unable to load input file: <fileName>" when it cannot be opened, and
+  // the errors of parse.
+  explicit TagFile(const String& fileName);
+
+  virtual ~TagFile() = default;
+  TagFile(const TagFile&) = delete;
+  TagFile& operator=(const TagFile&) = delete;
+
+  // Adds the tags read from stream, starting at the absolute offset. With a
+  // length of 0 or more, reading stops before the first line outside a block
+  // that starts at or after offset + length; a block that began before the
+  // limit is read to its end. A negative length reads to the end of the
+  // stream. The stream is left where reading stopped. Throws
+  // LauncherException: "Unable to read tag file." when the offset cannot be
+  // set, the quoted-string error, or a syntax error (also logged at error
+  // level) naming sourceName and the line.
+  void parse(std::istream& stream, const String& sourceName, int32_t offset, int32_t length);
+
+  // The value at index, or an empty string when the tag is absent or has
+  // fewer values.
+  String value(const String& name, uint32_t index = 0) const;
+  int32_t valueCount(const String& name) const;
+
+  // Whether the first value begins with a non-zero 16-bit number; the
+  // default when the tag is absent, empty or does not begin with a number.
+  bool boolValue(const String& name, bool defaultValue) const;
+
+  // The tag gets exactly this one value; an absent tag is added at the end.
+  void setValue(const String& name, const String& value);
+  // Adds the value after the tag's last one; an absent tag is added at the end.
+  void appendValue(const String& name, const String& value);
+  // setValue with "1" or "0".
+  void setBoolValue(const String& name, bool value);
+  void removeTag(const String& name);
+
+  // Writes all tags in text mode, creating or truncating the file. A file
+  // that cannot be created is silently left alone.
+  void write(const String& fileName) const;
+
+  String sourceName() const { return sourceName_; }
+
+  // The tag names in order, for callers that walk all tags.
+  int32_t tagCount() const { return static_cast<int32_t>(tags_.size()); }
+  StringList tagNames() const;
+
+ private:
+  struct Tag {
+    String name;
+    StringList values;
+  };
+
+  class LineSource;
+
+  const Tag* find(const String& name) const;
+  Tag& findOrAdd(const String& name);
+  void readTagLine(LineSource& source, const String& line);
+  void readBlock(LineSource& source, const String& name);
+  [[noreturn]] void syntaxError(int32_t line, const char* reason) const;
+
+  // The tags in order, and an index by name: a file with many tags must not
+  // cost a scan of all of them for every line.
+  std::list<Tag> tags_;
+  std::unordered_map<std::string, std::list<Tag>::iterator> byName_;
+  String sourceName_;
+  int32_t lineNumber_ = 0;
+};
+
+}  // namespace tw
+
+#endif  // TW_TAGS_TAG_FILE_H_

@@ -1,0 +1,78 @@
+"""Building launcher files with twpack for the integration tests."""
+import pathlib
+import struct
+
+IDENTIFICATION = 0xCA82CA82
+LOG_SEPARATOR = "------------------"
+
+
+def twpack(target, args, **kwargs):
+    return target.run(target.program("twpack"), args, **kwargs)
+
+
+def file_args(target, files):
+    """The -f ... options of twpack build for a list of file dicts with path,
+    type, id and optionally name and compressed (count, size)."""
+    args = []
+    for f in files:
+        args += ["-f", target.path(f["path"]), "-t", str(f["type"]), "-i", str(f["id"])]
+        if "name" in f:
+            args += ["-n", f["name"]]
+        if "compressed" in f:
+            args += ["-c"] + [str(v) for v in f["compressed"]]
+    return args
+
+
+def build(target, output, files, stub=None, kind=None):
+    """Runs twpack build with the target's own launcher as the stub."""
+    stub = stub or target.program("twlaunch")
+    args = ["build", "-o", target.path(output), "-s", target.path(stub)]
+    if kind is not None:
+        args += ["-k", str(kind)]
+    return twpack(target, args + file_args(target, files))
+
+
+def write(directory, name, data):
+    path = pathlib.Path(directory) / name
+    path.write_bytes(data if isinstance(data, bytes) else data.encode())
+    return path
+
+
+def read_index(path):
+    """The entries of a launcher file, read independently of the launcher:
+    (type, id, length, offset, name, compressed fields or None)."""
+    data = pathlib.Path(path).read_bytes()
+    index_offset, identification = struct.unpack(">II", data[-8:])
+    assert identification == IDENTIFICATION
+    (count,) = struct.unpack(">i", data[index_offset:index_offset + 4])
+    at = index_offset + 4
+    entries = []
+    for _ in range(count):
+        type_, id_, length, offset, name_length = struct.unpack(">BiIIh", data[at:at + 15])
+        at += 15
+        name = data[at:at + name_length].decode()
+        at += name_length
+        compressed = None
+        if data[at] == 1:
+            compressed = struct.unpack(">II", data[at + 1:at + 9])
+            at += 8
+        at += 1
+        entries.append((type_, id_, length, offset, name, compressed))
+    assert at == len(data) - 9, "the kind byte follows the last entry"
+    return entries
+
+
+def entry_message(type_, id_, length, offset, name):
+    return (f"file type: {type_}\n  file id: {id_}\n  length: {length}\n"
+            f"  offset: {offset}\n  file name: {name}")
+
+
+def damaged_index_copy(target, directory, name="damaged.exe"):
+    """A copy of the target's launcher whose trailer names an index offset
+    beyond 2 GiB: its default run always fails with "Unable to load the
+    launcher file index. Invalid file index offset.", so tests can see that
+    the default run took place."""
+    copy = target.copy_program("twlaunch", directory, name)
+    with open(copy, "ab") as out:
+        out.write(struct.pack(">II", 0x80000000, IDENTIFICATION))
+    return copy

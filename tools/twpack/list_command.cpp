@@ -1,0 +1,115 @@
+#include "list_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "core/exceptions.h"
+#include "payload/file_index.h"
+#include "payload/file_layout.h"
+#include "shell/run_driver.h"
+
+namespace twpack {
+
+const char kListHelp[] =
+    "usage: twpack list FILE\n"
+    "\n"
+    "Prints the file index of a launcher file as a table: position, type, id,\n"
+    "offset, length, name and the compressed fields of every entry. The\n"
+    "embedded tag files are parsed as the launcher parses them.\n"
+    "\n"
+    "Exit value 0 for a readable index or a file without payload, 1 for a\n"
+    "damaged index or a file that cannot be read, 2 for a usage error.\n";
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+std::string number(int64_t value) { return std::to_string(value); }
+
+Row entryRow(int32_t position, const tw::FileIndexEntry& entry) {
+  std::string compressed = "-";
+  if (entry.compressed()) {
+    compressed = number(entry.decompressedFileCount()) + " files, " +
+                 number(entry.decompressedSize()) + " bytes";
+  }
+  return {number(position), tw::fileTypeName(entry.type()), number(entry.id()),
+          number(entry.offset()), number(entry.length()), entry.name().str(), compressed};
+}
+
+// Columns padded to their widest cell; numbers right-aligned.
+void printTable(const std::vector<Row>& rows) {
+  const bool rightAligned[] = {true, false, true, true, true, false, false};
+  std::vector<size_t> widths(rows[0].size(), 0);
+  for (const Row& row : rows) {
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  }
+  for (const Row& row : rows) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      const std::string padding(widths[c] - row[c].size(), ' ');
+      if (c > 0) line += "  ";
+      line += rightAligned[c] ? padding + row[c] : row[c] + (c + 1 < row.size() ? padding : "");
+    }
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+int64_t fileSize(const tw::String& path) {
+  std::ifstream in(path.cStr(), std::ios::binary | std::ios::ate);
+  return in ? static_cast<int64_t>(in.tellg()) : -1;
+}
+
+// The first entry whose bytes do not lie within the file, or -1.
+int32_t entryOutsideFile(const tw::FileIndex& index, int64_t size) {
+  for (int32_t i = 0; i < index.entryCount(); ++i) {
+    const tw::FileIndexEntry& entry = *index.entryAt(i);
+    if (static_cast<int64_t>(entry.offset()) + entry.length() > size) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int runList(const tw::StringList& args) {
+  if (args.count() == 1 && (args.at(0) == "-h" || args.at(0) == "--help")) {
+    std::fputs(kListHelp, stdout);
+    return kExitSuccess;
+  }
+  if (args.count() != 1) usageError("list takes one launcher file");
+  const tw::String path = args.at(0);
+
+  tw::FileIndex index;
+  tw::String damage;
+  try {
+    index.readIndexOf(path, true);
+  } catch (const tw::LauncherException& failure) {
+    if (!index.payloadFound()) inputError(path + ": " + failure.message());
+    damage = failure.message();
+  }
+  if (!index.payloadFound()) {
+    std::printf("%s: no payload (the file does not end in a file index)\n", path.cStr());
+    return kExitSuccess;
+  }
+
+  std::printf("%s: %d entries, launcher kind %d\n", path.cStr(),
+              static_cast<int>(index.entryCount()), static_cast<int>(tw::launcherKind(path.cStr())));
+  std::vector<Row> rows = {{"pos", "type", "id", "offset", "length", "name", "compressed"}};
+  for (int32_t i = 0; i < index.entryCount(); ++i) rows.push_back(entryRow(i, *index.entryAt(i)));
+  printTable(rows);
+
+  if (damage.empty()) {
+    const int32_t outside = entryOutsideFile(index, fileSize(path));
+    if (outside >= 0) {
+      damage = "entry " + tw::String(number(outside)) + " (" + index.entryAt(outside)->name() +
+               ") reaches beyond the end of the file";
+    }
+  }
+  if (!damage.empty()) inputError(path + ": damaged file index: " + damage);
+  return kExitSuccess;
+}
+
+}  // namespace twpack

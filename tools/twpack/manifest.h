@@ -1,0 +1,42 @@
+// The build manifest, a tag file:
+//
+//   STUB:  twlaunch.exe              optional; --stub wins
+//   KIND:  0                         optional; --kind wins
+//   FILE_1:  instructions.txt        files numbered from 1 without gaps
+//   TYPE_1:  instructions            a number 0 to 7 or a type name
+//   ID_1:  0
+//   NAME_1:  instructions.txt        optional; the file's own name otherwise
+//   COMPRESSED_1:  12 40960          optional; decompressed file count, size
+//
+// Relative paths are taken from the manifest's directory.
+#ifndef TW_TOOLS_TWPACK_MANIFEST_H_
+#define TW_TOOLS_TWPACK_MANIFEST_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "core/string.h"
+#include "payload/payload_writer.h"
+
+namespace twpack {
+
+struct Manifest {
+  tw::String stub;
+  bool kindGiven = false;
+  uint8_t kind = 0;
+  std::vector<tw::PackedFile> files;
+};
+
+// Reads the manifest at path. Throws CommandError (bad input) naming the
+// manifest and the tag at fault.
+Manifest readManifest(const tw::String& path);
+
+// Shared with the command line: "COUNT SIZE" of a compressed entry, the
+// type, and the default name.
+bool parseCompressed(const tw::String& count, const tw::String& size, tw::PackedFile& file);
+bool parseType(const tw::String& text, int32_t& type);
+tw::String typeNamesHelp();
+
+}  // namespace twpack
+
+#endif  // TW_TOOLS_TWPACK_MANIFEST_H_
