@@ -2,9 +2,8 @@
 # Builds the benchmarks without sanitizers and runs each of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ ! -f build/bench/CMakeCache.txt ]; then
-    cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
+# Configured every time, so that new benchmark sources become targets.
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=$(cd bench && ls *.cpp 2>/dev/null | sed 's/\.cpp$//')
 for target in $targets; do
     cmake --build build/bench -j "$(nproc)" --target "$target" >/dev/null

@@ -24,10 +24,10 @@ class OwningList {
 
   // Takes ownership and adds the element at the end.
   void append(std::unique_ptr<T> element) {
-    if (count() == capacity_) {
-      capacity_ += kGrowthStep;
-      slots_.reserve(static_cast<size_t>(capacity_));
-    }
+    // The capacity counts in steps of 30, but the storage grows
+    // geometrically: reserving exactly each step would copy all slots every
+    // 30 appends, quadratic for a long list.
+    if (count() == capacity_) capacity_ += kGrowthStep;
     slots_.push_back(std::move(element));
   }
 

@@ -1,5 +1,6 @@
 #include "payload/file_index.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -16,6 +17,42 @@ FileIndex fileIndex;
 namespace {
 
 String decimal(int32_t number) { return String(std::to_string(number)); }
+
+// In a sound launcher file each embedded tag file is read once, so all of
+// them together read at most about the file's size. A hostile index can
+// point many entries at one large region; this budget keeps the time and
+// memory of such a file proportional to its size.
+const int64_t kTagReadBudgetPerFileByte = 4;
+const int64_t kMinimumTagReadBudget = 1 << 20;
+
+// Passes reads and seeks on to the launcher file and counts the bytes taken.
+class BudgetedBuffer : public std::streambuf {
+ public:
+  BudgetedBuffer(std::streambuf& source, int64_t budget) : source_(source), remaining_(budget) {}
+
+ protected:
+  int_type underflow() override { return source_.sgetc(); }
+
+  int_type uflow() override {
+    if (source_.sgetc() == traits_type::eof()) return traits_type::eof();
+    if (remaining_-- <= 0) {
+      throw LauncherException("The embedded tag files overlap or run past their place in the file.");
+    }
+    return source_.sbumpc();
+  }
+
+  pos_type seekoff(off_type offset, std::ios::seekdir direction, std::ios::openmode mode) override {
+    return source_.pubseekoff(offset, direction, mode);
+  }
+
+  pos_type seekpos(pos_type position, std::ios::openmode mode) override {
+    return source_.pubseekpos(position, mode);
+  }
+
+ private:
+  std::streambuf& source_;
+  int64_t remaining_;
+};
 
 }  // namespace
 
@@ -37,9 +74,15 @@ void FileIndex::readIndexOf(const String& path, bool withTagFiles) {
         readUInt32BE(stream, "Unable to read launcher identification value.");
     if (identification == kPayloadIdentification) {
       payloadFound_ = true;
+      const int64_t fileSize = static_cast<int64_t>(stream.tellg());
       readEntries(stream, indexOffset);
       logEntries();
-      if (withTagFiles) loadEmbeddedTagFiles(stream);
+      if (withTagFiles) {
+        BudgetedBuffer budgeted(*stream.rdbuf(), std::max(kMinimumTagReadBudget,
+                                                          fileSize * kTagReadBudgetPerFileByte));
+        std::istream tagStream(&budgeted);
+        loadEmbeddedTagFiles(tagStream);
+      }
     }
   } catch (const LauncherException&) {
     throw;

@@ -46,30 +46,30 @@ TEST(FileIndexTest, ReadsTheExampleIndex) {
   } files[] = {{0, 174, "instructions.txt"}, {5, 2100, "Verify.jar"}, {2, 300, "launch.txt"},
                {1, 250, "jvm1.txt"},         {6, 5000, "app.jar"}};
   std::string image(imageEnd, 'M');
-  Bytes index;
-  index.u32(5);
+  Bytes indexBytes;
+  indexBytes.u32(5);
   uint32_t offset = imageEnd;
   for (uint32_t id = 0; id < 5; ++id) {
-    index.entryHead(files[id].type, id, files[id].length, offset, files[id].name).u8(0);
+    indexBytes.entryHead(files[id].type, id, files[id].length, offset, files[id].name).u8(0);
     image.append(files[id].length, 'x');
     offset += files[id].length;
   }
-  EXPECT_EQ(index.str().substr(0, 19),
+  EXPECT_EQ(indexBytes.str().substr(0, 19),
             std::string("\0\0\0\x05\0\0\0\0\0\0\0\0\xAE\0\x04\x30\0\0\x10", 19));
   const std::string path = tempPath("example.exe");
-  writeFile(path, launcherWith(image, index, 1));
+  writeFile(path, launcherWith(image, indexBytes, 1));
 
   RunLogCapture log;
-  FileIndex fileIndex;
-  fileIndex.readIndexOf(String(path.c_str()), false);
+  FileIndex index;
+  index.readIndexOf(String(path.c_str()), false);
   std::remove(path.c_str());
 
-  ASSERT_EQ(fileIndex.entryCount(), 5);
-  EXPECT_TRUE(fileIndex.indexRead());
-  EXPECT_TRUE(fileIndex.payloadFound());
+  ASSERT_EQ(index.entryCount(), 5);
+  EXPECT_TRUE(index.indexRead());
+  EXPECT_TRUE(index.payloadFound());
   offset = imageEnd;
   for (int32_t i = 0; i < 5; ++i) {
-    const FileIndexEntry& entry = *fileIndex.entryAt(i);
+    const FileIndexEntry& entry = *index.entryAt(i);
     EXPECT_EQ(entry.type(), static_cast<int32_t>(files[i].type));
     EXPECT_EQ(entry.id(), i);
     EXPECT_EQ(entry.offset(), offset);
@@ -353,6 +353,60 @@ TEST(FileIndexTest, LookupsByPositionAndId) {
   EXPECT_EQ(index.entryAt(-1), nullptr);
   EXPECT_EQ(index.entryAt(3), nullptr);
   EXPECT_EQ(index.entryAt(2)->name(), "third");
+}
+
+// Entries that all name one region would otherwise parse it once each:
+// time and memory as the square of the file size.
+TEST(FileIndexTest, EntriesSharingOneTagRegionAreRefused) {
+  std::string region;
+  for (int i = 0; i < 2000; ++i) region += "TAG" + std::to_string(i) + ": value\n";
+  const std::string image = "MZ";
+  Bytes index;
+  const uint32_t count = 2000;
+  index.u32(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    index.entryHead(1, i, static_cast<uint32_t>(region.size()), 2, "jvm.txt").u8(0);
+  }
+  const std::string path = tempPath("shared.exe");
+  writeFile(path, launcherWith(image + region, index));
+  FileIndex withTags;
+  EXPECT_EQ(failureOf(withTags, path, true),
+            "The embedded tag files overlap or run past their place in the file.");
+  FileIndex withoutTags;
+  EXPECT_EQ(failureOf(withoutTags, path, false), "");
+  EXPECT_EQ(withoutTags.entryCount(), 2000);
+  std::remove(path.c_str());
+}
+
+// Damaged copies of a good launcher file: bytes overwritten at random and
+// the file cut short. Each must read or fail with a LauncherException.
+TEST(FileIndexTest, DamagedFilesReadOrFailCleanly) {
+  const std::string good =
+      payloadWithTagFiles("INSTRUCTIONS:\n  INITIALIZE_UI\n  \"quoted \"\" value\"\n/:\n");
+  const std::string path = tempPath("damaged.exe");
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = good;
+    const uint32_t changes = 1 + next() % 4;
+    for (uint32_t i = 0; i < changes; ++i) {
+      // Mostly in the index and trailer, where damage matters most.
+      const size_t tail = 80;
+      const size_t at = next() % 2 ? bytes.size() - 1 - next() % tail : next() % bytes.size();
+      bytes[at] = static_cast<char>(next());
+    }
+    if (round % 5 == 0) bytes.resize(next() % bytes.size());
+    writeFile(path, bytes);
+    FileIndex index;
+    try {
+      index.readIndexOf(String(path.c_str()), true);
+    } catch (const LauncherException&) {
+    }
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -79,10 +79,12 @@ bool sameEntry(const FileIndexEntry& read, const FileIndexEntry& written) {
 }
 
 bool sameTags(const TagFile& left, const TagFile& right) {
-  if (left.tagCount() != right.tagCount()) return false;
-  for (int32_t i = 0; i < left.tagCount(); ++i) {
-    const String name = left.tagName(i);
-    if (right.tagName(i) != name || left.valueCount(name) != right.valueCount(name)) return false;
+  const StringList leftNames = left.tagNames();
+  const StringList rightNames = right.tagNames();
+  if (leftNames.count() != rightNames.count()) return false;
+  for (int32_t i = 0; i < leftNames.count(); ++i) {
+    const String& name = leftNames.at(i);
+    if (rightNames.at(i) != name || left.valueCount(name) != right.valueCount(name)) return false;
     for (int32_t v = 0; v < left.valueCount(name); ++v) {
       if (left.value(name, v) != right.value(name, v)) return false;
     }

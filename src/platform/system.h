@@ -38,6 +38,7 @@ enum ErrorCode : uint32_t {
   kErrorDirNotEmpty = 145,
   kErrorAlreadyExists = 183,
   kErrorStillActive = 259,
+  kErrorDirectory = 267,
 };
 
 // The separator of file paths: '\\' on Windows, '/' on Linux.
@@ -122,6 +123,69 @@ String toAnsiCodePage(const std::u16string& text);
 int loadString(ModuleHandle module, uint32_t id, char* buffer, int capacity);
 
 // ---- Child processes ---------------------------------------------------------
+//
+// The launcher always describes a child by a Windows-style command line.
+// The POSIX backend splits it by the Windows rules (splitCommandLine in
+// platform/command_line.h) and starts it with posix_spawn. Every function
+// returning uint32_t returns 0 on success or the error code of the failure.
+
+// A system object that must be closed: a process, a thread or a pipe end.
+// Null when unset. On POSIX a process handle owns the child's exit status.
+using Handle = void*;
+
+// Closes a handle; null is ignored. On POSIX a child that is still running
+// when its last handle closes runs on and is reaped later.
+void closeHandle(Handle handle);
+
+// Creation flags (the Win32 values). On POSIX kDetachedProcess gives the
+// child /dev/null for every standard stream the caller does not redirect,
+// and kCreateNewConsole has nothing to create.
+constexpr uint32_t kDetachedProcess = 0x00000008u;
+constexpr uint32_t kCreateNewConsole = 0x00000010u;
+constexpr uint32_t kCreateNoWindow = 0x08000000u;
+
+// Creates an anonymous pipe of the default size whose write end a child can
+// inherit. On POSIX the read end is non-blocking and never inherited.
+uint32_t createPipe(Handle& readEnd, Handle& writeEnd);
+
+struct ChildStartup {
+  String commandLine;       // program and arguments; empty gives an error
+  String workingDirectory;  // empty: the launcher's current directory
+  uint32_t creationFlags = 0;
+  // Both set: the child writes its standard output and error there, reads
+  // the launcher's standard input, and inherits handles. Both null: no
+  // redirection and nothing inherited.
+  Handle standardOutput = nullptr;
+  Handle standardError = nullptr;
+};
+
+// Starts a child with the launcher's environment. On success process and
+// thread are set (the thread stays null on POSIX).
+uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread);
+
+constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+
+// Waits up to timeout milliseconds (0 only asks) for the child to end;
+// ended tells whether it has.
+uint32_t waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended);
+
+// The child's exit code, or kErrorStillActive while it runs (which an ended
+// child may also have returned: ask waitForChild to tell them apart). On
+// POSIX a child killed by signal N has exit code 128 + N.
+uint32_t childExitCode(Handle process, uint32_t& code);
+
+// How many bytes can be read from a pipe without blocking. kErrorBrokenPipe
+// once the pipe is empty and every write end is closed.
+uint32_t pipeBytesWaiting(Handle readEnd, uint32_t& count);
+
+// Reads at most capacity bytes from a pipe; call it when bytes are waiting
+// (Win32 blocks otherwise, POSIX answers count 0). kErrorBrokenPipe once
+// the pipe is empty and closed.
+uint32_t readPipe(Handle readEnd, char* buffer, uint32_t capacity, uint32_t& count);
+
+// The idle pause of a capture loop: sleeps for the given time. The POSIX
+// backend wakes early when either pipe can be read or breaks.
+void pauseForChildOutput(Handle outputReadEnd, Handle errorReadEnd, uint32_t milliseconds);
 
 // ---- Files and directories ---------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -138,34 +139,28 @@ void TagFile::syntaxError(int32_t line, const char* reason) const {
   throw LauncherException(text);
 }
 
-int32_t TagFile::find(const String& name) const {
-  for (int32_t i = 0; i < tags_.count(); ++i) {
-    if (tags_.get(i)->name == name) return i;
-  }
-  return -1;
+const TagFile::Tag* TagFile::find(const String& name) const {
+  const auto found = byName_.find(name.str());
+  return found == byName_.end() ? nullptr : &*found->second;
 }
 
 TagFile::Tag& TagFile::findOrAdd(const String& name) {
-  const int32_t position = find(name);
-  if (position >= 0) return *tags_.get(position);
-  auto tag = std::make_unique<Tag>();
-  tag->name = name;
-  Tag& added = *tag;
-  tags_.append(std::move(tag));
-  return added;
+  const auto found = byName_.find(name.str());
+  if (found != byName_.end()) return *found->second;
+  tags_.push_back(Tag{name, StringList()});
+  byName_.emplace(name.str(), std::prev(tags_.end()));
+  return tags_.back();
 }
 
 String TagFile::value(const String& name, uint32_t index) const {
-  const int32_t position = find(name);
-  if (position < 0) return String();
-  const StringList& values = tags_.get(position)->values;
-  if (index >= static_cast<uint32_t>(values.count())) return String();
-  return values.at(static_cast<int32_t>(index));
+  const Tag* tag = find(name);
+  if (!tag || index >= static_cast<uint32_t>(tag->values.count())) return String();
+  return tag->values.at(static_cast<int32_t>(index));
 }
 
 int32_t TagFile::valueCount(const String& name) const {
-  const int32_t position = find(name);
-  return position < 0 ? 0 : tags_.get(position)->values.count();
+  const Tag* tag = find(name);
+  return tag ? tag->values.count() : 0;
 }
 
 bool TagFile::boolValue(const String& name, bool defaultValue) const {
@@ -192,21 +187,23 @@ void TagFile::appendValue(const String& name, const String& value) {
 void TagFile::setBoolValue(const String& name, bool value) { setValue(name, value ? "1" : "0"); }
 
 void TagFile::removeTag(const String& name) {
-  const int32_t position = find(name);
-  if (position >= 0) tags_.removeAt(position);
+  const auto found = byName_.find(name.str());
+  if (found == byName_.end()) return;
+  tags_.erase(found->second);
+  byName_.erase(found);
 }
 
-String TagFile::tagName(int32_t position) const {
-  const Tag* tag = tags_.get(position);
-  return tag ? tag->name : String();
+StringList TagFile::tagNames() const {
+  StringList names;
+  for (const Tag& tag : tags_) names.append(tag.name);
+  return names;
 }
 
 void TagFile::write(const String& fileName) const {
   std::FILE* file = std::fopen(fileName.cStr(), "w");
   if (!file) return;
   String text;
-  for (int32_t i = 0; i < tags_.count(); ++i) {
-    const Tag& tag = *tags_.get(i);
+  for (const Tag& tag : tags_) {
     const int32_t count = tag.values.count();
     if (count == 0) continue;
     if (count == 1) {

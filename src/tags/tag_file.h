@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <istream>
+#include <list>
+#include <string>
+#include <unordered_map>
 
-#include "core/owning_list.h"
 #include "core/string.h"
 #include "core/string_list.h"
 
@@ -65,9 +67,9 @@ class TagFile {
 
   String sourceName() const { return sourceName_; }
 
-  // The tags in order, for callers that walk all of them.
-  int32_t tagCount() const { return tags_.count(); }
-  String tagName(int32_t position) const;
+  // The tag names in order, for callers that walk all tags.
+  int32_t tagCount() const { return static_cast<int32_t>(tags_.size()); }
+  StringList tagNames() const;
 
  private:
   struct Tag {
@@ -77,13 +79,16 @@ class TagFile {
 
   class LineSource;
 
-  int32_t find(const String& name) const;
+  const Tag* find(const String& name) const;
   Tag& findOrAdd(const String& name);
   void readTagLine(LineSource& source, const String& line);
   void readBlock(LineSource& source, const String& name);
   [[noreturn]] void syntaxError(int32_t line, const char* reason) const;
 
-  OwningList<Tag> tags_;
+  // The tags in order, and an index by name: a file with many tags must not
+  // cost a scan of all of them for every line.
+  std::list<Tag> tags_;
+  std::unordered_map<std::string, std::list<Tag>::iterator> byName_;
   String sourceName_;
   int32_t lineNumber_ = 0;
 };

@@ -17,8 +17,9 @@ namespace {
 // "NAME:<value><value> NAME:<value>" in tag order.
 std::string dump(const TagFile& tags) {
   std::string text;
-  for (int32_t i = 0; i < tags.tagCount(); ++i) {
-    const String name = tags.tagName(i);
+  const StringList names = tags.tagNames();
+  for (int32_t i = 0; i < names.count(); ++i) {
+    const String name = names.at(i);
     if (i > 0) text += ' ';
     text += name.str() + ':';
     for (int32_t v = 0; v < tags.valueCount(name); ++v) {

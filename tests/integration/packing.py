@@ -65,3 +65,14 @@ def read_index(path):
 def entry_message(type_, id_, length, offset, name):
     return (f"file type: {type_}\n  file id: {id_}\n  length: {length}\n"
             f"  offset: {offset}\n  file name: {name}")
+
+
+def damaged_index_copy(target, directory, name="damaged.exe"):
+    """A copy of the target's launcher whose trailer names an index offset
+    beyond 2 GiB: its default run always fails with "Unable to load the
+    launcher file index. Invalid file index offset.", so tests can see that
+    the default run took place."""
+    copy = target.copy_program("twlaunch", directory, name)
+    with open(copy, "ab") as out:
+        out.write(struct.pack(">II", 0x80000000, IDENTIFICATION))
+    return copy

@@ -6,7 +6,7 @@ import struct
 
 import pytest
 
-from packing import LOG_SEPARATOR, build, entry_message, read_index, write
+from packing import LOG_SEPARATOR, build, damaged_index_copy, entry_message, read_index, write
 
 NOT_YET = "Running instructions is not available yet."
 INDEX_FAILURE = "Unable to load the launcher file index. "
@@ -140,3 +140,10 @@ def test_damaged_payload_fails_the_run(launcher, tmp_path, damage, reason):
     assert result.returncode == target.exit(-1)
     assert result.stdout == INDEX_FAILURE + reason + "\n"
     assert run_log(log).endswith("ERROR: " + INDEX_FAILURE + reason + "\n")
+
+
+def test_damaged_index_copy_fails_every_default_run(launcher, tmp_path):
+    copy = damaged_index_copy(launcher.target, tmp_path)
+    result = launcher(["-tw:tempdir"], program=copy)
+    assert result.returncode == launcher.target.exit(-1)
+    assert result.stdout == INDEX_FAILURE + "Invalid file index offset.\n"

@@ -32,8 +32,9 @@ bool numberedTag(const tw::String& name, const char* prefix, int32_t& number) {
 
 // Every tag must be known, and every numbered one must belong to a file.
 void checkTags(const tw::TagFile& tags, const tw::String& path, int32_t fileCount) {
-  for (int32_t i = 0; i < tags.tagCount(); ++i) {
-    const tw::String name = tags.tagName(i);
+  const tw::StringList names = tags.tagNames();
+  for (int32_t i = 0; i < names.count(); ++i) {
+    const tw::String& name = names.at(i);
     if (name == "STUB" || name == "KIND") continue;
     bool known = false;
     for (const char* prefix : kFileTags) {

@@ -36,6 +36,7 @@ const ErrorPair kErrors[] = {
     {EMFILE, 4},
     {ENOEXEC, 193},
     {EIO, 1117},
+    {ENOTDIR, kErrorDirectory},
 };
 
 // An errno value without a Win32 counterpart travels with the customer bit

@@ -40,8 +40,7 @@ bool patternDirectory(const String& pattern, std::string& directory) {
     errno = EINVAL;
     return false;
   }
-  directory.assign(text.data(), cut);
-  if (directory.empty()) directory = ".";
+  directory = cut == 0 ? std::string(".") : text.substr(0, cut);
   return true;
 }
 

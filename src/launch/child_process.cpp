@@ -1,0 +1,168 @@
+#include "launch/child_process.h"
+
+#include <cstring>
+
+#include "core/exceptions.h"
+#include "core/message_text.h"
+#include "shell/ui.h"
+
+namespace tw {
+
+namespace {
+
+constexpr uint32_t kChunkBytes = 4096;
+constexpr uint32_t kIdlePauseMilliseconds = 100;
+constexpr uint32_t kSettleMilliseconds = 500;
+
+[[noreturn]] void throwSystemFailure(const char* prefix, uint32_t error) {
+  String message(prefix);
+  message.append(systemErrorText(error));
+  throw LauncherException(message);
+}
+
+void check(uint32_t error, const char* prefix) {
+  if (error != sys::kErrorSuccess) throwSystemFailure(prefix, error);
+}
+
+const char kStartFailed[] = "CreateProcess failed  ==>  ";
+const char kWaitFailed[] = "CreateProcess unable to wait for completion ==> ";
+const char kExitCodeFailed[] = "CreateProcess unable to get exit code for process ==> ";
+
+void openPipe(ScopedHandle& readEnd, ScopedHandle& writeEnd) {
+  sys::Handle reading = nullptr;
+  sys::Handle writing = nullptr;
+  check(sys::createPipe(reading, writing), "");
+  readEnd.set(reading);
+  writeEnd.set(writing);
+}
+
+void start(const sys::ChildStartup& startup, ScopedHandle& process, ScopedHandle& thread) {
+  sys::Handle started = nullptr;
+  sys::Handle startedThread = nullptr;
+  check(sys::startChild(startup, started, startedThread), kStartFailed);
+  process.set(started);
+  thread.set(startedThread);
+}
+
+uint32_t exitCodeOf(sys::Handle process) {
+  uint32_t code = 0;
+  check(sys::childExitCode(process, code), kExitCodeFailed);
+  return code;
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const String& commandLine, bool wait, const String& workingDirectory,
+                           String* standardOutput, String* standardError)
+    : commandLine_(commandLine),
+      wait_(wait),
+      workingDirectory_(workingDirectory),
+      standardOutput_(standardOutput),
+      standardError_(standardError) {}
+
+sys::ChildStartup ChildProcess::startup(uint32_t creationFlags) const {
+  sys::ChildStartup startup;
+  startup.commandLine = commandLine_;
+  startup.workingDirectory = workingDirectory_;
+  startup.creationFlags = creationFlags;
+  return startup;
+}
+
+int32_t ChildProcess::runWithoutCapture(uint32_t creationFlags) {
+  ScopedHandle process;
+  ScopedHandle thread;
+  start(startup(creationFlags), process, thread);
+  if (!wait_) return 0;
+  bool ended = false;
+  check(sys::waitForChild(process.get(), sys::kWaitForever, ended), kWaitFailed);
+  return static_cast<int32_t>(exitCodeOf(process.get()));
+}
+
+int32_t ChildProcess::runWithCapture(uint32_t creationFlags) {
+  ScopedHandle outputRead;
+  ScopedHandle outputWrite;
+  ScopedHandle errorRead;
+  ScopedHandle errorWrite;
+  openPipe(outputRead, outputWrite);
+  openPipe(errorRead, errorWrite);
+
+  sys::ChildStartup child = startup(creationFlags);
+  child.standardOutput = outputWrite.get();
+  child.standardError = errorWrite.get();
+  ScopedHandle process;
+  ScopedHandle thread;
+  start(child, process, thread);
+  // Only the child holds the write ends now, so each pipe breaks when it ends.
+  outputWrite.close();
+  errorWrite.close();
+
+  uint32_t exitCode = captureUntilEnd(process.get(), outputRead.get(), errorRead.get());
+  thread.close();
+  process.close();
+  sys::sleepMilliseconds(kSettleMilliseconds);
+  return static_cast<int32_t>(exitCode);
+}
+
+// Reads both pipes in turn, a chunk each per pass, without pausing while
+// data arrives; a pass that follows one without data first checks whether
+// the child has ended and then pauses. Ends once the child has ended and a
+// pass found both pipes empty. Both pipes are read even when the caller
+// wants only one stream, so that the child never blocks on a full pipe.
+uint32_t ChildProcess::captureUntilEnd(sys::Handle process, sys::Handle outputPipe,
+                                       sys::Handle errorPipe) {
+  // The end is told by waiting on the process rather than by its exit code,
+  // which a child can set to the "still active" value itself.
+  bool ended = false;
+  uint32_t exitCode = sys::kErrorStillActive;
+  uint32_t lastOutputRead = 0;
+  uint32_t lastErrorRead = 0;
+  for (;;) {
+    if (!ended && lastOutputRead == 0 && lastErrorRead == 0) {
+      check(sys::waitForChild(process, 0, ended), kWaitFailed);
+      if (ended) exitCode = exitCodeOf(process);
+      sys::pauseForChildOutput(outputPipe, errorPipe, kIdlePauseMilliseconds);
+    }
+    lastOutputRead = drainPipe(outputPipe, standardOutput_);
+    lastErrorRead = drainPipe(errorPipe, standardError_);
+    if (ended && lastOutputRead == 0 && lastErrorRead == 0) return exitCode;
+  }
+}
+
+uint32_t drainPipe(sys::Handle readEnd, String* target) {
+  uint32_t waiting = 0;
+  uint32_t error = sys::pipeBytesWaiting(readEnd, waiting);
+  if (error == sys::kErrorBrokenPipe) return 0;
+  check(error, "PeekNamedPipe failed  ==>  ");
+  if (waiting == 0) return 0;
+
+  char buffer[kChunkBytes + 2] = {};
+  uint32_t read = 0;
+  error = sys::readPipe(readEnd, buffer, kChunkBytes, read);
+  if (error == sys::kErrorBrokenPipe) {
+    uiStep(1);
+    return 0;
+  }
+  check(error, "ReadFile failed  ==>  ");
+  // The chunk is taken as zero-terminated text.
+  const void* zero = std::memchr(buffer, '\0', read);
+  uint32_t length = zero ? static_cast<uint32_t>(static_cast<const char*>(zero) - buffer) : read;
+  if (target) target->append(buffer, length);
+  uiStep(1);
+  return read;
+}
+
+uint32_t childCreationFlags(bool showConsole, bool newConsole) {
+  uint32_t flags = showConsole ? 0 : sys::kCreateNoWindow | sys::kDetachedProcess;
+  if (newConsole) flags |= sys::kCreateNewConsole;
+  return flags;
+}
+
+int32_t runChild(const String& command, const String& workingDirectory, bool showConsole,
+                 bool capture, bool wait, String* standardOutput, String* standardError,
+                 bool newConsole) {
+  ChildProcess child(command, wait, workingDirectory, standardOutput, standardError);
+  uint32_t flags = childCreationFlags(showConsole, newConsole);
+  return capture ? child.runWithCapture(flags) : child.runWithoutCapture(flags);
+}
+
+}  // namespace tw

@@ -1,0 +1,86 @@
+// Starting other programs: the one way the launcher runs a child, with or
+// without waiting, optionally capturing its standard output and error into
+// Strings by polling both pipes from the launcher's single thread.
+#ifndef TW_LAUNCH_CHILD_PROCESS_H_
+#define TW_LAUNCH_CHILD_PROCESS_H_
+
+#include <cstdint>
+
+#include "core/string.h"
+#include "platform/system.h"
+
+namespace tw {
+
+// A system handle that closes itself.
+class ScopedHandle {
+ public:
+  ScopedHandle() = default;
+  ~ScopedHandle() { close(); }
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+
+  // Takes ownership of handle, closing the one held before.
+  void set(sys::Handle handle) {
+    close();
+    handle_ = handle;
+  }
+  void close() {
+    if (!handle_) return;
+    sys::closeHandle(handle_);
+    handle_ = nullptr;
+  }
+  sys::Handle get() const { return handle_; }
+
+ private:
+  sys::Handle handle_ = nullptr;
+};
+
+// The state of one runChild call. The targets belong to the caller; captured
+// text is appended to them.
+class ChildProcess {
+ public:
+  ChildProcess(const String& commandLine, bool wait, const String& workingDirectory,
+               String* standardOutput, String* standardError);
+  virtual ~ChildProcess() = default;
+
+  // Starts the child; waits for it when asked and returns its exit code,
+  // otherwise returns 0 at once.
+  int32_t runWithoutCapture(uint32_t creationFlags);
+  // Starts the child, collects both of its streams until it has ended and
+  // both pipes are empty, and returns its exit code.
+  int32_t runWithCapture(uint32_t creationFlags);
+
+ private:
+  sys::ChildStartup startup(uint32_t creationFlags) const;
+  uint32_t captureUntilEnd(sys::Handle process, sys::Handle outputPipe, sys::Handle errorPipe);
+
+  String commandLine_;
+  bool wait_;
+  String workingDirectory_;  // empty: the launcher's current directory
+  String* standardOutput_;   // may be null
+  String* standardError_;    // may be null
+};
+
+// Reads one chunk of at most 4,096 bytes waiting in a pipe and appends it to
+// target up to its first zero byte (a null target discards it). Returns the
+// number of bytes read: 0 when none was waiting or the child has closed the
+// pipe.
+uint32_t drainPipe(sys::Handle readEnd, String* target);
+
+// The creation flags of a child: without a console window and detached from
+// the launcher's console unless showConsole; a console of its own with
+// newConsole.
+uint32_t childCreationFlags(bool showConsole, bool newConsole);
+
+// Runs command in workingDirectory (empty: the current one). With capture
+// the call waits and appends the child's standard output and error to the
+// given targets (either may be null); without it, wait decides. Returns the
+// child's exit code (0 without waiting). Throws LauncherException when a
+// system call fails.
+int32_t runChild(const String& command, const String& workingDirectory, bool showConsole,
+                 bool capture, bool wait, String* standardOutput, String* standardError,
+                 bool newConsole);
+
+}  // namespace tw
+
+#endif  // TW_LAUNCH_CHILD_PROCESS_H_

@@ -1,0 +1,22 @@
+// Splitting a Windows-style command line into its arguments.
+#ifndef TW_PLATFORM_COMMAND_LINE_H_
+#define TW_PLATFORM_COMMAND_LINE_H_
+
+#include "core/string.h"
+#include "core/string_list.h"
+
+namespace tw::sys {
+
+// Appends the arguments of a command line by the rules CommandLineToArgvW
+// follows. The program name ends at the next quote when it starts with one,
+// otherwise at the first space or tab, and knows no escapes. In the other
+// arguments, 2n backslashes before a quote give n backslashes and the quote
+// opens or closes a quoted part, 2n+1 give n backslashes and a literal
+// quote, and other backslashes are literal. In a run of quotes every third
+// one is a literal quote. An empty line gives no arguments; an unclosed
+// quote runs to the end of the line.
+void splitCommandLine(const String& line, StringList& arguments);
+
+}  // namespace tw::sys
+
+#endif  // TW_PLATFORM_COMMAND_LINE_H_

@@ -1,0 +1,92 @@
+#include "platform/command_line.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include "platform/win32/windows_api.h"
+
+#include <shellapi.h>
+#endif
+
+namespace tw::sys {
+namespace {
+
+std::vector<std::string> split(const char* line) {
+  StringList arguments;
+  splitCommandLine(line, arguments);
+  std::vector<std::string> result;
+  for (int32_t i = 0; i < arguments.count(); ++i) result.push_back(arguments.at(i).str());
+  return result;
+}
+
+using Arguments = std::vector<std::string>;
+
+#ifdef _WIN32
+// The same line split by the system (the lines here are plain ASCII).
+Arguments systemSplit(const char* line) {
+  std::wstring wide(line, line + std::char_traits<char>::length(line));
+  int count = 0;
+  LPWSTR* split = CommandLineToArgvW(wide.c_str(), &count);
+  Arguments result;
+  for (int i = 0; split && i < count; ++i) {
+    std::wstring argument(split[i]);
+    result.emplace_back(argument.begin(), argument.end());
+  }
+  LocalFree(split);
+  return result;
+}
+#endif
+
+TEST(SplitCommandLineTest, FollowsTheWindowsRules) {
+  struct Case {
+    const char* line;
+    Arguments expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"prog", {"prog"}},
+      {"prog  a\tb  ", {"prog", "a", "b"}},
+      // The program name: quotes without escapes, or up to a blank.
+      {"\"C:\\Program Files\\j.exe\" -x", {"C:\\Program Files\\j.exe", "-x"}},
+      {"C:\\dir\\\\j.exe a", {"C:\\dir\\\\j.exe", "a"}},
+      {"\"C:\\dir\\\" a", {"C:\\dir\\", "a"}},
+      {"\"a b\"c d", {"a b", "c", "d"}},
+      {"a\"b c", {"a\"b", "c"}},
+      {"\"unclosed name", {"unclosed name"}},
+      {" prog a", {"", "prog", "a"}},
+      // Quoted parts, empty arguments and unclosed quotes.
+      {"p \"abc\" d e", {"p", "abc", "d", "e"}},
+      {"p x\"a b\"y", {"p", "xa by"}},
+      {"p \"\" x", {"p", "", "x"}},
+      {"p \"a b", {"p", "a b"}},
+      {"p \"a b  ", {"p", "a b  "}},
+      // Backslashes count only before a quote.
+      {"p a\\\\\\b d\"e f\"g h", {"p", "a\\\\\\b", "de fg", "h"}},
+      {"p a\\\\\\\"b c d", {"p", "a\\\"b", "c", "d"}},
+      {"p a\\\\\\\\\"b c\" d e", {"p", "a\\\\b c", "d", "e"}},
+      {"p C:\\dir\\", {"p", "C:\\dir\\"}},
+      {"p \"C:\\dir\\\\\" x", {"p", "C:\\dir\\", "x"}},
+      // Runs of quotes: every third is literal.
+      {"p a\"b\"\" c d", {"p", "ab\"", "c", "d"}},
+      {"p \"a\"\"b\"", {"p", "a\"b"}},
+      {"p \"\"\"a\"\"\" b", {"p", "\"a\"", "b"}},
+      {"p \"\"\"\" x", {"p", "\" x"}},
+      {"p \"\"\"\"\"\" x", {"p", "\"\"", "x"}},
+      {"p \\\"\"a b\"", {"p", "\"a b"}},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(split(test.line), test.expected) << "line: [" << test.line << "]";
+#ifdef _WIN32
+    // The system gives its own program path for an empty line.
+    if (*test.line) {
+      EXPECT_EQ(systemSplit(test.line), test.expected) << "system, line: [" << test.line << "]";
+    }
+#endif
+  }
+}
+
+}  // namespace
+}  // namespace tw::sys

@@ -1,0 +1,291 @@
+// Child processes and pipes of the POSIX backend: the Windows-style command
+// line is split by the Windows rules and started with posix_spawn.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/command_line.h"
+#include "platform/posix/errors.h"
+#include "platform/system.h"
+
+extern char** environ;
+
+namespace tw::sys {
+
+namespace {
+
+// What a Handle points to on POSIX.
+struct PosixHandle {
+  enum class Kind { kPipeEnd, kProcess };
+  Kind kind;
+  int fd = -1;          // pipe end
+  bool broken = false;  // read end: empty and closed by every writer
+  pid_t pid = -1;       // process
+  bool ended = false;
+  int status = 0;       // wait status once ended
+};
+
+PosixHandle* fromHandle(Handle handle) { return static_cast<PosixHandle*>(handle); }
+
+// Children whose handles were closed while they ran; reaped when they end.
+std::vector<pid_t>& detachedChildren() {
+  static std::vector<pid_t> children;
+  return children;
+}
+
+void reapDetachedChildren() {
+  std::vector<pid_t>& children = detachedChildren();
+  for (size_t i = 0; i < children.size();) {
+    int status = 0;
+    pid_t done = waitpid(children[i], &status, WNOHANG);
+    if (done == 0) {
+      ++i;
+    } else {
+      children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
+// Collects the child's status if it has ended; blocks when asked to.
+uint32_t pollProcess(PosixHandle* process, bool block) {
+  if (process->ended) return kErrorSuccess;
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(process->pid, &status, block ? 0 : WNOHANG);
+    if (done == process->pid) {
+      process->ended = true;
+      process->status = status;
+      return kErrorSuccess;
+    }
+    if (done == 0) return kErrorSuccess;
+    if (errno != EINTR) return errnoToError(errno);
+  }
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool isExecutableFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The program's path, resolved before the child changes directory: a name
+// with a slash against the launcher's current directory, a bare name on PATH.
+uint32_t resolveProgram(const String& name, std::string& path) {
+  std::string given = name.str();
+  if (given.find('/') != std::string::npos) {
+    if (given[0] == '/') {
+      path = given;
+      return kErrorSuccess;
+    }
+    std::vector<char> directory(4096);
+    if (!getcwd(directory.data(), directory.size())) return errnoToError(errno);
+    path = std::string(directory.data()) + "/" + given;
+    return kErrorSuccess;
+  }
+  const char* search = std::getenv("PATH");
+  std::string entries = search ? search : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  for (;;) {
+    size_t end = entries.find(':', start);
+    std::string directory = entries.substr(start, end == std::string::npos ? end : end - start);
+    std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + given;
+    if (isExecutableFile(candidate)) {
+      path = candidate;
+      return kErrorSuccess;
+    }
+    if (end == std::string::npos) return kErrorFileNotFound;
+    start = end + 1;
+  }
+}
+
+uint32_t checkWorkingDirectory(const String& directory) {
+  if (directory.empty()) return kErrorSuccess;
+  struct stat info;
+  if (stat(directory.cStr(), &info) != 0) return errno == ENOENT ? kErrorDirectory : errnoToError(errno);
+  return S_ISDIR(info.st_mode) ? kErrorSuccess : kErrorDirectory;
+}
+
+// posix_spawn_file_actions_t that destroys itself.
+class FileActions {
+ public:
+  FileActions() { posix_spawn_file_actions_init(&actions_); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+uint32_t prepareStreams(const ChildStartup& startup, FileActions& actions) {
+  int result = 0;
+  if (startup.standardOutput && startup.standardError) {
+    result = posix_spawn_file_actions_adddup2(actions.get(), fromHandle(startup.standardOutput)->fd, 1);
+    if (result == 0) {
+      result = posix_spawn_file_actions_adddup2(actions.get(), fromHandle(startup.standardError)->fd, 2);
+    }
+  } else if (startup.creationFlags & kDetachedProcess) {
+    // A detached child has no console: nothing to read, nowhere to write.
+    result = posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
+    for (int stream = 1; result == 0 && stream <= 2; ++stream) {
+      result = posix_spawn_file_actions_addopen(actions.get(), stream, "/dev/null", O_WRONLY, 0);
+    }
+  }
+  if (result == 0 && !startup.workingDirectory.empty()) {
+    result = posix_spawn_file_actions_addchdir_np(actions.get(), startup.workingDirectory.cStr());
+  }
+  return result == 0 ? kErrorSuccess : errnoToError(result);
+}
+
+}  // namespace
+
+void closeHandle(Handle handle) {
+  PosixHandle* object = fromHandle(handle);
+  if (!object) return;
+  if (object->kind == PosixHandle::Kind::kPipeEnd) {
+    close(object->fd);
+  } else if (pollProcess(object, false) == kErrorSuccess && !object->ended) {
+    detachedChildren().push_back(object->pid);
+  }
+  delete object;
+}
+
+uint32_t createPipe(Handle& readEnd, Handle& writeEnd) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return errnoToError(errno);
+  if (fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0) {
+    uint32_t error = errnoToError(errno);
+    close(ends[0]);
+    close(ends[1]);
+    return error;
+  }
+  readEnd = new PosixHandle{PosixHandle::Kind::kPipeEnd, ends[0]};
+  writeEnd = new PosixHandle{PosixHandle::Kind::kPipeEnd, ends[1]};
+  return kErrorSuccess;
+}
+
+uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread) {
+  reapDetachedChildren();
+  uint32_t start = 0;
+  while (start < startup.commandLine.length() && isBlank(startup.commandLine[start])) ++start;
+  StringList arguments;
+  splitCommandLine(startup.commandLine.substr(start), arguments);
+  if (arguments.count() == 0) return kErrorInvalidParameter;
+  if (arguments.at(0).empty()) return kErrorFileNotFound;
+
+  std::string program;
+  uint32_t error = resolveProgram(arguments.at(0), program);
+  if (error == kErrorSuccess) error = checkWorkingDirectory(startup.workingDirectory);
+  if (error != kErrorSuccess) return error;
+
+  FileActions actions;
+  error = prepareStreams(startup, actions);
+  if (error != kErrorSuccess) return error;
+
+  std::vector<char*> argv;
+  for (int32_t i = 0; i < arguments.count(); ++i) {
+    argv.push_back(const_cast<char*>(arguments.at(i).cStr()));
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int result = posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+  if (result != 0) return errnoToError(result);
+  PosixHandle* child = new PosixHandle{PosixHandle::Kind::kProcess};
+  child->pid = pid;
+  process = child;
+  thread = nullptr;
+  return kErrorSuccess;
+}
+
+uint32_t waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended) {
+  PosixHandle* child = fromHandle(process);
+  uint32_t error = pollProcess(child, timeoutMilliseconds == kWaitForever);
+  for (uint32_t waited = 0; error == kErrorSuccess && !child->ended && waited < timeoutMilliseconds;
+       ++waited) {
+    sleepMilliseconds(1);
+    error = pollProcess(child, false);
+  }
+  ended = child->ended;
+  return error;
+}
+
+uint32_t childExitCode(Handle process, uint32_t& code) {
+  PosixHandle* child = fromHandle(process);
+  uint32_t error = pollProcess(child, false);
+  if (error != kErrorSuccess) return error;
+  if (!child->ended) {
+    code = kErrorStillActive;
+  } else if (WIFEXITED(child->status)) {
+    code = static_cast<uint32_t>(WEXITSTATUS(child->status));
+  } else if (WIFSIGNALED(child->status)) {
+    code = 128u + static_cast<uint32_t>(WTERMSIG(child->status));
+  } else {
+    code = kErrorStillActive;
+  }
+  return kErrorSuccess;
+}
+
+uint32_t pipeBytesWaiting(Handle readEnd, uint32_t& count) {
+  PosixHandle* pipe = fromHandle(readEnd);
+  int waiting = 0;
+  if (ioctl(pipe->fd, FIONREAD, &waiting) != 0) return errnoToError(errno);
+  if (waiting == 0 && !pipe->broken) {
+    // Empty: broken when every writer has gone. Once they have, nothing
+    // more can arrive, so a second look settles it.
+    pollfd entry{pipe->fd, POLLIN, 0};
+    if (poll(&entry, 1, 0) == 1 && (entry.revents & (POLLHUP | POLLERR))) {
+      if (ioctl(pipe->fd, FIONREAD, &waiting) != 0) return errnoToError(errno);
+      pipe->broken = waiting == 0;
+    }
+  }
+  if (waiting == 0 && pipe->broken) return kErrorBrokenPipe;
+  count = static_cast<uint32_t>(waiting);
+  return kErrorSuccess;
+}
+
+uint32_t readPipe(Handle readEnd, char* buffer, uint32_t capacity, uint32_t& count) {
+  PosixHandle* pipe = fromHandle(readEnd);
+  for (;;) {
+    ssize_t got = read(pipe->fd, buffer, capacity);
+    if (got > 0) {
+      count = static_cast<uint32_t>(got);
+      return kErrorSuccess;
+    }
+    if (got == 0) {
+      pipe->broken = true;
+      return kErrorBrokenPipe;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      count = 0;
+      return kErrorSuccess;
+    }
+    if (errno != EINTR) return errnoToError(errno);
+  }
+}
+
+void pauseForChildOutput(Handle outputReadEnd, Handle errorReadEnd, uint32_t milliseconds) {
+  pollfd entries[2];
+  nfds_t count = 0;
+  for (Handle handle : {outputReadEnd, errorReadEnd}) {
+    PosixHandle* pipe = fromHandle(handle);
+    if (pipe && !pipe->broken) entries[count++] = pollfd{pipe->fd, POLLIN, 0};
+  }
+  if (count == 0) {
+    sleepMilliseconds(milliseconds);
+    return;
+  }
+  poll(entries, count, static_cast<int>(milliseconds));
+}
+
+}  // namespace tw::sys

@@ -1,0 +1,98 @@
+// Child processes and anonymous pipes of the Win32 backend.
+#include <vector>
+
+#include "platform/system.h"
+#include "platform/win32/windows_api.h"
+
+namespace tw::sys {
+
+namespace {
+
+SECURITY_ATTRIBUTES inheritableAttributes() {
+  SECURITY_ATTRIBUTES attributes = {};
+  attributes.nLength = sizeof attributes;
+  attributes.lpSecurityDescriptor = nullptr;
+  attributes.bInheritHandle = TRUE;
+  return attributes;
+}
+
+// CreateProcessA may write into its command line, so it gets a copy.
+std::vector<char> writableCopy(const String& text) {
+  return std::vector<char>(text.cStr(), text.cStr() + text.length() + 1);
+}
+
+}  // namespace
+
+void closeHandle(Handle handle) {
+  if (handle) CloseHandle(handle);
+}
+
+uint32_t createPipe(Handle& readEnd, Handle& writeEnd) {
+  SECURITY_ATTRIBUTES attributes = inheritableAttributes();
+  HANDLE reading = nullptr;
+  HANDLE writing = nullptr;
+  if (!CreatePipe(&reading, &writing, &attributes, 0)) return GetLastError();
+  readEnd = reading;
+  writeEnd = writing;
+  return kErrorSuccess;
+}
+
+uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread) {
+  // Some systems fault on a CreateProcessA without any program name.
+  if (startup.commandLine.empty()) return ERROR_INVALID_PARAMETER;
+  const bool redirect = startup.standardOutput && startup.standardError;
+  STARTUPINFOA info = {};
+  info.cb = sizeof info;
+  if (redirect) {
+    info.dwFlags = STARTF_USESTDHANDLES;
+    info.hStdOutput = startup.standardOutput;
+    info.hStdError = startup.standardError;
+    info.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    info.wShowWindow = 0;
+  }
+  SECURITY_ATTRIBUTES processAttributes = inheritableAttributes();
+  SECURITY_ATTRIBUTES threadAttributes = inheritableAttributes();
+  std::vector<char> commandLine = writableCopy(startup.commandLine);
+  PROCESS_INFORMATION started = {};
+  BOOL created = CreateProcessA(
+      nullptr, commandLine.data(),
+      redirect ? &processAttributes : nullptr, redirect ? &threadAttributes : nullptr,
+      redirect ? TRUE : FALSE, startup.creationFlags, nullptr,
+      startup.workingDirectory.empty() ? nullptr : startup.workingDirectory.cStr(), &info, &started);
+  if (!created) return GetLastError();
+  process = started.hProcess;
+  thread = started.hThread;
+  return kErrorSuccess;
+}
+
+uint32_t waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended) {
+  DWORD result = WaitForSingleObject(process, timeoutMilliseconds);
+  if (result == WAIT_FAILED) return GetLastError();
+  ended = result == WAIT_OBJECT_0;
+  return kErrorSuccess;
+}
+
+uint32_t childExitCode(Handle process, uint32_t& code) {
+  DWORD exitCode = 0;
+  if (!GetExitCodeProcess(process, &exitCode)) return GetLastError();
+  code = exitCode;
+  return kErrorSuccess;
+}
+
+uint32_t pipeBytesWaiting(Handle readEnd, uint32_t& count) {
+  DWORD waiting = 0;
+  if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr)) return GetLastError();
+  count = waiting;
+  return kErrorSuccess;
+}
+
+uint32_t readPipe(Handle readEnd, char* buffer, uint32_t capacity, uint32_t& count) {
+  DWORD got = 0;
+  if (!ReadFile(readEnd, buffer, capacity, &got, nullptr)) return GetLastError();
+  count = got;
+  return kErrorSuccess;
+}
+
+void pauseForChildOutput(Handle, Handle, uint32_t milliseconds) { Sleep(milliseconds); }
+
+}  // namespace tw::sys
