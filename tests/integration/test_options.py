@@ -5,7 +5,7 @@ The launcher under test carries instructions that fail on their first line,
 so every run that goes on to the default run ends with that error and -1."""
 import pytest
 
-from payload_files import craft, instructions, pack, write_text
+from packing import craft, instructions, pack, write_text
 
 VERSION = "2.52"
 MISSING_LOG = "A log file name must be specified after the -log option on the command line."
