@@ -200,20 +200,25 @@ class ExtractionTest : public RunConfigurationTest,
 TEST_P(ExtractionTest, CopiesBlockByBlock) {
   std::string content(GetParam().size, 'x');
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
-  launcherPath = launcher({packed("data.bin", content, kApplicationArchive, 0)});
+  // Each case has its own name: the cases may run at the same time.
+  const std::string name = "data" + std::to_string(GetParam().size) + ".bin";
+  launcherPath = launcher({packed(name, content, kApplicationArchive, 0)});
   FileIndex index;
   index.readIndexOf(launcherPath, false);
   String directory(::testing::TempDir().c_str());
   String path = index.entryAt(0)->extractTo(directory);
   files_.push_back(path.cStr());
-  EXPECT_EQ(path, joinPath(directory, "data.bin"));
+  EXPECT_EQ(path, joinPath(directory, String(name.c_str())));
   EXPECT_EQ(readFile(path.cStr()), content);
   EXPECT_EQ(app_.steps, GetParam().steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ExtractionTest,
                          testing::Values(BlockCase{174, 1}, BlockCase{61439, 1},
-                                         BlockCase{61440, 2}, BlockCase{0, 0}));
+                                         BlockCase{61440, 2}, BlockCase{0, 0}),
+                         [](const testing::TestParamInfo<BlockCase>& info) {
+                           return "Bytes" + std::to_string(info.param.size);
+                         });
 
 TEST_F(RunConfigurationTest, CompressedEntryIsWrittenAsStored) {
   PackedFile archive = packed("big.cab", std::string(1000, 'z'), kJvmInstaller, 0);
