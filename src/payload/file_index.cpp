@@ -126,13 +126,4 @@ void FileIndex::logEntries() const {
   }
 }
 
-// Parses every embedded tag file, so that a malformed one fails the load.
-// The run objects made from them are built here as they arrive.
-void FileIndex::loadEmbeddedTagFiles(std::istream& stream) {
-  for (int32_t i = 0; i < entries_.count(); ++i) {
-    FileIndexEntry& entry = *entries_.get(i);
-    if (isTagFileType(entry.type())) entry.parseTagFile(stream);
-  }
-}
-
 }  // namespace tw

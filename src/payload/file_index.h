@@ -5,10 +5,14 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
+#include <vector>
 
 #include "core/owning_list.h"
 #include "core/string.h"
+#include "instructions/instructions.h"
 #include "payload/file_index_entry.h"
+#include "tags/tag_file.h"
 
 namespace tw {
 
@@ -43,13 +47,45 @@ class FileIndex {
   // Whether the file ended in the identification value.
   bool payloadFound() const { return payloadFound_; }
 
+  // Takes the overrides of an input file: instructions, launch script,
+  // verifier settings, title and JVM descriptors read from files on disk.
+  // Runs before readIndex, whose embedded counterparts then stay unused.
+  void applyInputFile(const TagFile& input);
+
+  // Reads a tag file from disk; the index owns it from then on.
+  TagFile& loadTagFile(const String& path);
+
+  // Writes every embedded file and an input.tag that reproduces the run
+  // into the current directory.
+  void extractAll();
+
+  // The run configuration; null while absent.
+  Instructions* instructions() const { return instructions_.get(); }
+  // The tag file of the launch script and of each JVM descriptor in use.
+  const TagFile* launchScriptFile() const { return launchScriptFile_; }
+  int32_t descriptorCount() const { return static_cast<int32_t>(descriptorFiles_.size()); }
+  const TagFile* descriptorFile(int32_t index) const;
+  bool descriptorsGiven() const { return descriptorsGiven_; }
+  const String& verifierClasspath() const { return verifierClasspath_; }
+  const String& verifierClassName() const { return verifierClassName_; }
+
  private:
   void logEntries() const;
   void loadEmbeddedTagFiles(std::istream& stream);
+  void useInstructions(const TagFile& tagFile);
+  void useLaunchScript(const TagFile& tagFile);
 
   OwningList<FileIndexEntry> entries_;
   bool indexRead_ = false;
   bool payloadFound_ = false;
+
+  OwningList<TagFile> loadedTagFiles_;
+  std::unique_ptr<Instructions> instructions_;
+  const TagFile* launchScriptFile_ = nullptr;
+  std::vector<const TagFile*> descriptorFiles_;
+  bool descriptorsGiven_ = false;
+  String verifierClasspath_;
+  String verifierClassName_;
 };
 
 // The one file index of the process.

@@ -10,6 +10,10 @@
 
 namespace tw {
 
+// Loads the file index (with its tag files when asked) unless it is loaded
+// already; a failure gets the text of message code 8 in front.
+void loadFileIndex(bool withTagFiles);
+
 // Loads the file index with its tag files and runs the instructions; the
 // instructions' result. Throws LauncherException.
 int32_t runEmbeddedInstructions();

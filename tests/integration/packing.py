@@ -67,6 +67,52 @@ def entry_message(type_, id_, length, offset, name):
             f"  offset: {offset}\n  file name: {name}")
 
 
+def pack(target, output, files, kind=0):
+    """Builds a launcher with twpack from (path, type, id) or (path, type,
+    id, name) tuples; returns its path."""
+    dicts = []
+    for item in files:
+        entry = {"path": item[0], "type": item[1], "id": item[2]}
+        if len(item) > 3:
+            entry["name"] = item[3]
+        dicts.append(entry)
+    result = build(target, output, dicts, kind=kind)
+    assert result.returncode == 0, result.stderr
+    return pathlib.Path(output)
+
+
+def craft(stub, output, entries, kind=0):
+    """Writes stub + payload byte by byte, for payloads that twpack refuses
+    to write. entries is a list of (type, id, name bytes, content bytes)."""
+    data = bytearray(pathlib.Path(stub).read_bytes())
+    placed = []
+    for file_type, file_id, name, content in entries:
+        placed.append((file_type, file_id, name, len(content), len(data)))
+        data += content
+    index_offset = len(data)
+    data += struct.pack(">I", len(placed))
+    for file_type, file_id, name, length, offset in placed:
+        data += struct.pack(">BIIIh", file_type, file_id, length, offset, len(name))
+        data += name + b"\x00"
+    data += bytes([kind])
+    data += struct.pack(">II", index_offset, IDENTIFICATION)
+    output = pathlib.Path(output)
+    output.write_bytes(bytes(data))
+    output.chmod(0o755)
+    return output
+
+
+def instructions(*lines):
+    """The text of an instructions file with these lines."""
+    return "INSTRUCTIONS:\n" + "".join(f"  {line}\n" for line in lines) + "/:\n"
+
+
+def write_text(path, text):
+    path = pathlib.Path(path)
+    path.write_text(text)
+    return path
+
+
 def damaged_index_copy(target, directory, name="damaged.exe"):
     """A copy of the target's launcher whose trailer names an index offset
     beyond 2 GiB: its default run always fails with "Unable to load the

@@ -101,7 +101,9 @@ def test_locale_variables_in_order_natively(target, env, language):
 def test_german_failure_text_is_logged_in_german(launcher, tmp_path):
     _, german = source_language("de")
     log = tmp_path / "run.log"
-    launcher(["-tw:log", launcher.target.path(log)], env={"LC_ALL": "de_DE.UTF-8"})
+    # A missing input file fails with message 29 behind message 8.
+    launcher(["-tw:log", launcher.target.path(log), "-tw:in", "missing.tag"],
+             env={"LC_ALL": "de_DE.UTF-8"})
     encoding = "cp1252" if launcher.target.is_wine else "utf-8"
     logged = log.read_bytes().decode(encoding).splitlines()
-    assert logged[1].startswith("ERROR: " + german[16])
+    assert logged[1] == "ERROR: " + german[29]

@@ -1,16 +1,32 @@
 """Command-line options of the launcher: the value rules, silent mode and
 what each failing option shows, logs and exits with.
 
-The plain launcher has no payload, so every run that goes on to the default
-run ends with the file-index message and -1."""
+The launcher under test carries instructions that fail on their first line,
+so every run that goes on to the default run ends with that error and -1."""
 import pytest
+
+from packing import craft, instructions, pack, write_text
 
 VERSION = "2.52"
 MISSING_LOG = "A log file name must be specified after the -log option on the command line."
 MISSING_ORIGINAL = "Missing original launcher file name."
 MISSING_INPUT = "An input file name must follow the '-in' command line option."
-FILE_INDEX = "Unable to load the launcher file index. "
+MARKER = "DEFAULT_RUN_MARKER"
+DEFAULT_RUN = f"Error in instructions. Invalid command ({MARKER})."
 SEPARATOR = "------------------"
+
+
+@pytest.fixture
+def run(launcher, tmp_path):
+    """Runs a launcher whose default run fails with DEFAULT_RUN."""
+    target = launcher.target
+    script = write_text(tmp_path / "instructions.txt", instructions(MARKER))
+    program = pack(target, tmp_path / target.program("twlaunch").name, [(script, 0, 0)])
+
+    def call(args, **kwargs):
+        return launcher(args, program=program, **kwargs)
+    call.target = target
+    return call
 
 
 def lines(result):
@@ -37,22 +53,22 @@ def test_silent_mode_silences_what_follows(launcher, args, output):
 @pytest.mark.parametrize("args, shown, logged", [
     # A missing "-tw:log" or "-tw:orig" value is shown, not logged, and the
     # default run follows.
-    (["-tw:log"], [MISSING_LOG, FILE_INDEX], [FILE_INDEX]),
-    (["-tw:orig"], [MISSING_ORIGINAL, FILE_INDEX], [FILE_INDEX]),
+    (["-tw:log"], [MISSING_LOG, DEFAULT_RUN], [DEFAULT_RUN]),
+    (["-tw:orig"], [MISSING_ORIGINAL, DEFAULT_RUN], [DEFAULT_RUN]),
     # A missing "-tw:in" value ends the run.
     (["-tw:in"], [MISSING_INPUT], None),
-    # No payload: the file index cannot be loaded.
-    ([], [FILE_INDEX], [FILE_INDEX]),
+    # No option: the default run.
+    ([], [DEFAULT_RUN], [DEFAULT_RUN]),
     # Options whose value may be missing without a word.
-    (["-tw:tempdir"], [FILE_INDEX], [FILE_INDEX]),
-    (["-tw:javahome"], [FILE_INDEX], [FILE_INDEX]),
-    (["-cp:p"], [FILE_INDEX], [FILE_INDEX]),
-    (["-cp:a"], [FILE_INDEX], [FILE_INDEX]),
-], ids=["log", "orig", "in", "no-payload", "tempdir", "javahome", "cp-p", "cp-a"])
-def test_failure_rows(launcher, tmp_path, args, shown, logged):
+    (["-tw:tempdir"], [DEFAULT_RUN], [DEFAULT_RUN]),
+    (["-tw:javahome"], [DEFAULT_RUN], [DEFAULT_RUN]),
+    (["-cp:p"], [DEFAULT_RUN], [DEFAULT_RUN]),
+    (["-cp:a"], [DEFAULT_RUN], [DEFAULT_RUN]),
+], ids=["log", "orig", "in", "default-run", "tempdir", "javahome", "cp-p", "cp-a"])
+def test_failure_rows(run, tmp_path, args, shown, logged):
     log = tmp_path / "run.log"
-    result = launcher(["-tw:log", launcher.target.path(log)] + args)
-    assert result.returncode == launcher.target.exit(-1)
+    result = run(["-tw:log", run.target.path(log)] + args)
+    assert result.returncode == run.target.exit(-1)
     output = lines(result)
     assert len(output) == len(shown), result.stdout
     for line, start in zip(output, shown):
@@ -60,19 +76,23 @@ def test_failure_rows(launcher, tmp_path, args, shown, logged):
     if logged is None:
         assert read_log(log) is None
     else:
-        # Whatever reaches the final handler is logged as it was shown.
-        assert read_log(log) == [SEPARATOR, "ERROR: " + output[-1]]
+        # Whatever reaches the final handler is logged as it was shown, after
+        # the lines that describe the launcher's embedded files.
+        logged = read_log(log)
+        assert logged[0] == SEPARATOR
+        assert logged[-1] == "ERROR: " + output[-1]
+        assert [line for line in logged if line.startswith("ERROR: ")] == [logged[-1]]
 
 
-def test_failure_in_silent_mode_is_logged_only(launcher, tmp_path):
+def test_failure_in_silent_mode_is_logged_only(run, tmp_path):
     log = tmp_path / "run.log"
-    result = launcher(["-tw:silent", "-tw:log", launcher.target.path(log), "-tw:log"])
+    result = run(["-tw:silent", "-tw:log", run.target.path(log), "-tw:log"])
     assert result.stdout == ""
-    assert result.returncode == launcher.target.exit(-1)
+    assert result.returncode == run.target.exit(-1)
     logged = read_log(log)
     assert logged[0] == SEPARATOR
-    assert logged[1].startswith("ERROR: " + FILE_INDEX)
-    assert len(logged) == 2
+    assert logged[-1].startswith("ERROR: " + DEFAULT_RUN)
+    assert [line for line in logged if line.startswith("ERROR: ")] == [logged[-1]]
 
 
 def test_missing_input_file_in_silent_mode(launcher):
@@ -82,36 +102,41 @@ def test_missing_input_file_in_silent_mode(launcher):
 
 
 def test_extract_failure_passes_the_final_handler(launcher, tmp_path):
+    target = launcher.target
+    program = craft(target.program("twlaunch"), tmp_path / target.program("twlaunch").name,
+                    [(6, 0, b"../outside.jar", b"bytes")])
     log = tmp_path / "run.log"
-    result = launcher(["-tw:log", launcher.target.path(log), "-tw:extract"])
-    assert result.returncode == launcher.target.exit(-1)
+    result = launcher(["-tw:log", target.path(log), "-tw:extract"], program=program)
+    assert result.returncode == target.exit(-1)
     # One message: no default run follows the extraction.
-    assert len(lines(result)) == 1
-    assert read_log(log) == [SEPARATOR, "ERROR: " + lines(result)[0]]
+    assert lines(result) == [lines(result)[0]]
+    assert lines(result)[0].startswith("Unable to extract embedded files from the launcher. ")
+    assert read_log(log)[-1] == "ERROR: " + lines(result)[0]
 
 
 @pytest.mark.parametrize("option", ["-tw:tempdir", "-tw:javahome", "-cp:p", "-cp:a", "-tw:orig"])
-def test_value_may_look_like_an_option(launcher, option):
+def test_value_may_look_like_an_option(run, option):
     # "-tw:version" is the value here, so nothing prints the version and the
     # default run follows.
-    result = launcher([option, "-tw:version"])
-    assert lines(result)[0].startswith(FILE_INDEX)
+    result = run([option, "-tw:version"])
+    assert lines(result)[0].startswith(DEFAULT_RUN)
     assert len(lines(result)) == 1
-    assert result.returncode == launcher.target.exit(-1)
+    assert result.returncode == run.target.exit(-1)
 
 
-def test_log_value_may_look_like_an_option(launcher):
-    result = launcher(["-tw:log", "-silent"])
+def test_log_value_may_look_like_an_option(run):
+    result = run(["-tw:log", "-silent"])
     # Not silent: "-silent" named the run log, in the working directory.
-    assert lines(result)[0].startswith(FILE_INDEX)
-    logged = (launcher.target.work_dir / "-silent").read_text().splitlines()
-    assert logged == [SEPARATOR, "ERROR: " + lines(result)[0]]
+    assert lines(result)[0].startswith(DEFAULT_RUN)
+    logged = (run.target.work_dir / "-silent").read_text().splitlines()
+    assert logged[0] == SEPARATOR
+    assert logged[-1] == "ERROR: " + lines(result)[0]
 
 
-def test_options_match_exactly(launcher):
-    result = launcher(["-TW:VERSION", "-tw:version ", "tw:version", "-tw:versio"])
-    assert lines(result)[0].startswith(FILE_INDEX)
-    assert result.returncode == launcher.target.exit(-1)
+def test_options_match_exactly(run):
+    result = run(["-TW:VERSION", "-tw:version ", "tw:version", "-tw:versio"])
+    assert lines(result)[0].startswith(DEFAULT_RUN)
+    assert result.returncode == run.target.exit(-1)
 
 
 @pytest.mark.parametrize("args, output, exit_value", [

@@ -8,7 +8,10 @@ import pytest
 
 from packing import LOG_SEPARATOR, build, damaged_index_copy, entry_message, read_index, write
 
-NOT_YET = "Running instructions is not available yet."
+TITLE_LINE = "Initializing Sample \"App\"..."
+# FIND_JVM needs two arguments.
+FIND_JVM_ERROR = ("Error in instructions. The first argument to FIND_JVM should be a 1 if the UI "
+                  "should be displayed or a 0 if the UI should be suppressed. Line number (2)")
 INDEX_FAILURE = "Unable to load the launcher file index. "
 
 INSTRUCTIONS = "INSTRUCTIONS:\n  INITIALIZE_UI\n  FIND_JVM\n/:\n"
@@ -74,9 +77,9 @@ def test_packed_launcher_reads_back_and_logs_every_entry(launcher, tmp_path):
     log = tmp_path / "run.log"
     result = launcher(["-tw:log", target.path(log)], program=output)
     assert result.returncode == target.exit(-1)
-    assert result.stdout == NOT_YET + "\n"
+    assert result.stdout == "\n" + TITLE_LINE + "\n" + FIND_JVM_ERROR + "\n"
     messages = [entry_message(*entry[:5]) for entry in expected]
-    assert run_log(log) == "\n".join([LOG_SEPARATOR] + messages + ["ERROR: " + NOT_YET]) + "\n"
+    assert run_log(log) == "\n".join([LOG_SEPARATOR] + messages + ["ERROR: " + FIND_JVM_ERROR]) + "\n"
 
 
 def test_launcher_without_payload_has_no_instructions(launcher, tmp_path):

@@ -28,9 +28,10 @@ def test_run_log_in_missing_directory_is_skipped(launcher, tmp_path):
     target = launcher.target
     missing = tmp_path / "no-such-dir" / "run.log"
     result = launcher(["-tw:log", target.path(missing)])
-    # The default run fails (no payload) and says why; the log is skipped.
+    # The run goes on (a stub without instructions ends with -1) and the
+    # log is skipped without a word.
     assert result.returncode == target.exit(-1)
-    assert "Unable to load the launcher file index." in result.stdout
+    assert result.stdout == "\n"
     assert not missing.parent.exists()
 
 

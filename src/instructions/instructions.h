@@ -1,0 +1,75 @@
+// The instructions of a run: the lines of the INSTRUCTIONS tag of a tag file,
+// with the evaluation rules of their words (variables written @S1@ or @N2@,
+// numbers, truth values, plain or quoted values) and the interpreter that
+// executes them.
+#ifndef TW_INSTRUCTIONS_INSTRUCTIONS_H_
+#define TW_INSTRUCTIONS_INSTRUCTIONS_H_
+
+#include <cstdint>
+
+#include "core/string.h"
+
+namespace tw {
+
+class TagFile;
+
+// Reads the next word of line from position: skips white space, collects
+// bytes up to the next white space, and moves position one byte past the
+// byte that ended the word. False when no word was left.
+bool nextToken(const String& line, uint32_t& position, String& word);
+
+class Instructions {
+ public:
+  static constexpr const char* kTagName = "INSTRUCTIONS";
+  // References replaced in one text before it is taken to refer to itself.
+  static constexpr int32_t kSubstitutionLimit = 10000;
+
+  // The tag file is not owned; it must outlive the instructions.
+  explicit Instructions(const TagFile& tagFile);
+  virtual ~Instructions() = default;
+
+  // Replaces every variable reference in text by its value, pass after pass,
+  // until a pass replaces nothing; @@ stands for one @.
+  void substituteVariables(String& text, const String& context) const;
+
+  int32_t evaluateNumber(const String& text, const String& context) const;
+  int16_t evaluateShort(const String& text, const String& context) const;
+  bool evaluateBoolean(const String& text, const String& context) const;
+  // One word, or one quoted string, with variables substituted.
+  void evaluateValue(String& text, const String& context) const;
+  // The file name argument of LAUNCH: a word or a quoted string.
+  void readFileArgument(const String& line, uint32_t& position, String& result,
+                        const String& context) const;
+  // The index of the first line that reads exactly ":" + label.
+  int32_t findLabel(const String& label) const;
+  // Throws InstructionsException with the current line number.
+  [[noreturn]] void instructionError(const String& message) const;
+
+  // Executes the lines; the result of the last LAUNCH or ILAUNCH, or 0.
+  int32_t execute();
+
+  int32_t lineCount() const;
+  String line(int32_t index) const;
+  int32_t currentLine() const { return currentLine_; }
+
+ private:
+  bool substitutionPass(String& text, const String& context, int32_t& replacements) const;
+  int32_t executeCommand(const String& command, const String& line, uint32_t position);
+  void executeSet(const String& line, uint32_t position);
+  String requireWord(const String& line, uint32_t& position, const char* missingMessage) const;
+
+  const TagFile& tagFile_;
+  int32_t currentLine_ = 0;
+  int32_t result_ = 0;
+};
+
+// Runs the instructions of the file index; -1 when there are none. An
+// InstructionsException becomes a LauncherException that names the line.
+int32_t runInstructions();
+
+// The INITIALIZE_UI command: the initialising status with the title.
+void initializeUiCommand();
+
+}  // namespace tw
+
+#endif  // TW_INSTRUCTIONS_INSTRUCTIONS_H_

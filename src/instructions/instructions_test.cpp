@@ -1,0 +1,284 @@
+#include "instructions/instructions.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/exceptions.h"
+#include "instructions/variables.h"
+#include "tags/tag_file.h"
+
+namespace tw {
+namespace {
+
+// Instructions made from the text of a tag file.
+class InstructionsTest : public testing::Test {
+ protected:
+  void SetUp() override { resetVariables(); }
+  void TearDown() override { resetVariables(); }
+
+  Instructions& load(const std::string& tagText) {
+    std::istringstream stream(tagText);
+    tagFile_ = std::make_unique<TagFile>();
+    tagFile_->parse(stream, "test.txt", 0, -1);
+    instructions_ = std::make_unique<Instructions>(*tagFile_);
+    return *instructions_;
+  }
+
+  Instructions& lines(const std::vector<const char*>& instructionLines) {
+    std::string text = "INSTRUCTIONS:\n";
+    for (const char* line : instructionLines) text += std::string("  ") + line + "\n";
+    return load(text + "/:\n");
+  }
+
+  // The message of the InstructionsException that f throws, with its line.
+  template <typename F>
+  std::string instructionsError(F f, int32_t* line = nullptr) {
+    try {
+      f();
+    } catch (const InstructionsException& failure) {
+      if (line) *line = failure.line();
+      return failure.message().cStr();
+    }
+    return "(no InstructionsException)";
+  }
+
+  template <typename F>
+  std::string launcherError(F f) {
+    try {
+      f();
+    } catch (const LauncherException& failure) {
+      return failure.message().cStr();
+    }
+    return "(no LauncherException)";
+  }
+
+  std::unique_ptr<TagFile> tagFile_;
+  std::unique_ptr<Instructions> instructions_;
+};
+
+TEST(NextTokenTest, ReadsWordsAndMovesPastTheEnd) {
+  String line("FIND_JVM  1\t0");
+  uint32_t position = 0;
+  String word;
+  ASSERT_TRUE(nextToken(line, position, word));
+  EXPECT_EQ(word, "FIND_JVM");
+  EXPECT_EQ(position, 9u);
+  ASSERT_TRUE(nextToken(line, position, word));
+  EXPECT_EQ(word, "1");
+  ASSERT_TRUE(nextToken(line, position, word));
+  EXPECT_EQ(word, "0");
+  EXPECT_EQ(position, line.length() + 1);
+  EXPECT_FALSE(nextToken(line, position, word));
+  EXPECT_TRUE(word.empty());
+  EXPECT_EQ(position, line.length() + 1);
+}
+
+TEST_F(InstructionsTest, SubstitutionRules) {
+  Instructions& in = lines({"//"});
+  setStringVariable(1, "abc");
+  setNumberVariable(2, -5);
+  setStringVariable(2, "@S3@");
+  setStringVariable(3, "7");
+  setStringVariable(4, "@@");
+  struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"x@S1@y", "xabcy"}, {"@N2@", "-5"}, {"@n2@", "-5"}, {"@s1@", "abc"},
+      {"a@@b", "a@b"},     {"@S2@", "7"},  {"@S10@", ""},  {"@N01@", "0"},
+  };
+  for (const auto& c : cases) {
+    String text(c.text);
+    in.substituteVariables(text, "");
+    EXPECT_EQ(text, c.expected) << c.text;
+  }
+}
+
+TEST_F(InstructionsTest, SubstitutionFailures) {
+  Instructions& in = lines({"//"});
+  setStringVariable(1, "abc");
+  auto substitute = [&](const char* text) {
+    return [&in, text] {
+      String copy(text);
+      in.substituteVariables(copy, "");
+    };
+  };
+  EXPECT_EQ(instructionsError(substitute("")), " Empty expression.");
+  EXPECT_EQ(instructionsError(substitute("@")), " Invalid variable specification.");
+  EXPECT_EQ(instructionsError(substitute("a@@b@S1@")), " Invalid variable specification.");
+  EXPECT_EQ(launcherError(substitute("@S11@")), " Variable number is invalid (11)");
+  EXPECT_EQ(launcherError(substitute("@N6@")), " Variable number is invalid (6)");
+  EXPECT_EQ(launcherError(substitute("@X1@")),
+            " Invalid variable reference (X1). Must use N or S as the variable type, e.g. N2 or S1.");
+  EXPECT_EQ(launcherError(substitute("@N@")),
+            " Variable references must be at least 2 characters (e.g. N1 and S10).");
+}
+
+TEST_F(InstructionsTest, SelfReferenceStopsWithAnError) {
+  Instructions& in = lines({"//"});
+  setStringVariable(1, "x@S1@");
+  setStringVariable(2, "@S3@");
+  setStringVariable(3, "@S2@");
+  for (const char* text : {"@S1@", "@S2@"}) {
+    String copy(text);
+    std::string message = instructionsError([&] { in.substituteVariables(copy, "ctx"); });
+    EXPECT_EQ(message, "ctx Too many variable substitutions; a variable may refer to itself.");
+  }
+}
+
+TEST_F(InstructionsTest, NumbersAndBooleans) {
+  Instructions& in = lines({"//"});
+  setNumberVariable(1, 2);
+  EXPECT_EQ(in.evaluateNumber(" 12abc", ""), 12);
+  EXPECT_EQ(in.evaluateShort("-7", ""), -7);
+  EXPECT_TRUE(in.evaluateBoolean("1", ""));
+  EXPECT_FALSE(in.evaluateBoolean("0x", ""));
+  EXPECT_EQ(instructionsError([&] { in.evaluateNumber("abc", ""); }),
+            "Invalid numeric expression (abc)");
+  EXPECT_EQ(instructionsError([&] { in.evaluateShort("@S1@z", ""); }),
+            " Invalid numeric expression (z)");
+  EXPECT_EQ(instructionsError([&] { in.evaluateBoolean("2", ""); }), " Invalid boolean value (2)");
+  EXPECT_EQ(instructionsError([&] { in.evaluateBoolean("@N1@", ""); }),
+            " Invalid boolean value (@N1@)");
+}
+
+TEST_F(InstructionsTest, Values) {
+  Instructions& in = lines({"//"});
+  struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"hello world", "hello"},
+      {"\"hello world\"", "hello world"},
+      {"\"a\"\"b\"", "a\"b"},
+      {"\"quoted\" dropped", "quoted"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    String text(c.text);
+    in.evaluateValue(text, "");
+    EXPECT_EQ(text, c.expected) << c.text;
+  }
+  EXPECT_EQ(instructionsError([&] {
+              String text("\"\"");
+              in.evaluateValue(text, "");
+            }),
+            " Empty expression.");
+  EXPECT_EQ(launcherError([&] {
+              String text("\"open");
+              in.evaluateValue(text, "");
+            }).substr(0, 43),
+            "Expected double quote to end argument near ");
+}
+
+TEST_F(InstructionsTest, FileArgumentOfLaunch) {
+  Instructions& in = lines({"//"});
+  String line("LAUNCH \"C:\\My JVM\\x.jvm\" 5");
+  uint32_t position = 7;
+  String file;
+  in.readFileArgument(line, position, file, "ctx");
+  EXPECT_EQ(file, "C:\\My JVM\\x.jvm");
+  String word;
+  ASSERT_TRUE(nextToken(line, position, word));
+  EXPECT_EQ(word, "5");
+
+  EXPECT_EQ(launcherError([&] {
+              String open("LAUNCH \"C:\\x 5");
+              uint32_t at = 7;
+              in.readFileArgument(open, at, file, "ctx");
+            }),
+            "Expected ending quote in \"C:\\x 5:  ctx");
+}
+
+TEST_F(InstructionsTest, Labels) {
+  Instructions& in = lines({":FIRST", ":DONE  x", ":TWICE", ":TWICE"});
+  EXPECT_EQ(in.findLabel("FIRST"), 0);
+  EXPECT_EQ(in.findLabel("TWICE"), 2);
+  setStringVariable(3, "FIRST");
+  EXPECT_EQ(in.findLabel("@S3@"), 0);
+  EXPECT_EQ(instructionsError([&] { in.findLabel("DONE"); }), "Label not found (DONE)");
+  EXPECT_EQ(instructionsError([&] { in.findLabel("@S4@"); }),
+            "Label @S4@ resolved to a blank string. Labels cannot be blank.");
+}
+
+struct RunCase {
+  const char* name;
+  std::vector<const char*> lines;
+  int32_t result;        // when no error is expected
+  const char* error;     // the InstructionsException message, or null
+  int32_t errorLine;
+};
+
+const RunCase kRuns[] = {
+    {"empty", {}, 0, nullptr, 0},
+    {"set and jump",
+     {"SET N1 = 0", "JMP0 @N1@ ELSE", "SET S1 = not here", ":ELSE", "SET S2 = \"two words\""},
+     0, nullptr, 0},
+    {"goto skips", {"GOTO END", "FOO", ":END"}, 0, nullptr, 0},
+    {"jmp0 not taken ignores a missing label", {"JMP0 1 MISSING"}, 0, nullptr, 0},
+    {"comment", {"// a comment", "//"}, 0, nullptr, 0},
+    {"lower-case command", {"find_jvm 1 1"}, 0, "Invalid command (find_jvm). ", 1},
+    {"comment without blank", {"//text"}, 0, "Invalid command (//text). ", 1},
+    {"goto missing label", {"//", "GOTO NOWHERE"}, 0, "Label not found (NOWHERE)", 2},
+    {"goto without label", {"GOTO"}, 0, "The GOTO command requires a label as its only argument.", 1},
+    {"jmp0 without value", {"JMP0"}, 0, " Empty expression.", 1},
+    {"jmp0 without label", {"JMP0 0"}, 0, "JMP0 requires a jump label as its second argument.", 1},
+    {"find_jvm one argument", {"FIND_JVM 1"}, 0,
+     "The second argument to FIND_JVM should be a 1 if a find failure message should be displayed "
+     "in a UI or 0 if no message should be displayed.", 1},
+    {"find_jvm bad boolean", {"FIND_JVM 2 1"}, 0, " Invalid boolean value (2)", 1},
+    {"install_jvm 3", {"INSTALL_JVM 3"}, 0, "The first argument to INSTALL_JVM should be a 0, 1 or 2.", 1},
+    {"install_jvm x", {"INSTALL_JVM x"}, 0, "Invalid numeric expression (x)", 1},
+    {"verify third", {"VERIFY 0 0"}, 0,
+     "The third argument to VERIFY should be the file index number of the jvm file.", 1},
+    {"launch seconds", {"LAUNCH file.jvm"}, 0,
+     "The second argument to LAUNCH should be the number of seconds to display the UI during the launch.", 1},
+    {"ilaunch first", {"ILAUNCH"}, 0,
+     "The first argument to ILAUNCH should be the file index number of the jvm file.", 1},
+    {"set without equals", {"SET N1 5"}, 0, "SET statement is missing =.", 1},
+    {"set bad variable", {"SET X1 = 5"}, 0,
+     "Invalid variable specified on left hand side of SET statement. Invalid variable reference (X1). "
+     "Must use N or S as the variable type, e.g. N2 or S1.", 1},
+    {"set number from nothing", {"SET N1 ="}, 0,
+     "Invalid value specified for SET command Invalid numeric expression in ", 1},
+};
+
+class RunTest : public InstructionsTest, public testing::WithParamInterface<RunCase> {};
+
+TEST_P(RunTest, ExecutesOrFailsAtItsLine) {
+  const RunCase& c = GetParam();
+  Instructions& in = lines(c.lines);
+  if (!c.error) {
+    EXPECT_EQ(in.execute(), c.result) << c.name;
+    return;
+  }
+  int32_t line = 0;
+  EXPECT_EQ(instructionsError([&] { in.execute(); }, &line), c.error) << c.name;
+  EXPECT_EQ(line, c.errorLine) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunTest, testing::ValuesIn(kRuns));
+
+TEST_F(InstructionsTest, SetStoresAndCopies) {
+  Instructions& in = lines({"SET N2 = 5", "SET S1 = 12abc", "SET N1 = @S1@", "SET S3 = @S1@ ignored",
+                            "SET S4 = \"a b\"", "SET S5 = "});
+  setStringVariable(5, "to be emptied");
+  EXPECT_EQ(in.execute(), 0);
+  EXPECT_EQ(getNumberVariable(2), 5);
+  EXPECT_EQ(getNumberVariable(1), 12);
+  EXPECT_EQ(getStringVariable(3), "12abc");
+  EXPECT_EQ(getStringVariable(4), "a b");
+  EXPECT_EQ(getStringVariable(5), "");
+}
+
+TEST_F(InstructionsTest, SetStringThenJmp0DoesNotJump) {
+  Instructions& in = lines({"SET S3 = 5", "JMP0 @S3@ L", "SET N3 = 1", ":L"});
+  EXPECT_EQ(in.execute(), 0);
+  EXPECT_EQ(getNumberVariable(3), 1);
+}
+
+}  // namespace
+}  // namespace tw

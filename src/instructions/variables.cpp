@@ -1,0 +1,98 @@
+#include "instructions/variables.h"
+
+#include <cstdio>
+
+#include "core/exceptions.h"
+#include "core/numbers.h"
+
+namespace tw {
+
+namespace {
+
+String stringVariables[kStringVariableCount];
+int32_t numberVariables[kNumberVariableCount];
+
+String decimal(int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
+  return String(text);
+}
+
+void checkStringNumber(int32_t number) {
+  if (number < 1 || number > kStringVariableCount) {
+    throw LauncherException("Invalid string variable number: " + decimal(number));
+  }
+}
+
+void checkNumberNumber(int32_t number) {
+  if (number < 1 || number > kNumberVariableCount) {
+    throw LauncherException("Invalid numeric variable number: " + decimal(number));
+  }
+}
+
+}  // namespace
+
+String getStringVariable(int32_t number) {
+  checkStringNumber(number);
+  return stringVariables[number - 1];
+}
+
+void setStringVariable(int32_t number, const String& value) {
+  checkStringNumber(number);
+  stringVariables[number - 1] = value;
+}
+
+int32_t getNumberVariable(int32_t number) {
+  checkNumberNumber(number);
+  return numberVariables[number - 1];
+}
+
+void setNumberVariable(int32_t number, int32_t value) {
+  checkNumberNumber(number);
+  numberVariables[number - 1] = value;
+}
+
+void resetVariables() {
+  for (String& value : stringVariables) value = String();
+  for (int32_t& value : numberVariables) value = 0;
+}
+
+void VariableRef::parseVariableRef(const String& text, const String& context) {
+  const String prefix = context + " ";
+  if (text.length() < 2) {
+    throw LauncherException(prefix +
+                            "Variable references must be at least 2 characters (e.g. N1 and S10).");
+  }
+  char letter = text[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter != 'N' && letter != 'S') {
+    throw LauncherException(prefix + "Invalid variable reference (" + text +
+                            "). Must use N or S as the variable type, e.g. N2 or S1.");
+  }
+  const String rest = text.substr(1);
+  int32_t number = 0;
+  const int32_t highest = letter == 'N' ? kNumberVariableCount : kStringVariableCount;
+  if (!parseLong(rest, number) || number < 1 || number > highest) {
+    throw LauncherException(prefix + "Variable number is invalid (" + rest + ")");
+  }
+  type_ = letter;
+  number_ = number;
+}
+
+String VariableRef::variableText() const {
+  return type_ == 'N' ? decimal(getNumberVariable(number_)) : getStringVariable(number_);
+}
+
+void VariableRef::assignVariable(const String& text, const String& context) const {
+  if (type_ == 'S') {
+    setStringVariable(number_, text);
+    return;
+  }
+  int32_t value = 0;
+  if (!parseLong(text, value)) {
+    throw LauncherException(context + " Invalid numeric expression in " + text);
+  }
+  setNumberVariable(number_, value);
+}
+
+}  // namespace tw

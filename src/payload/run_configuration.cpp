@@ -1,0 +1,98 @@
+// The run objects of the file index, built from the embedded tag files or
+// from the files that an input file names instead.
+#include <memory>
+
+#include "core/exceptions.h"
+#include "payload/file_index.h"
+#include "payload/file_layout.h"
+#include "shell/ui.h"
+
+namespace tw {
+
+namespace {
+
+// Runs step; a LauncherException gets the text of a message code in front.
+template <typename Step>
+void withMessageCode(uint32_t code, Step step) {
+  try {
+    step();
+  } catch (const LauncherException& failure) {
+    throw LauncherException(messageForCode(code) + failure.message());
+  }
+}
+
+}  // namespace
+
+const TagFile* FileIndex::descriptorFile(int32_t index) const {
+  if (index < 0 || index >= descriptorCount()) return nullptr;
+  return descriptorFiles_[static_cast<size_t>(index)];
+}
+
+void FileIndex::useInstructions(const TagFile& tagFile) {
+  instructions_ = std::make_unique<Instructions>(tagFile);
+}
+
+void FileIndex::useLaunchScript(const TagFile& tagFile) {
+  launchScriptFile_ = &tagFile;
+  uiSetTitle(tagFile.value("DESC", 0));
+}
+
+// Parses every embedded tag file, so that a malformed one fails the load,
+// and builds the run objects that no input file has supplied.
+void FileIndex::loadEmbeddedTagFiles(std::istream& stream) {
+  for (int32_t i = 0; i < entries_.count(); ++i) {
+    FileIndexEntry& entry = *entries_.get(i);
+    if (!isTagFileType(entry.type())) continue;
+    entry.parseTagFile(stream);
+    const TagFile& tagFile = *entry.tagFile();
+    switch (entry.type()) {
+      case kInstructionsFile:
+        if (!instructions_) withMessageCode(kMessageInstructionsFile, [&] { useInstructions(tagFile); });
+        break;
+      case kJvmDescriptorFile:
+        if (!descriptorsGiven_) descriptorFiles_.push_back(&tagFile);
+        break;
+      case kLaunchScriptFile:
+        if (!launchScriptFile_) withMessageCode(kMessageLaunchScript, [&] { useLaunchScript(tagFile); });
+        break;
+      default:
+        break;
+    }
+  }
+  descriptorsGiven_ = true;
+}
+
+TagFile& FileIndex::loadTagFile(const String& path) {
+  auto tagFile = std::make_unique<TagFile>(path);
+  TagFile& loaded = *tagFile;
+  loadedTagFiles_.append(std::move(tagFile));
+  return loaded;
+}
+
+void FileIndex::applyInputFile(const TagFile& input) {
+  const String instructionsPath = input.value("INSTRUCTIONS", 0);
+  if (!instructionsPath.empty()) {
+    withMessageCode(kMessageInstructionsFile, [&] { useInstructions(loadTagFile(instructionsPath)); });
+  }
+  const String launchScriptPath = input.value("LAUNCHSCRIPT", 0);
+  if (!launchScriptPath.empty()) {
+    withMessageCode(kMessageLaunchScript, [&] { useLaunchScript(loadTagFile(launchScriptPath)); });
+  }
+  const String classpath = input.value("VERIFY_CLASSPATH", 0);
+  const String className = input.value("VERIFY_CLASS_NAME", 0);
+  if (!classpath.empty() && !className.empty()) {
+    verifierClasspath_ = classpath;
+    verifierClassName_ = className;
+  }
+  const String title = input.value("UI_TITLE", 0);
+  if (!title.empty()) uiSetTitle(title);
+  const int32_t descriptors = input.valueCount("JVM");
+  for (int32_t i = 0; i < descriptors; ++i) {
+    descriptorsGiven_ = true;
+    const String path = input.value("JVM", static_cast<uint32_t>(i));
+    if (path.empty()) continue;
+    withMessageCode(kMessageJvmFile, [&] { descriptorFiles_.push_back(&loadTagFile(path)); });
+  }
+}
+
+}  // namespace tw

@@ -1,0 +1,112 @@
+#include "shell/input_file_run.h"
+
+#include <fstream>
+#include <memory>
+
+#include "core/exceptions.h"
+#include "core/log.h"
+#include "jvm/search_actions.h"
+#include "payload/file_index.h"
+#include "shell/run_modes.h"
+#include "shell/ui.h"
+#include "tags/tag_file.h"
+
+namespace tw {
+
+namespace {
+
+const char kVerifyJvmIncomplete[] =
+    "TO execute the VERIFY_JVM action, you must also provide values in the input file for "
+    "VERIFY_JVM_FILE and VERIFY_JVM_HOME.";
+
+// The argument without one leading and one trailing double quote.
+String unquoted(const String& argument) {
+  String name(argument);
+  if (!name.empty() && name[0] == '"') name.erase(0, 1);
+  if (!name.empty() && name[name.length() - 1] == '"') name.erase(name.length() - 1);
+  return name;
+}
+
+// Reads the input file and switches the run log to its LOGFILE.
+std::unique_ptr<TagFile> readInputFile(const String& argument) {
+  const String name = unquoted(argument);
+  std::ifstream file;
+  if (!name.empty()) file.open(name.cStr());
+  if (name.empty() || !file.is_open()) throw LauncherException(messageForCode(kMessageOpenInputFile));
+  logMessage("Loading input file " + argument, kLogPlain);
+  auto input = std::make_unique<TagFile>();
+  input->parse(file, argument, 0, -1);
+  file.close();
+  setLogFile(input->value("LOGFILE", 0));
+  return input;
+}
+
+}  // namespace
+
+void installJvmAction(bool, bool, const String&, const String&) {
+  throw LauncherException("The INSTALL_JVM action is not available in this build of the launcher yet.");
+}
+
+bool runInputFile(const String& argument, int32_t& result) {
+  std::unique_ptr<TagFile> input;
+  try {
+    input = readInputFile(argument);
+  } catch (const LauncherException& failure) {
+    uiShowMessage(messageForCode(kMessageInputFile) + failure.message());
+    throw;
+  }
+  try {
+    fileIndex.applyInputFile(*input);
+  } catch (const LauncherException& failure) {
+    uiShowMessage(failure.message());
+    throw;
+  }
+  loadFileIndex(true);
+
+  const bool showProgress = input->boolValue("SHOW_PROGRESS", false);
+  const bool showFailMessage = input->boolValue("SHOW_FAIL_MSG", false);
+  if (showProgress || showFailMessage) {
+    uiShowProgress();
+    if (showProgress) uiSetProgress(0);
+  } else {
+    uiHideProgress(0);
+  }
+
+  const String action = input->value("ACTION", 0);
+  if (action == "RUN_INSTRUCTIONS") return true;
+  if (action == "SEARCH" || action == "SEARCH_ALL") {
+    if (action == "SEARCH") {
+      searchAction(showProgress, showFailMessage);
+    } else {
+      searchAllAction(showProgress, showFailMessage);
+    }
+    uiSetProgress(100);
+    return false;
+  }
+  if (action == "VERIFY_JVM") {
+    const String file = input->value("VERIFY_JVM_FILE", 0);
+    const String home = input->value("VERIFY_JVM_HOME", 0);
+    if (file.empty() || home.empty()) {
+      logMessage(kVerifyJvmIncomplete, kLogError);
+      result = -1;
+    } else {
+      verifyJvmAction(showProgress, showFailMessage, file, home);
+      uiSetProgress(100);
+    }
+    return false;
+  }
+  if (action == "INSTALL_JVM") {
+    const String installer = input->value("INSTALL_JVM_EXE", 0);
+    const String destination = input->value("INSTALL_JVM_DEST", 0);
+    if (!installer.empty() && !destination.empty()) {
+      installJvmAction(showProgress, showFailMessage, installer, destination);
+    }
+    uiSetProgress(100);
+    return false;
+  }
+  const String message = messageForCode(kMessageInvalidAction) + action;
+  uiShowMessage(message);
+  throw LauncherException(message);
+}
+
+}  // namespace tw

@@ -1,0 +1,64 @@
+"""Input-file runs with -tw:in."""
+import pytest
+
+from packing import instructions, pack, write_text
+
+
+def test_missing_instructions_file_is_reported(launcher):
+    target = launcher.target
+    write_text(target.work_dir / "in.tag", "ACTION: RUN_INSTRUCTIONS\nINSTRUCTIONS: missing.txt\n")
+    result = launcher(["-tw:in", "in.tag"])
+    assert result.returncode == target.exit(-1)
+    message = "Error loading instructions file.Unable to load input file: missing.txt"
+    assert result.stdout.count(message) == 2
+
+
+def test_unknown_action_is_reported_twice(launcher, tmp_path):
+    target = launcher.target
+    write_text(target.work_dir / "in.tag", f"ACTION: FOO\nLOGFILE: {target.path(tmp_path / 'r.log')}\n")
+    result = launcher(["-tw:in", "in.tag"])
+    assert result.returncode == target.exit(-1)
+    assert result.stdout.count("Invalid action in input file: FOO") == 2
+    log = (tmp_path / "r.log").read_text()
+    assert "ERROR: Invalid action in input file: FOO" in log
+
+
+@pytest.mark.parametrize("name", ["missing.tag", '""'])
+def test_unreadable_input_file(launcher, name):
+    target = launcher.target
+    result = launcher(["-tw:in", name])
+    assert result.returncode == target.exit(-1)
+    text = "Unable to open input file specified on the command line after the -in option."
+    assert result.stdout == f"Could not load the input file.{text}\n{text}\n"
+
+
+def test_run_instructions_action_uses_the_overrides(launcher, tmp_path):
+    target = launcher.target
+    embedded = write_text(tmp_path / "instructions.txt", instructions("EMBEDDED_ONLY"))
+    program = pack(target, tmp_path / target.program("twlaunch").name, [(embedded, 0, 0)])
+    write_text(target.work_dir / "mine.txt", instructions("INITIALIZE_UI"))
+    write_text(target.work_dir / "in.tag",
+               "ACTION: RUN_INSTRUCTIONS\nINSTRUCTIONS: mine.txt\nUI_TITLE: Override\n")
+    result = launcher(["-tw:in", "in.tag"], program=program)
+    assert result.returncode == 0, result.stdout
+    assert "Initializing Override..." in result.stdout
+
+
+def test_syntax_error_in_the_input_file(launcher, tmp_path):
+    target = launcher.target
+    write_text(target.work_dir / "in.tag", "ACTION: SEARCH\nbroken line\n")
+    result = launcher(["-tw:in", '"in.tag"'])
+    assert result.returncode == target.exit(-1)
+    error = 'Syntax error in "in.tag" at line 2 ==> Missing colon at the end of the tag name.'
+    assert result.stdout == f"Could not load the input file.{error}\n{error}\n"
+
+
+def test_verify_jvm_without_file_or_home_is_logged(launcher, tmp_path):
+    target = launcher.target
+    log = tmp_path / "r.log"
+    write_text(target.work_dir / "in.tag",
+               f"ACTION: VERIFY_JVM\nVERIFY_JVM_FILE: x.jvm\nLOGFILE: {target.path(log)}\n")
+    result = launcher(["-tw:in", "in.tag"])
+    assert result.returncode == target.exit(-1)
+    assert result.stdout == ""
+    assert "ERROR: TO execute the VERIFY_JVM action, you must also provide values" in log.read_text()
