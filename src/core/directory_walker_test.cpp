@@ -13,7 +13,7 @@
 namespace tw {
 namespace {
 
-using testing::ScratchDirectory;
+using testing_support::ScratchDirectory;
 
 // Records what the walk hands over; can stop after a number of files and
 // skip directories by name.

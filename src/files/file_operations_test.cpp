@@ -13,7 +13,7 @@
 namespace tw {
 namespace {
 
-using testing::ScratchDirectory;
+using testing_support::ScratchDirectory;
 
 sys::DiskSpace spaceWith(uint32_t freeClusters, uint32_t clusterSize = 4096) {
   sys::DiskSpace space;
@@ -105,10 +105,10 @@ TEST_F(FileExistsTest, AnswersForFilesOnly) {
   EXPECT_TRUE(fileExists(scratch.at("present")));
   EXPECT_FALSE(fileExists(scratch.at("missing")));
   EXPECT_FALSE(fileExists(scratch.at("missing/below")));
-  EXPECT_EQ(testing::readFile(scratch.at("run.log")), "");
+  EXPECT_EQ(testing_support::readFile(scratch.at("run.log")), "");
   // A directory cannot be opened as a file: false, with the reason logged.
   EXPECT_FALSE(fileExists(scratch.at("dir")));
-  EXPECT_NE(testing::readFile(scratch.at("run.log")), "");
+  EXPECT_NE(testing_support::readFile(scratch.at("run.log")), "");
 }
 
 TEST(TreeCopyTest, SizesAndCopiesNestedTrees) {
@@ -131,13 +131,13 @@ TEST(TreeCopyTest, SizesAndCopiesNestedTrees) {
   scratch.makeDir("dst");
   scratch.makeFile("dst/a", "old content");  // overwritten
   copyTree(scratch.at("src"), scratch.at("dst"));
-  EXPECT_EQ(testing::readFile(scratch.at("dst/a")), "12345");
-  EXPECT_EQ(testing::readFile(scratch.at("dst/sub/b")), "xy");
-  EXPECT_TRUE(testing::exists(scratch.at("dst/sub/deeper/c")));
+  EXPECT_EQ(testing_support::readFile(scratch.at("dst/a")), "12345");
+  EXPECT_EQ(testing_support::readFile(scratch.at("dst/sub/b")), "xy");
+  EXPECT_TRUE(testing_support::exists(scratch.at("dst/sub/deeper/c")));
   EXPECT_TRUE(sys::isDirectory(scratch.at("dst/empty")));
 
   copyTree(scratch.at("src"), scratch.at("fresh"));  // parent exists, destination made
-  EXPECT_EQ(testing::readFile(scratch.at("fresh/sub/b")), "xy");
+  EXPECT_EQ(testing_support::readFile(scratch.at("fresh/sub/b")), "xy");
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 namespace tw {
 namespace {
 
-using testing::exists;
-using testing::ScratchDirectory;
+using testing_support::exists;
+using testing_support::ScratchDirectory;
 
 // Temporary entries go to a scratch base directory; the run log and the
 // debug log to files beside it.
@@ -40,7 +40,7 @@ class RemovalTest : public ::testing::Test {
     tempFileRemovalList.clear();
   }
 
-  std::string runLog() const { return testing::readFile(scratch.at("run.log")); }
+  std::string runLog() const { return testing_support::readFile(scratch.at("run.log")); }
 
   ScratchDirectory scratch;
   String base;
@@ -65,7 +65,7 @@ TEST_F(RemovalTest, RemovesNewestDirectoryFirstThenNewestFile) {
   debugLogOn = true;
   String dir1 = newTempDir();
   String dir2 = newTempDir();
-  testing::writeFile(testing::joinPath(dir2, "inside"), "x");
+  testing_support::writeFile(testing_support::joinPath(dir2, "inside"), "x");
   String file1 = newTempFile();
   String file2 = newTempFile();
   String file3 = newTempFile();
@@ -82,16 +82,16 @@ TEST_F(RemovalTest, RemovesNewestDirectoryFirstThenNewestFile) {
   for (const String& file : {file3, file2, file1}) {
     expected.push_back("Launcher: Deleting file: " + file.str());
   }
-  EXPECT_EQ(linesOf(testing::readFile(debugLogPath)), expected);
+  EXPECT_EQ(linesOf(testing_support::readFile(debugLogPath)), expected);
   EXPECT_EQ(runLog(), "");
 }
 
 TEST_F(RemovalTest, ReadOnlyEntriesInsideATemporaryDirectoryAreRemoved) {
   String dir = newTempDir();
-  String sub = testing::joinPath(dir, "sub");
+  String sub = testing_support::joinPath(dir, "sub");
   sys::createDirectory(sub);
-  String file = testing::joinPath(sub, "locked-down");
-  testing::writeFile(file, "x");
+  String file = testing_support::joinPath(sub, "locked-down");
+  testing_support::writeFile(file, "x");
   sys::setFileAttributes(file, sys::kAttributeReadOnly);
   sys::setFileAttributes(sub, sys::kAttributeReadOnly | sys::kAttributeDirectory);
   String single = newTempFile();
@@ -157,7 +157,7 @@ TEST_F(RemovalTest, LinksAreRemovedWithoutTouchingTheirTargets) {
                             outside.str() + "/precious' '" + dir.str() + "/filelink'";
   ASSERT_EQ(std::system(linkCommand.c_str()), 0);
   // A temporary entry that is itself a link, as well.
-  String linkedEntry = testing::joinPath(base, "LREFFFF.TMP");
+  String linkedEntry = testing_support::joinPath(base, "LREFFFF.TMP");
   ASSERT_EQ(std::system(("ln -s '" + outside.str() + "' '" + linkedEntry.str() + "'").c_str()), 0);
   tempDirRemovalList.append(linkedEntry);
 
@@ -165,7 +165,7 @@ TEST_F(RemovalTest, LinksAreRemovedWithoutTouchingTheirTargets) {
 
   EXPECT_FALSE(exists(dir));
   EXPECT_FALSE(exists(linkedEntry));
-  EXPECT_EQ(testing::readFile(scratch.at("outside/precious")), "keep me");
+  EXPECT_EQ(testing_support::readFile(scratch.at("outside/precious")), "keep me");
 }
 
 // A tree deeper than the system can name: what can be reached goes, the

@@ -10,7 +10,7 @@
 namespace tw {
 namespace {
 
-using testing::ScratchDirectory;
+using testing_support::ScratchDirectory;
 
 std::vector<std::string> toVector(const StringList& list) {
   std::vector<std::string> result;
@@ -83,13 +83,13 @@ TEST(WinInitTest, WriteAddsTheLinesToTheFileOnce) {
   EXPECT_NE(renamer.lines().at(0), "NUL=");
   EXPECT_EQ(renamer.lines().at(1), "NUL=");  // no short form for a missing path
 
-  testing::writeFile(ini, "[386Enh]\n");
+  testing_support::writeFile(ini, "[386Enh]\n");
   EXPECT_EQ(renamer.write(ini), 0u);
   EXPECT_EQ(renamer.lines().count(), 0);
-  EXPECT_EQ(testing::readFile(ini),
+  EXPECT_EQ(testing_support::readFile(ini),
             "[386Enh]\n[Rename]\nNUL=" + sys::shortPathName(launcher).str() + "\nNUL=\n");
   EXPECT_EQ(renamer.write(ini), 0u);  // nothing left to add
-  EXPECT_EQ(testing::readFile(ini).size(), 28 + sys::shortPathName(launcher).length());
+  EXPECT_EQ(testing_support::readFile(ini).size(), 28 + sys::shortPathName(launcher).length());
 }
 
 TEST(WinInitTest, UnwritableFileKeepsTheLines) {

@@ -12,7 +12,7 @@
 namespace tw {
 namespace {
 
-using testing::ScratchDirectory;
+using testing_support::ScratchDirectory;
 
 // Each test starts with empty removal lists and the base directory unset.
 class TempAreaTest : public ::testing::Test {
@@ -101,9 +101,9 @@ TEST_F(TempAreaTest, NewDirectoriesAreUniqueRecordedAndNamedLikeTemporaryFiles) 
 TEST_F(TempAreaTest, NewFileIsEmptyAndRecorded) {
   tempDirOption = scratch.path();
   String file = newTempFile();
-  EXPECT_TRUE(testing::exists(file));
+  EXPECT_TRUE(testing_support::exists(file));
   EXPECT_FALSE(sys::isDirectory(file));
-  EXPECT_EQ(testing::readFile(file), "");
+  EXPECT_EQ(testing_support::readFile(file), "");
   ASSERT_EQ(tempFileRemovalList.count(), 1);
   EXPECT_EQ(tempFileRemovalList.at(0), file);
 }

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/log.h"
 #include "core/string.h"
+#include "core/testing/test_files.h"
 
 namespace tw::testing_support {
 
@@ -42,55 +42,6 @@ class Bytes {
 
  private:
   std::string data_;
-};
-
-inline std::string tempPath(const std::string& name) {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string prefix = std::string(test->test_suite_name()) + "_" + test->name();
-  for (char& c : prefix) {
-    if (c == '/') c = '_';
-  }
-  return ::testing::TempDir() + "tw_payload_" + prefix + "_" + name;
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-inline bool fileExists(const std::string& path) { return std::ifstream(path).good(); }
-
-// Points the run log at a fresh file while it lives.
-class RunLogCapture {
- public:
-  RunLogCapture() : path_(tempPath("run.log")) {
-    std::remove(path_.c_str());
-    setLogFile(String(path_.c_str()));
-    logSeparatorWritten = false;
-  }
-  ~RunLogCapture() {
-    setLogFile(String());
-    std::remove(path_.c_str());
-  }
-  // The log is a text file: CR LF line ends on Windows.
-  std::string text() const {
-    std::string text;
-    for (char c : readFile(path_)) {
-      if (c != '\r') text += c;
-    }
-    return text;
-  }
-  bool exists() const { return fileExists(path_); }
-
- private:
-  std::string path_;
 };
 
 }  // namespace tw::testing_support

@@ -9,6 +9,7 @@
 
 #include "core/exceptions.h"
 #include "core/log.h"
+#include "core/testing/test_files.h"
 #include "tags/tag_text.h"
 
 namespace tw {
@@ -36,46 +37,9 @@ std::string parsed(const std::string& text) {
   return dump(tags);
 }
 
-std::string tempPath(const char* name) {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string testName = test->name();
-  for (char& c : testName) {
-    if (c == '/') c = '_';
-  }
-  return testing::TempDir() + "tw_tags_" + testName + "_" + name;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-// Points the run log at a fresh file for the duration of a test.
-class RunLogCapture {
- public:
-  RunLogCapture() : path_(tempPath("run.log")) {
-    std::remove(path_.c_str());
-    setLogFile(String(path_.c_str()));
-    logSeparatorWritten = false;
-  }
-  ~RunLogCapture() {
-    setLogFile(String());
-    std::remove(path_.c_str());
-  }
-  // The log is a text file: CR LF line ends on Windows.
-  std::string text() const {
-    std::string text;
-    for (char c : readAll(path_)) {
-      if (c != '\r') text += c;
-    }
-    return text;
-  }
-
- private:
-  std::string path_;
-};
+using testing_support::readFile;
+using testing_support::RunLogCapture;
+using testing_support::tempPath;
 
 struct ParseCase {
   const char* name;
@@ -267,7 +231,7 @@ TEST(TagFileTest, WritesTheWrittenForm) {
   tags.setValue("E", "");
   const std::string path = tempPath("written.txt");
   tags.write(String(path.c_str()));
-  std::string text = readAll(path);
+  std::string text = readFile(path);
   std::remove(path.c_str());
   std::string withoutCr;
   for (char c : text) {

@@ -6,14 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "core/paths.h"
 #include "core/string.h"
 #include "platform/system.h"
 
-namespace tw::testing {
+namespace tw::testing_support {
 
-inline String joinPath(const String& directory, const String& name) {
-  return directory + String(1, sys::kPathSeparator) + name;
-}
+using ::tw::joinPath;
 
 inline void writeFile(const String& path, const std::string& content) {
   std::FILE* file = std::fopen(path.cStr(), "wb");
@@ -104,6 +103,6 @@ class ScratchDirectory {
   String path_;
 };
 
-}  // namespace tw::testing
+}  // namespace tw::testing_support
 
 #endif  // TW_CORE_TESTING_SCRATCH_DIRECTORY_H_

@@ -16,9 +16,9 @@
 namespace tw {
 namespace {
 
-using testing::exists;
-using testing::joinPath;
-using testing::ScratchDirectory;
+using testing_support::exists;
+using testing_support::joinPath;
+using testing_support::ScratchDirectory;
 
 class LockedFileTest : public ::testing::Test {
  protected:
@@ -39,7 +39,7 @@ class LockedFileTest : public ::testing::Test {
   }
 
   void lock(const String& path) {
-    testing::writeFile(path, "busy");
+    testing_support::writeFile(path, "busy");
     handle = CreateFileA(path.cStr(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
@@ -50,7 +50,7 @@ class LockedFileTest : public ::testing::Test {
   }
 
   int warnings(const std::string& needle = "WARNING: Could not delete ") const {
-    std::string log = testing::readFile(scratch.at("run.log"));
+    std::string log = testing_support::readFile(scratch.at("run.log"));
     int count = 0;
     for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + 1)) {
       ++count;
@@ -68,7 +68,7 @@ TEST_F(LockedFileTest, OneWarningForTheFileAndOneForItsDirectory) {
   String holder = joinPath(middle, "holder");
   String sibling = joinPath(middle, "sibling");
   for (const String& dir : {middle, holder, sibling}) sys::createDirectory(dir);
-  testing::writeFile(joinPath(sibling, "free"), "x");
+  testing_support::writeFile(joinPath(sibling, "free"), "x");
   String locked = joinPath(holder, "locked.txt");
   lock(locked);
 
