@@ -62,3 +62,14 @@ def test_verify_jvm_without_file_or_home_is_logged(launcher, tmp_path):
     assert result.returncode == target.exit(-1)
     assert result.stdout == ""
     assert "ERROR: TO execute the VERIFY_JVM action, you must also provide values" in log.read_text()
+
+
+def test_input_file_without_logfile_switches_the_run_log_off(launcher, tmp_path):
+    target = launcher.target
+    log = tmp_path / "first.log"
+    write_text(target.work_dir / "in.tag", "ACTION: FOO\n")
+    result = launcher(["-tw:log", target.path(log), "-tw:in", '"in.tag"'])
+    assert result.returncode == target.exit(-1)
+    # The loading line names the argument as given, quotes included; the
+    # failure after it reaches no log.
+    assert log.read_text().splitlines() == ["------------------", 'Loading input file "in.tag"']
