@@ -8,6 +8,7 @@
 #include "core/message_text.h"
 #include "shell/process_state.h"
 #include "shell/ui.h"
+#include "shell/testing/ui_state.h"
 
 namespace tw {
 namespace {
@@ -24,18 +25,8 @@ std::string dots(int count) { return std::string(static_cast<size_t>(count), '.'
 
 class ConsoleTest : public testing::Test {
  protected:
-  void SetUp() override {
-    mainMessageId = -1;
-    detailMessageId = -1;
-    detailKind = kDetailNone;
-    detailArgument = String();
-    silentMode = false;
-    application = &console_;
-  }
-  void TearDown() override {
-    application = nullptr;
-    silentMode = false;
-  }
+  void SetUp() override { testing_support::resetUiState(&console_); }
+  void TearDown() override { testing_support::resetUiState(nullptr); }
 
   ConsoleLauncher console_;
 };

@@ -8,6 +8,7 @@
 #include "core/message_text.h"
 #include "shell/launcher_app.h"
 #include "shell/process_state.h"
+#include "shell/testing/ui_state.h"
 
 namespace tw {
 namespace {
@@ -51,18 +52,8 @@ std::string text(uint32_t id, const char* insert = "") {
 
 class UiTest : public testing::Test {
  protected:
-  void SetUp() override {
-    mainMessageId = -1;
-    detailMessageId = -1;
-    detailKind = kDetailNone;
-    detailArgument = String();
-    silentMode = false;
-    application = &app_;
-  }
-  void TearDown() override {
-    application = nullptr;
-    silentMode = false;
-  }
+  void SetUp() override { testing_support::resetUiState(&app_); }
+  void TearDown() override { testing_support::resetUiState(nullptr); }
 
   RecordingApp app_;
 };

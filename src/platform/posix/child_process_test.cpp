@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/exceptions.h"
+#include "core/testing/exceptions.h"
 #include "launch/child_process.h"
 #include "platform/system.h"
 
@@ -21,16 +22,7 @@ String child(const char* steps) {
   return String("\"" + path + "\" " + steps);
 }
 
-// Runs a call and tells whether it failed with a LauncherException.
-template <typename Call>
-bool fails(Call call) {
-  try {
-    call();
-  } catch (const LauncherException&) {
-    return true;
-  }
-  return false;
-}
+using testing_support::failsWithLauncherException;
 
 TEST(ChildProcessPosixTest, LeavesNoDescriptorOpen) {
   String output;
@@ -39,10 +31,10 @@ TEST(ChildProcessPosixTest, LeavesNoDescriptorOpen) {
   EXPECT_EQ(runChild(child("out:5000 errtext:x exit:2"), String(), false, true, true, &output,
                      &error, false),
             2);
-  EXPECT_TRUE(fails([&] {
+  EXPECT_TRUE(failsWithLauncherException([&] {
     runChild(child("exit:0"), "/no/such/directory", false, true, true, &output, &error, false);
   }));
-  EXPECT_TRUE(fails([&] {
+  EXPECT_TRUE(failsWithLauncherException([&] {
     runChild("/no/such/program", String(), false, true, true, &output, &error, false);
   }));
   EXPECT_EQ(runChild(child("close sleep:200"), String(), false, true, true, &output, &error, false),

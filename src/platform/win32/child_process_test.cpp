@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/exceptions.h"
+#include "core/testing/exceptions.h"
 #include "launch/child_process.h"
 #include "platform/system.h"
 #include "platform/win32/windows_api.h"
@@ -25,15 +26,7 @@ String child(const char* steps) {
   return String("\"") + path + "twchild.exe\" " + steps;
 }
 
-template <typename Call>
-bool fails(Call call) {
-  try {
-    call();
-  } catch (const LauncherException&) {
-    return true;
-  }
-  return false;
-}
+using testing_support::failsWithLauncherException;
 
 // Successful and failed runs of every kind.
 void runEveryKind() {
@@ -47,11 +40,11 @@ void runEveryKind() {
   EXPECT_EQ(runChild(child("exit:3"), String(), false, false, true, nullptr, nullptr, false), 3);
   EXPECT_EQ(runChild(child("exit:0"), String(), false, false, false, nullptr, nullptr, false), 0);
   for (bool capture : {true, false}) {
-    EXPECT_TRUE(fails([&] {
+    EXPECT_TRUE(failsWithLauncherException([&] {
       runChild(child("exit:0"), "C:\\no\\such\\directory", false, capture, true, &output, &error,
                false);
     }));
-    EXPECT_TRUE(fails([&] {
+    EXPECT_TRUE(failsWithLauncherException([&] {
       runChild("C:\\no\\such\\program.exe", String(), false, capture, true, &output, &error, false);
     }));
   }
