@@ -307,6 +307,12 @@ TEST_F(SystemTest, FileFailuresGiveTheirErrorNumbersAndTheCLibrarysOnes) {
   EXPECT_EQ(file.write("abc", 3), kErrorSuccess);
 }
 
+TEST_F(SystemTest, ADirectoryIsNoFileToRead) {
+  File file;
+  EXPECT_EQ(file.openForReading(scratch_.path()), uint32_t{kErrorAccessDenied});
+  EXPECT_FALSE(file.isOpen());
+}
+
 TEST_F(SystemTest, ProbingAFileAnswersWithTheErrorNumber) {
   scratch_.makeFile("file", "abc");
   scratch_.makeDir("dir");

@@ -23,7 +23,8 @@ def test_unknown_action_is_reported_twice(launcher, tmp_path):
     assert "ERROR: Invalid action in input file: FOO" in log
 
 
-@pytest.mark.parametrize("name", ["missing.tag", '""'])
+# "." is the current directory, which opens on Linux but holds no text.
+@pytest.mark.parametrize("name", ["missing.tag", '""', "."])
 def test_unreadable_input_file(launcher, name):
     target = launcher.target
     result = launcher(["-tw:in", name])

@@ -43,7 +43,15 @@ File::~File() { close(); }
 
 uint32_t File::openForReading(const String& path) {
   close();
-  return openFile(path, O_RDONLY, handle_);
+  const uint32_t error = openFile(path, O_RDONLY, handle_);
+  if (error != kErrorSuccess) return error;
+  // A directory opens here but has no bytes to read; Windows refuses it.
+  struct stat status;
+  if (fstat(fdOf(handle_), &status) == 0 && S_ISDIR(status.st_mode)) {
+    close();
+    return errnoToError(EISDIR);
+  }
+  return kErrorSuccess;
 }
 
 uint32_t File::create(const String& path) {
