@@ -20,6 +20,7 @@ namespace {
 LaunchResult nothingLaunched() {
   LaunchResult result;
   result.exitCode = -1;
+  result.launched = false;
   return result;
 }
 

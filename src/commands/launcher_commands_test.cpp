@@ -76,7 +76,9 @@ TEST_F(LaunchCommandTest, SecondsShowTheRunningPhase) {
 
 TEST_F(LaunchCommandTest, NothingToLaunchGivesMinusOne) {
   const String descriptor = scratch_.makeFile("matched.jvm", "JVM_HOME: somewhere\n");
-  EXPECT_EQ(commands(false).launch(descriptor, 3).exitCode, -1);
+  const LaunchResult withoutScript = commands(false).launch(descriptor, 3);
+  EXPECT_EQ(withoutScript.exitCode, -1);
+  EXPECT_FALSE(withoutScript.launched);
   EXPECT_TRUE(status_.progressDisplay.empty());  // nothing else happens
   EXPECT_EQ(log_.text().find("ERROR"), std::string::npos);
 
@@ -88,6 +90,7 @@ TEST_F(LaunchCommandTest, NothingToLaunchGivesMinusOne) {
     testing_support::RunLogCapture log;
     LaunchResult result = commands(c.withLaunchScript).ilaunch(c.id, 0);
     EXPECT_EQ(result.exitCode, -1) << c.id;
+    EXPECT_FALSE(result.launched) << c.id;
     EXPECT_EQ(result.errorOutput, "") << c.id;
     EXPECT_NE(log.text().find(kInternalLaunchError), std::string::npos) << c.id;
   }

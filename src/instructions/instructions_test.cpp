@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,13 @@ class RecordingCommands : public JvmCommands {
   }
   LaunchResult ilaunch(int32_t fileId, int16_t seconds) override {
     record("ILAUNCH", {fileId, seconds});
-    return launchResult;
+    return ilaunchResult ? *ilaunchResult : launchResult;
   }
   void executeLauncher(int32_t position) override { record("EXECUTE_LAUNCHER", {position}); }
 
   std::vector<std::string> calls;
   LaunchResult launchResult;
+  std::optional<LaunchResult> ilaunchResult;  // launchResult when not set
 
  private:
   void record(const char* command, std::initializer_list<int32_t> arguments) {
@@ -402,6 +404,19 @@ TEST_F(InstructionsTest, LastLaunchGivesTheResultAndTheErrorOutput) {
   EXPECT_EQ(result.exitValue, 3);
   EXPECT_EQ(result.launchErrorOutput, "Exception in thread main");
   EXPECT_EQ(runInstructions(nullptr, commands_).exitValue, -1);
+}
+
+TEST_F(InstructionsTest, ALaunchWithNothingToLaunchKeepsTheEarlierErrorOutput) {
+  Instructions& in = lines({"LAUNCH a.jvm 0", "ILAUNCH 9 0"});
+  commands_.launchResult.exitCode = 3;
+  commands_.launchResult.errorOutput = "Exception in thread main";
+  LaunchResult nothing;
+  nothing.exitCode = -1;
+  nothing.launched = false;
+  commands_.ilaunchResult = nothing;
+  RunResult result = runInstructions(&in, commands_);
+  EXPECT_EQ(result.exitValue, -1);
+  EXPECT_EQ(result.launchErrorOutput, "Exception in thread main");
 }
 
 }  // namespace

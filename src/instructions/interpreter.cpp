@@ -165,7 +165,7 @@ void Instructions::executeCommand(JvmCommands& commands, const String& word, con
 
 void Instructions::keepLaunchResult(const LaunchResult& launched) {
   result_ = launched.exitCode;
-  launchErrorOutput_ = launched.errorOutput;
+  if (launched.launched) launchErrorOutput_ = launched.errorOutput;
 }
 
 void Instructions::executeSet(const String& text, uint32_t position) {

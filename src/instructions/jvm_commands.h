@@ -13,10 +13,12 @@ namespace tw {
 
 // What a LAUNCH or ILAUNCH gives back: the launched program's exit code
 // (-1 when there was nothing to launch) and what it wrote to its error
-// output.
+// output. When nothing was launched, the error output of an earlier launch
+// stays the run's last one.
 struct LaunchResult {
   int32_t exitCode = 0;
   String errorOutput;
+  bool launched = true;
 };
 
 class JvmCommands {
