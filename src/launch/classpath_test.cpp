@@ -136,14 +136,48 @@ TEST_F(ClasspathTest, ClasspathInAnEnvironmentVariable) {
             std::string::npos);
 }
 
+TEST_F(ClasspathTest, TheEnvironmentPassSeesTheClasspathVariable) {
+  for (bool setBefore : {false, true}) {
+    if (setBefore) {
+      sys::setEnvironment("TW_TEST_CP", "old");
+    } else {
+      sys::removeEnvironment("TW_TEST_CP");
+    }
+    EXPECT_EQ(build("java %CP%() [#TW_TEST_CP#] Main", "app.jar",
+                    "USE_CP_ENV_VAR: 1\nCP_ENV_VAR: TW_TEST_CP\n")
+                  .str(),
+              "java  [\"\";app.jar;\"\"] Main")
+        << setBefore;
+  }
+}
+
 TEST_F(ClasspathTest, AFailedCommandLeavesTheEnvironmentAlone) {
-  sys::removeEnvironment("TW_TEST_CP");
-  EXPECT_EQ(failureOf([&] {
-              build("%CP%() %FOO%()", "", "USE_CP_ENV_VAR: 1\nCP_ENV_VAR: TW_TEST_CP\n");
-            }),
-            "Launch script error: Invalid function name (FOO).");
-  String value;
-  EXPECT_FALSE(sys::getEnvironment("TW_TEST_CP", value));
+  sys::setEnvironment("TW_SELF", "a #TW_SELF# b");
+  struct {
+    const char* command;
+    const char* failure;
+  } cases[] = {
+      {"%CP%() %FOO%()", "Launch script error: Invalid function name (FOO)."},
+      {"%CP%() #TW_SELF#", "Launch script error: The token #TW_SELF# refers to itself."},
+  };
+  for (const auto& c : cases) {
+    for (bool setBefore : {false, true}) {
+      if (setBefore) {
+        sys::setEnvironment("TW_TEST_CP", "old");
+      } else {
+        sys::removeEnvironment("TW_TEST_CP");
+      }
+      EXPECT_EQ(
+          failureOf([&] { build(c.command, "", "USE_CP_ENV_VAR: 1\nCP_ENV_VAR: TW_TEST_CP\n"); }),
+          c.failure);
+      String value;
+      EXPECT_EQ(sys::getEnvironment("TW_TEST_CP", value), setBefore) << c.command;
+      if (setBefore) {
+        EXPECT_EQ(value, "old") << c.command;
+      }
+    }
+  }
+  sys::removeEnvironment("TW_SELF");
   EXPECT_EQ(log_.text().find("Set env var"), std::string::npos);
 }
 

@@ -46,7 +46,7 @@ void setVariable(const String& name, const String& value) {
 }
 
 // SET_ENV_FOR_WIZARD: name=value settings, trimmed; a value without "="
-// sets the name to the empty text.
+// sets the name to the empty text, one without a name is skipped.
 void setWizardEnvironment(const TagFile& descriptor) {
   const int32_t count = descriptor.valueCount("SET_ENV_FOR_WIZARD");
   for (int32_t i = 0; i < count; ++i) {
@@ -56,9 +56,16 @@ void setWizardEnvironment(const TagFile& descriptor) {
     const uint32_t equals = setting.find('=');
     if (equals == String::npos) {
       setVariable(setting, String());
-    } else {
-      setVariable(trimBlanks(setting.substr(0, equals)), trimBlanks(setting.substr(equals + 1)));
+      continue;
     }
+    const String name = trimBlanks(setting.substr(0, equals));
+    if (name.empty()) {
+      logMessage("The SET_ENV_FOR_WIZARD value " + setting +
+                     " names no environment variable; it is skipped.",
+                 kLogWarning);
+      continue;
+    }
+    setVariable(name, trimBlanks(setting.substr(equals + 1)));
   }
 }
 

@@ -165,6 +165,7 @@ TEST_F(LaunchRunTest, WizardEnvironmentForLauncherKindsZeroAndTwo) {
   descriptor_.appendValue("SET_ENV_FOR_WIZARD", "TW_WIZARD_B");
   descriptor_.appendValue("SET_ENV_FOR_WIZARD", "TW_WIZARD_C=x=y");
   descriptor_.appendValue("SET_ENV_FOR_WIZARD", "   ");
+  descriptor_.appendValue("SET_ENV_FOR_WIZARD", " = nameless");
   sys::setEnvironment("TW_STANDIN_VARIABLES", "TW_WIZARD_A,TW_WIZARD_B,TW_WIZARD_C");
   for (uint8_t kind : {0, 1, 2}) {
     useLauncher({}, kind);
@@ -185,6 +186,10 @@ TEST_F(LaunchRunTest, WizardEnvironmentForLauncherKindsZeroAndTwo) {
     String value;
     EXPECT_TRUE(sys::getEnvironment("TW_WIZARD_A", value));  // only JAVA_HOME is put back
   }
+  EXPECT_NE(log_.text().find("WARNING: The SET_ENV_FOR_WIZARD value = nameless names no "
+                             "environment variable; it is skipped.\n"),
+            std::string::npos)
+      << log_.text();
 }
 
 TEST_F(LaunchRunTest, AConsoleRunCapturesAndLogsNothing) {

@@ -46,6 +46,21 @@ const Function* findFunction(const String& name) {
   return nullptr;
 }
 
+// An environment variable as it was before the launcher changed it.
+struct EnvironmentValue {
+  String name;
+  bool wasSet;
+  String value;
+
+  void restore() const {
+    if (wasSet) {
+      sys::setEnvironment(name.cStr(), value);
+    } else {
+      sys::removeEnvironment(name.cStr());
+    }
+  }
+};
+
 String withoutTrailingSeparator(String path) {
   if (!path.empty() && path[path.length() - 1] == kPathSeparator) path.erase(path.length() - 1);
   return path;
@@ -103,14 +118,27 @@ String LaunchScript::buildCommand(JvmFile& jvm) {
 
   String text = expand(command_, '%');
   text = jvm.expandVariables(text);
-  text = expand(text, '#');
+  // The class path variable is in place for the environment pass, so that
+  // #NAME# of it gives the class path; it is taken back if that pass fails.
+  std::vector<const PendingVariable*> applied;
+  std::vector<EnvironmentValue> previous;
   for (const PendingVariable& variable : pendingVariables_) {
+    EnvironmentValue before{variable.name, false, String()};
+    before.wasSet = sys::getEnvironment(variable.name.cStr(), before.value);
     if (!sys::setEnvironment(variable.name.cStr(), variable.value)) {
       logMessage("Unable to set the environment variable " + variable.name + ".", kLogWarning);
       continue;
     }
-    logMessage(variable.logLine, kLogPlain);
+    previous.push_back(before);
+    applied.push_back(&variable);
   }
+  try {
+    text = expand(text, '#');
+  } catch (...) {
+    for (auto value = previous.rbegin(); value != previous.rend(); ++value) value->restore();
+    throw;
+  }
+  for (const PendingVariable* variable : applied) logMessage(variable->logLine, kLogPlain);
   return text;
 }
 

@@ -61,8 +61,10 @@ class LaunchScript : public TokenExpander {
   // inside buildCommand.
   JvmFile& currentJvm() const { return *currentJvm_; }
 
-  // Sets an environment variable once the command is built (the class
-  // path handed over in a variable), logging logLine then.
+  // Sets an environment variable (the class path handed over in a
+  // variable) before the environment pass, so that the command's #NAME#
+  // sees it, and logs logLine once the command is built; a build that
+  // fails leaves the variable as it was.
   void setEnvironmentAfterBuild(const String& name, const String& value, const String& logLine);
 
   // Logs the text being expanded and throws "Launch script error: " +
