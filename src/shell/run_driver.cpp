@@ -22,6 +22,10 @@ RunResult runLauncher(const StringList& args, const String& launcher) {
     logMessage(failure.message(), kLogError);
     RunResult failed;
     failed.exitValue = -1;
+    // A launch before the failure still has its error output shown.
+    if (const Instructions* instructions = launcherRun().configuration.instructions()) {
+      failed.launchErrorOutput = instructions->launchErrorOutput();
+    }
     return failed;
   }
 }

@@ -249,17 +249,25 @@ def test_descriptor_without_jvm_home_runs_with_an_empty_java_home(launcher, tmp_
     assert run.get("env.JAVA_HOME", ["unset"]) == [""]
 
 
-def test_failed_run_shows_what_the_program_wrote_to_its_error_output(launcher, tmp_path):
+@pytest.mark.parametrize("after_launch, exit_value", [
+    ([], 2),
+    # The run then fails on a line of its own; what the program wrote is
+    # still shown after the failure.
+    (["NO_SUCH_COMMAND"], -1),
+], ids=["launch ends the run", "a later line fails"])
+def test_failed_run_shows_what_the_program_wrote_to_its_error_output(launcher, tmp_path,
+                                                                     after_launch, exit_value):
     target = launcher.target
     jvm = java_home(target, tmp_path / "jre")
     matched = write_text(tmp_path / "matched.jvm", jvm.descriptor())
-    program = probe_launcher(target, tmp_path, [f"LAUNCH \"{target.path(matched)}\" 0"])
+    program = probe_launcher(target, tmp_path,
+                             [f"LAUNCH \"{target.path(matched)}\" 0"] + after_launch)
     temp = tmp_path / "temp"
     temp.mkdir()
     env = report_env(target, tmp_path / "report.txt", exit_code=2)
     env["TW_STANDIN_STDERR"] = "Something went wrong in Java"
     result = launcher(["-tw:tempdir", target.path(temp)], program=program, env=env)
-    assert result.returncode == 2
+    assert result.returncode == target.exit(exit_value)
     assert "Something went wrong in Java" in result.stdout
     assert list(temp.iterdir()) == []  # the archive and the matched files are gone
 
