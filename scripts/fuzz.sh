@@ -7,7 +7,8 @@
 #                            seed corpus fuzz/corpus/NAME (make test)
 #   fuzz.sh run [SECONDS]    fuzzes all targets at once for SECONDS each
 #                            (default 60), FUZZ_JOBS processes a target
-#                            (default 1); new inputs are kept in
+#                            (default 1), only the targets named in
+#                            FUZZ_TARGETS if set; new inputs are kept in
 #                            build/fuzz/corpus/NAME, failing ones in
 #                            build/fuzz/artifacts
 set -uo pipefail
@@ -33,7 +34,14 @@ build() {
     fi
 }
 
-targets() { ls fuzz/*.cpp | sed 's|fuzz/||; s|\.cpp$||'; }
+# Every target of fuzz/, or for a run only those named in FUZZ_TARGETS.
+targets() {
+    if [ "$mode" = run ] && [ -n "${FUZZ_TARGETS:-}" ]; then
+        tr ' ' '\n' <<<"$FUZZ_TARGETS" | grep -v '^$'
+    else
+        ls fuzz/*.cpp | sed 's|fuzz/||; s|\.cpp$||'
+    fi
+}
 
 # Leaks are errors; an input that runs for 10 s is a hang.
 options=(-timeout=10 -rss_limit_mb=2048 -detect_leaks=1)

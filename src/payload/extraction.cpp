@@ -18,7 +18,11 @@ namespace tw {
 
 namespace {
 
+// One progress step stands for one block of this size.
 const uint32_t kCopyBlockSize = 61439;
+// Blocks moved by one copy call: the call's own cost then vanishes beside
+// the bytes it moves, and the scratch buffer stays below 1 MiB.
+const uint32_t kBlocksPerCopy = 16;
 const char kInputFileName[] = "input.tag";
 
 // "Error writing file = ", the detail, and the advice on temporary space.
@@ -27,18 +31,22 @@ LauncherException writeFailure(const String& detail) {
                            messageForCode(kMessageDiskSpace));
 }
 
-// Copies [offset, end) of source to the end of target a block at a time,
-// one progress step per block; a source that ends early ends the copy.
-// Returns 0 or the error code of a failed write.
+uint32_t blocksIn(uint32_t bytes) { return (bytes + kCopyBlockSize - 1) / kCopyBlockSize; }
+
+// Copies [offset, end) of source to the end of target, one progress step
+// per block of kCopyBlockSize bytes (a last, shorter one included); a source
+// that ends early ends the copy. Returns 0 or the error code of a failed
+// write.
 uint32_t copyRange(sys::File& source, uint64_t offset, uint64_t end, sys::File& target) {
-  std::vector<char> block(kCopyBlockSize);
+  const uint32_t chunkSize = kCopyBlockSize * kBlocksPerCopy;
+  std::vector<char> scratch(std::min<uint64_t>(end - offset, chunkSize));
   for (uint64_t position = offset; position < end;) {
-    const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(end - position, kCopyBlockSize));
+    const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(end - position, chunkSize));
     uint32_t count = 0;
     const uint32_t error =
-        sys::copyFileBytes(source, position, target, wanted, block.data(), count);
+        sys::copyFileBytes(source, position, target, wanted, scratch.data(), count);
     if (error != sys::kErrorSuccess) return error;
-    uiStep(1);
+    uiStep(static_cast<int32_t>(blocksIn(count)));
     position += count;
     if (count < wanted) break;
   }

@@ -51,7 +51,10 @@ TEST_P(ExtractionTest, CopiesBlockByBlock) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ExtractionTest,
                          testing::Values(BlockCase{174, 1}, BlockCase{61439, 1},
-                                         BlockCase{61440, 2}, BlockCase{0, 0}),
+                                         BlockCase{61440, 2}, BlockCase{0, 0},
+                                         // 16 blocks move in one copy
+                                         BlockCase{16 * 61439, 16}, BlockCase{16 * 61439 + 1, 17},
+                                         BlockCase{40 * 61439 - 5, 40}),
                          [](const testing::TestParamInfo<BlockCase>& info) {
                            return "Bytes" + std::to_string(info.param.size);
                          });

@@ -331,7 +331,9 @@ class File {
 
 // Copies up to count bytes of source from position on to target, after
 // what was written to it before, by the fastest means the system offers
-// (copy_file_range natively; one ReadFile and one WriteFile on Windows).
+// (natively copy_file_range where the pages of the two files line up and
+// one read and one write otherwise; one ReadFile and one WriteFile on
+// Windows).
 // scratch holds at least count bytes, for systems that must pass the bytes
 // through memory. done is below count only at the end of source.
 uint32_t copyFileBytes(File& source, uint64_t position, File& target, uint32_t count, char* scratch,

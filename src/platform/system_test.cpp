@@ -258,7 +258,9 @@ TEST_F(SystemTest, FilesAreWrittenReadAndCopiedByRange) {
   EXPECT_EQ(size, expected.size());
 
   // Ranges within the file, one that runs past its end, and one beyond it;
-  // each copy goes after what the target holds already.
+  // each copy goes after what the target holds already. The second and
+  // third start at the same place within a page as the target's end (where
+  // the kernel may copy), the others elsewhere.
   File target;
   ASSERT_EQ(target.create(scratch_.at("target")), kErrorSuccess);
   ASSERT_EQ(target.write("<", 1), kErrorSuccess);
@@ -267,7 +269,8 @@ TEST_F(SystemTest, FilesAreWrittenReadAndCopiedByRange) {
     uint64_t position;
     uint32_t count;
     uint32_t copied;
-  } copies[] = {{5, 61439, 61439}, {0, 1, 1}, {90000, 60000, 10000}, {200000, 10, 0}};
+  } copies[] = {
+      {5, 61439, 61439}, {0, 1, 1}, {4097, 20000, 20000}, {90000, 60000, 10000}, {200000, 10, 0}};
   std::string copiedText = "<";
   for (const auto& copy : copies) {
     uint32_t done = 12345;

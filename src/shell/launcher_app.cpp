@@ -79,7 +79,6 @@ void ConsoleLauncher::printDot() {
     return;
   }
   sys::consoleWrite(".", 1);
-  sys::consoleFlush();
   atLineStart_ = false;
 }
 
@@ -93,11 +92,13 @@ void ConsoleLauncher::showStatusDetail(const String& /*mainText*/, const String&
   printLine(detailText);
 }
 
+// The dots of one call are shown together: one flush for all of them.
 void ConsoleLauncher::stepProgress(int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     ++progressValue_;
     printDot();
   }
+  if (count > 0) sys::consoleFlush();
 }
 
 void ConsoleLauncher::setProgress(int32_t value) {
