@@ -35,7 +35,7 @@ String realJavaHome() {
 }
 
 // What the JDK itself says its java.specification.version is.
-std::string specificationVersion(const String& home) {
+std::string javaReleaseVersion(const String& home) {
   const std::string settings =
       capturedOutput(sys::quoteArgument(home + "/bin/java") + " -XshowSettings:properties -version",
                      true)
@@ -53,7 +53,7 @@ class RealJvmTest : public testing_support::SearchTest {
     home_ = realJavaHome();  // before the search's PATH hides it
     SearchTest::SetUp();
     ASSERT_FALSE(home_.empty()) << "no java on PATH";
-    version_ = specificationVersion(home_);
+    version_ = javaReleaseVersion(home_);
     ASSERT_FALSE(version_.empty()) << "no java.specification.version from " << home_.str();
   }
 
