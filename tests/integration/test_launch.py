@@ -272,6 +272,37 @@ def test_failed_run_shows_what_the_program_wrote_to_its_error_output(launcher, t
     assert list(temp.iterdir()) == []  # the archive and the matched files are gone
 
 
+# Launchers of kinds 0 and 2 report an exit value of 1000 themselves, so the
+# error output is not shown for it; any other failure shows it, in silent
+# mode too. A Linux child cannot exit with 1000 (only its low byte arrives),
+# so those rows run under Wine only.
+@pytest.mark.parametrize("kind, exit_code, shown", [
+    (2, 1000, False),
+    (0, 1000, False),
+    (1, 1000, True),
+    (2, 1, True),
+    (0, 0, False),
+], ids=["kind-2-exit-1000", "kind-0-exit-1000", "kind-1-exit-1000", "kind-2-exit-1",
+        "success"])
+def test_error_output_after_the_run_depends_on_the_exit_value_and_kind(launcher, tmp_path, kind,
+                                                                       exit_code, shown):
+    target = launcher.target
+    if exit_code > 255 and not target.is_wine:
+        pytest.skip("a Linux child's exit code keeps only its low byte")
+    jvm = java_home(target, tmp_path / "jre")
+    matched = write_text(tmp_path / "matched.jvm", jvm.descriptor())
+    files = [(write_text(tmp_path / "instructions.txt",
+                         instructions(f"LAUNCH \"{target.path(matched)}\" 0")), 0, 0),
+             (write_text(tmp_path / "launch.txt", PROBE_SCRIPT), 2, 1),
+             (PROBE_JAR, 6, 2, "app.jar")]
+    program = pack(target, target.work_dir / target.program("twlaunch").name, files, kind=kind)
+    env = report_env(target, tmp_path / "report.txt", exit_code=exit_code)
+    env["TW_STANDIN_STDERR"] = "Trace from Java"
+    result = launcher(["-tw:silent"], program=program, env=env)
+    assert result.returncode == target.exit(exit_code)
+    assert result.stdout == ("Trace from Java\n" if shown else "")
+
+
 def test_console_run_shares_the_launchers_output(launcher, tmp_path):
     target = launcher.target
     jvm = standin_home(target, tmp_path / "jre")
