@@ -1,5 +1,5 @@
 # The two commands of the README, and a few conveniences.
-.PHONY: all setup build test demo bench fuzz soak clean
+.PHONY: all setup build test demo bench fuzz soak release clean
 
 all: build
 
@@ -17,6 +17,13 @@ demo: build
 
 bench: setup
 	@bash scripts/bench.sh
+
+# The programs to ship, without sanitizers: build/release/twlaunch (the
+# Linux stub), twpack and Verify.jar; the Windows stub is build/win32's.
+release: build
+	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >build/release.configure.log
+	@cmake --build build/release -j "$$(nproc)" --target twlaunch twpack verifier >build/release.build.log
+	@echo "release: build/release/twlaunch, build/release/twpack, build/release/Verify.jar, build/win32/twlaunch.exe"
 
 # The soak test of the temporary area: SOAK_RUNS runs natively, a fifth of
 # them under Wine.
