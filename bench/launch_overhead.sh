@@ -25,7 +25,7 @@ launcher() { (cd "$work" && ./hello); }
 # the application with the launch script's properties and heap options.
 direct() {
     (cd "$work" &&
-     "$java_home/bin/java" -cp ":$work/Verify.jar:" Verify os.name java.vm.specification.name &&
+     "$java_home/bin/java" -cp ":$work/Verify.jar:" Verify os.name java.version &&
      "$java_home/bin/java" -cp ":$work/hello.jar:" -Dtemp.dir="${TMPDIR:-/tmp}" \
          -Dtw.jvm.home="$java_home" -Dtw.jvm.temp=0 -Dtw.media.home="$work/hello.jar" \
          -Dtw.launcher.file="$work/hello" -Dtw.jvm.file="$work/jvm" -Dtw.external.home="$work" \

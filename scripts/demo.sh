@@ -68,7 +68,7 @@ drive=$demo/wine-drive
 jvm_home="$drive/Program Files/Java/jdk-21"
 mkdir -p "$jvm_home/bin"
 cp build/win32/java.exe "$jvm_home/bin/java.exe"
-printf 'os.name=Windows 10\njava.vm.specification.name=Java Virtual Machine Specification\n' \
+printf 'os.name=Windows 10\njava.version=21.0.2\n' \
     >"$jvm_home/standin.properties"
 
 . scripts/wine-env.sh

@@ -35,28 +35,28 @@ struct Family {
 
 const Family kFamilies[] = {
     {"adoptium.jvm",
-     {{"java.vendor", "Eclipse Adoptium"}, {"java.specification.version", "17"}},
+     {{"java.vendor", "Eclipse Adoptium"}, {"java.version", "17"}},
      true, "Program Files/Eclipse Adoptium/jdk-17.0.9.9-hotspot",
      "Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI", "Path"},
-    {"microsoft.jvm", {{"java.vendor", "Microsoft"}, {"java.specification.version", "21"}}, true,
+    {"microsoft.jvm", {{"java.vendor", "Microsoft"}, {"java.version", "21"}}, true,
      "Program Files/Microsoft/jdk-21.0.1.12-hotspot", "Microsoft\\JDK\\21.0.1.12\\hotspot\\MSI",
      "Path"},
-    {"zulu.jvm", {{"java.vendor", "Azul Systems, Inc."}, {"java.specification.version", "17"}},
+    {"zulu.jvm", {{"java.vendor", "Azul Systems, Inc."}, {"java.version", "17"}},
      true, "Program Files/Zulu/zulu-17", "Azul Systems\\Zulu\\zulu-17", "InstallationPath"},
-    {"corretto.jvm", {{"java.vendor", "Amazon.com Inc."}, {"java.specification.version", "11"}},
+    {"corretto.jvm", {{"java.vendor", "Amazon.com Inc."}, {"java.version", "11"}},
      true, "Program Files/Amazon Corretto/jdk11.0.21_9", "JavaSoft\\JDK\\11.0.21_9", "JavaHome"},
-    {"liberica.jvm", {{"java.vendor", "BellSoft"}, {"java.specification.version", "1.8"}}, true,
+    {"liberica.jvm", {{"java.vendor", "BellSoft"}, {"java.version", "1.8"}}, true,
      "Program Files/BellSoft/LibericaJDK-8", "BellSoft\\Liberica\\jdk-8", "InstallationPath"},
-    {"oracle.jvm", {{"java.vendor", "Oracle Corporation"}, {"java.specification.version", "21"}},
+    {"oracle.jvm", {{"java.vendor", "Oracle Corporation"}, {"java.version", "21"}},
      true, "Program Files/Java/jdk-21", "JavaSoft\\JDK\\21", "JavaHome"},
     {"oracle-legacy.jvm",
-     {{"java.vendor", "Oracle Corporation"}, {"java.specification.version", "1.8"}}, true,
+     {{"java.vendor", "Oracle Corporation"}, {"java.version", "1.8"}}, true,
      "Program Files (x86)/Java/jre1.8.0_391", "JavaSoft\\Java Runtime Environment\\1.8",
      "JavaHome"},
     {"linux.jvm",
      {{"java.vm.name", "OpenJDK 64-Bit Server VM"},
       {"java.vendor", "Debian"},
-      {"java.specification.version", "17"}},
+      {"java.version", "17"}},
      false, "usr/lib/jvm/java-17-openjdk-amd64", nullptr, nullptr},
 };
 
@@ -118,11 +118,11 @@ TEST(DescriptorLibraryTest, EveryDescriptorParsesAndNamesItsSource) {
     bool hasMinimum = false;
     for (const ExpectedProperty& property : expectedProperties(descriptor)) {
       std::vector<String> minimum;
-      if (property.name == "java.specification.version") {
+      if (property.name == "java.version") {
         hasMinimum = readMinimumVersion(property.value, minimum);
       }
     }
-    EXPECT_TRUE(hasMinimum) << "no minimum java.specification.version";
+    EXPECT_TRUE(hasMinimum) << "no minimum java.version";
     EXPECT_FALSE(log.exists()) << log.text();
   }
 }
@@ -134,11 +134,11 @@ TEST(DescriptorLibraryTest, EachAcceptsItsFamilyAboveItsMinimumAndNoOther) {
     EXPECT_TRUE(accepts(descriptor, family.reported));
 
     Properties tooOld = family.reported;
-    tooOld["java.specification.version"] = "1.7";
+    tooOld["java.version"] = "1.7";
     EXPECT_FALSE(accepts(descriptor, tooOld));
 
     Properties notAVersion = family.reported;
-    notAVersion["java.specification.version"] = "null";
+    notAVersion["java.version"] = "null";
     EXPECT_FALSE(accepts(descriptor, notAVersion));
 
     // Another family's JVM: every other Windows family reports another

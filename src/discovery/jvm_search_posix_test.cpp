@@ -34,13 +34,13 @@ String realJavaHome() {
   return directoryOf(directoryOf(java));
 }
 
-// What the JDK itself says its java.specification.version is.
+// What the JDK itself reports as its java.version.
 std::string javaReleaseVersion(const String& home) {
   const std::string settings =
       capturedOutput(sys::quoteArgument(home + "/bin/java") + " -XshowSettings:properties -version",
                      true)
           .str();
-  const std::string key = "java.specification.version = ";
+  const std::string key = "java.version = ";
   const size_t at = settings.find(key);
   if (at == std::string::npos) return std::string();
   const size_t start = at + key.size();
@@ -54,14 +54,14 @@ class RealJvmTest : public testing_support::SearchTest {
     SearchTest::SetUp();
     ASSERT_FALSE(home_.empty()) << "no java on PATH";
     version_ = javaReleaseVersion(home_);
-    ASSERT_FALSE(version_.empty()) << "no java.specification.version from " << home_.str();
+    ASSERT_FALSE(version_.empty()) << "no java.version from " << home_.str();
   }
 
   // A descriptor for the real JDK that asks for version.
   void addRealDescriptor(const std::string& version, const std::string& more = "") {
     searchDescriptor(
         "DESC: Real JDK\nJVM_EXE: bin/java\nJVM_PROPERTIES:\n"
-        "java.specification.version=" +
+        "java.version=" +
         version + "\njava.vendor=...\n/:\n" + more);
   }
 
@@ -79,7 +79,7 @@ TEST_F(RealJvmTest, TheVerifierReportsPropertiesOnePerLine) {
   const String output = capturedOutput(
       sys::quoteArgument(home_ + "/bin/java") + " -cp " +
       sys::quoteArgument(besideTests("Verify.jar")) +
-      " Verify java.specification.version no.such.property line.separator \"\" java.home");
+      " Verify java.version no.such.property line.separator \"\" java.home");
   EXPECT_EQ(output.str(), "1739021872\n" + version_ + "\nnull\n\\n\nnull\n" + home_.str() + "\n");
 }
 

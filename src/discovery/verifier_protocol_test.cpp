@@ -203,13 +203,13 @@ TEST(VerifierProtocolTest, ExpectedPropertiesAreTrimmedNameValuePairs) {
 TEST(VerifierProtocolTest, AMinimumThatIsNoVersionIsAWarningAndRejectsEveryJvm) {
   RunLogCapture log;
   TagFile tags;
-  descriptor(tags, "JVM_PROPERTIES:\njava.specification.version=>=eleven\njava.vendor=>=11\n/:\n");
+  descriptor(tags, "JVM_PROPERTIES:\njava.version=>=eleven\njava.vendor=>=11\n/:\n");
   ExpectedProperties expected = expectedProperties(tags);
   ASSERT_EQ(expected.size(), 2u);
   EXPECT_EQ(expected[0].value.str(), ">=eleven");
   EXPECT_EQ(log.text(),
             "------------------\n"
-            "WARNING: Invalid minimum version (java.specification.version=>=eleven) in "
+            "WARNING: Invalid minimum version (java.version=>=eleven) in "
             "JVM_PROPERTIES of JVM File acme.jvm: write >= and a version such as 11 or 1.8\n");
   String lastLine;
   EXPECT_EQ(compareVerifierOutput("1739021872\n17\n21\n", expected, lastLine),

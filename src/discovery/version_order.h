@@ -1,6 +1,6 @@
 // Version numbers as JVMs and their installers write them: in folder and
 // registry key names (jdk-17.0.10, zulu-21, 1.8.0_202) and in the system
-// properties a JVM reports (java.specification.version, java.version).
+// properties a JVM reports (java.version, java.class.version).
 #ifndef TW_DISCOVERY_VERSION_ORDER_H_
 #define TW_DISCOVERY_VERSION_ORDER_H_
 

@@ -40,7 +40,7 @@ def windows_jdk(target):
     (home / "bin").mkdir(parents=True)
     shutil.copy2(WIN32 / "java.exe", home / "bin" / "java.exe")
     (home / "standin.properties").write_text(
-        "os.name=Windows 10\njava.vm.specification.name=Java Virtual Machine Specification\n")
+        "os.name=Windows 10\njava.version=21.0.2\n")
     try:
         yield home
     finally:

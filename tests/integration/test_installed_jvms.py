@@ -14,8 +14,8 @@ from packing import pack, write_text
 from test_search_actions import answer, descriptor_text, make_home, run_action
 
 LIBRARY = ROOT / "examples" / "descriptors"
-VERSION_17 = "java.vm.specification.name=Java Virtual Machine Specification\n" \
-             "java.specification.version=17\n"
+VERSION_17 = "java.vm.name=Test VM\n" \
+             "java.version=17\n"
 
 
 def launcher_with(target, directory, descriptor_file):
@@ -82,7 +82,7 @@ def test_a_folder_pattern_takes_the_newest_accepted_jvm(launcher, tmp_path):
     for name in ("jdk-17.0.9", "jdk-17.0.10", "jdk-11.0.22"):
         make_home(target, tmp_path / "setup" / "jvms" / name)
     make_home(target, tmp_path / "setup" / "jvms" / "jdk-21",
-              properties="java.vm.specification.name=Other\n")
+              properties="java.vm.name=Other\n")
     make_home(target, tmp_path / "setup" / "jvms" / "jre-99")  # no match for jdk-*
     separator = "\\" if target.is_wine else "/"
     lines, log = search(launcher, tmp_path,
@@ -98,10 +98,10 @@ def test_a_folder_pattern_takes_the_newest_accepted_jvm(launcher, tmp_path):
 def test_a_minimum_version_accepts_that_version_and_newer(launcher, tmp_path, reported, found):
     target = launcher.target
     home = make_home(target, tmp_path / "setup" / "jre",
-                     properties=f"java.specification.version={reported}\n")
+                     properties=f"java.version={reported}\n")
     descriptor = descriptor_text(target, "PATH_HINT: jre\n").replace(
-        "JVM_PROPERTIES: java.vm.specification.name=Java Virtual Machine Specification",
-        "JVM_PROPERTIES: java.specification.version=>=11")
+        "JVM_PROPERTIES: java.vm.name=Test VM",
+        "JVM_PROPERTIES: java.version=>=11")
     lines, log = search(launcher, tmp_path, descriptor, env=java_path(target, tmp_path))
     assert lines[:2] == (["1", home] if found else ["0"]), log
 
@@ -109,22 +109,22 @@ def test_a_minimum_version_accepts_that_version_and_newer(launcher, tmp_path, re
 # What a JVM of each library family reports, and where its installer puts
 # it below a drive root.
 FAMILIES = {
-    "adoptium.jvm": ("java.vendor=Eclipse Adoptium\njava.specification.version=21\n",
+    "adoptium.jvm": ("java.vendor=Eclipse Adoptium\njava.version=21\n",
                      "Program Files/Eclipse Adoptium/jdk-21.0.1.12-hotspot"),
-    "microsoft.jvm": ("java.vendor=Microsoft\njava.specification.version=17\n",
+    "microsoft.jvm": ("java.vendor=Microsoft\njava.version=17\n",
                       "Program Files/Microsoft/jdk-17.0.9.8-hotspot"),
-    "zulu.jvm": ("java.vendor=Azul Systems, Inc.\njava.specification.version=1.8\n",
+    "zulu.jvm": ("java.vendor=Azul Systems, Inc.\njava.version=1.8\n",
                  "Program Files/Zulu/zulu-8"),
-    "corretto.jvm": ("java.vendor=Amazon.com Inc.\njava.specification.version=17\n",
+    "corretto.jvm": ("java.vendor=Amazon.com Inc.\njava.version=17\n",
                      "Program Files/Amazon Corretto/jdk17.0.9_8"),
-    "liberica.jvm": ("java.vendor=BellSoft\njava.specification.version=21\n",
+    "liberica.jvm": ("java.vendor=BellSoft\njava.version=21\n",
                      "Program Files/BellSoft/LibericaJDK-21"),
-    "oracle.jvm": ("java.vendor=Oracle Corporation\njava.specification.version=21\n",
+    "oracle.jvm": ("java.vendor=Oracle Corporation\njava.version=21\n",
                    "Program Files/Java/jdk-21"),
-    "oracle-legacy.jvm": ("java.vendor=Oracle Corporation\njava.specification.version=1.8\n",
+    "oracle-legacy.jvm": ("java.vendor=Oracle Corporation\njava.version=1.8\n",
                           "Program Files/Java/jre1.8.0_391"),
     "linux.jvm": ("java.vm.name=OpenJDK 64-Bit Server VM\njava.vendor=Debian\n"
-                  "java.specification.version=17\n", "usr/lib/jvm/java-17-openjdk-amd64"),
+                  "java.version=17\n", "usr/lib/jvm/java-17-openjdk-amd64"),
 }
 
 

@@ -10,8 +10,8 @@ from packing import instructions, pack, write_text
 
 ADVICE = ("A suitable JVM could not be found. Please run the program again using the option "
           "-tw:javahome <JAVA HOME DIR>")
-ACCEPTED = "java.vm.specification.name=Java Virtual Machine Specification\n"
-PROPERTIES = "JVM_PROPERTIES: java.vm.specification.name=Java Virtual Machine Specification\n"
+ACCEPTED = "java.vm.name=Test VM\n"
+PROPERTIES = "JVM_PROPERTIES: java.vm.name=Test VM\n"
 # The instructions end with the exit value -1 exactly when N1 is 1: LAUNCH
 # gives -1 on a launcher without launch script.
 EXIT_BY_N1 = ["JMP0 @N1@ END", "LAUNCH nothing.jvm 0", ":END"]

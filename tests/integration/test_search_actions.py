@@ -12,8 +12,8 @@ import pytest
 from conftest import NATIVE, WIN32, wine_reg
 from packing import pack, write_text
 
-ACCEPTED = "java.vm.specification.name=Java Virtual Machine Specification\n"
-PROPERTIES = "JVM_PROPERTIES: java.vm.specification.name=Java Virtual Machine Specification\n"
+ACCEPTED = "java.vm.name=Test VM\n"
+PROPERTIES = "JVM_PROPERTIES: java.vm.name=Test VM\n"
 # An executable name of the tests' own, so that a drive scan finds no other JVM.
 SCAN_EXE = "twsearch-java"
 
@@ -153,7 +153,7 @@ def test_search_all_answers_every_home_with_a_file(launcher, tmp_path, scan_root
     root, env = scan_root
     for name in ("one", "two"):
         make_home(target, root / name, name=SCAN_EXE)
-    make_home(target, root / "other", properties="java.vm.specification.name=Other\n",
+    make_home(target, root / "other", properties="java.vm.name=Other\n",
               name=SCAN_EXE)
     if target.is_wine:
         # Found on drive C:, not through Z:.
@@ -192,7 +192,7 @@ def verify_tags(target, descriptor, home):
 def test_verify_jvm_answers_one_or_zero(launcher, tmp_path, home_kind, expected):
     target = launcher.target
     homes = {"accepted": lambda: make_home(target, tmp_path / "jvm"),
-             "other": lambda: make_home(target, tmp_path / "jvm", "java.vm.specification.name=X\n"),
+             "other": lambda: make_home(target, tmp_path / "jvm", "java.vm.name=X\n"),
              "without-executable": lambda: target.path(tmp_path)}
     home = homes[home_kind]()
     descriptor = write_text(tmp_path / "verify.jvm", descriptor_text(target, ""))
