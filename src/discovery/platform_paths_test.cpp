@@ -6,16 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/testing/saved_variable.h"
 #include "core/testing/scratch_directory.h"
 #include "core/testing/test_files.h"
+#include "platform/saved_variable.h"
 #include "platform/test_hooks.h"
 
 namespace tw {
 namespace {
 
 using testing_support::RunLogCapture;
-using testing_support::SavedVariable;
 using testing_support::ScratchDirectory;
 
 const bool kWindows = sys::kPathSeparator == '\\';
@@ -62,8 +61,8 @@ class PlatformPathsTest : public ::testing::Test {
     return result;
   }
 
-  SavedVariable savedPath_{"PATH"};
-  SavedVariable savedJavaHome_{"JAVA_HOME"};
+  sys::ScopedVariable savedPath_{"PATH"};
+  sys::ScopedVariable savedJavaHome_{"JAVA_HOME"};
   ScratchDirectory scratch_;
   RunLogCapture log_;
 };

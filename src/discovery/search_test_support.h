@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "core/testing/saved_variable.h"
 #include "discovery/jvm_search.h"
 #include "launch/launch_test_support.h"
+#include "platform/saved_variable.h"
 #include "platform/system.h"
 #include "tags/tag_file.h"
 
@@ -120,8 +120,8 @@ class SearchTest : public LaunchTest {
   }
 
   std::vector<std::unique_ptr<TagFile>> descriptors_;
-  SavedVariable savedPath_{"PATH"};
-  SavedVariable savedJavaHome_{"JAVA_HOME"};
+  sys::ScopedVariable savedPath_{"PATH"};
+  sys::ScopedVariable savedJavaHome_{"JAVA_HOME"};
   std::unique_ptr<JvmSearch> search_;
 };
 

@@ -6,6 +6,7 @@
 #include "launch/launch_script.h"
 #include "payload/file_layout.h"
 #include "platform/command_line.h"
+#include "platform/saved_variable.h"
 #include "platform/system.h"
 #include "process/child_process.h"
 #include "tags/tag_text.h"
@@ -15,29 +16,6 @@ namespace tw {
 namespace {
 
 const char kJavaHomeVariable[] = "JAVA_HOME";
-
-// Puts an environment variable back as it was when made, set or not,
-// however the scope is left.
-class SavedVariable {
- public:
-  explicit SavedVariable(const char* name) : name_(name) {
-    wasSet_ = sys::getEnvironment(name, value_);
-  }
-  ~SavedVariable() {
-    if (wasSet_) {
-      sys::setEnvironment(name_, value_);
-    } else {
-      sys::removeEnvironment(name_);
-    }
-  }
-  SavedVariable(const SavedVariable&) = delete;
-  SavedVariable& operator=(const SavedVariable&) = delete;
-
- private:
-  const char* name_;
-  bool wasSet_ = false;
-  String value_;
-};
 
 void setVariable(const String& name, const String& value) {
   if (name.empty() || !sys::setEnvironment(name.cStr(), value)) {
@@ -95,7 +73,7 @@ int32_t LaunchScript::run(JvmFile& jvm, const StringList* extraArguments, bool c
   const bool capture = console ? false : capture_;
   int32_t exitCode;
   {
-    SavedVariable javaHome(kJavaHomeVariable);
+    sys::ScopedVariable javaHome(kJavaHomeVariable);
     setVariable(kJavaHomeVariable, jvm.descriptor().value(kJvmHomeTag, 0));
     const int32_t kind = launcherKind(launcherFile().cStr());
     if (kind == 0 || kind == 2) setWizardEnvironment(jvm.descriptor());

@@ -10,6 +10,7 @@
 #include "launch/classpath.h"
 #include "launch/java_options.h"
 #include "launch/script_arguments.h"
+#include "platform/saved_variable.h"
 #include "platform/system.h"
 
 namespace tw {
@@ -45,21 +46,6 @@ const Function* findFunction(const String& name) {
   }
   return nullptr;
 }
-
-// An environment variable as it was before the launcher changed it.
-struct EnvironmentValue {
-  String name;
-  bool wasSet;
-  String value;
-
-  void restore() const {
-    if (wasSet) {
-      sys::setEnvironment(name.cStr(), value);
-    } else {
-      sys::removeEnvironment(name.cStr());
-    }
-  }
-};
 
 String withoutTrailingSeparator(String path) {
   if (!path.empty() && path[path.length() - 1] == kPathSeparator) path.erase(path.length() - 1);
@@ -121,10 +107,9 @@ String LaunchScript::buildCommand(JvmFile& jvm) {
   // The class path variable is in place for the environment pass, so that
   // #NAME# of it gives the class path; it is taken back if that pass fails.
   std::vector<const PendingVariable*> applied;
-  std::vector<EnvironmentValue> previous;
+  std::vector<sys::SavedVariable> previous;
   for (const PendingVariable& variable : pendingVariables_) {
-    EnvironmentValue before{variable.name, false, String()};
-    before.wasSet = sys::getEnvironment(variable.name.cStr(), before.value);
+    sys::SavedVariable before(variable.name);
     if (!sys::setEnvironment(variable.name.cStr(), variable.value)) {
       logMessage("Unable to set the environment variable " + variable.name + ".", kLogWarning);
       continue;
