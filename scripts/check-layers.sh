@@ -11,7 +11,7 @@ layer_of() {
     local path=$1
     case "$path" in
         core/testing/*) echo 3 ;;
-        core/string.*|core/string_list.*|core/owning_list.*|core/exceptions.*|core/numbers.*|core/paths.*)
+        core/string.*|core/string_list.*|core/owning_list.*|core/exceptions.*|core/numbers.*|core/paths.*|core/utf8.*)
             echo 1 ;;
         platform/*) echo 2 ;;
         core/*) echo 3 ;;

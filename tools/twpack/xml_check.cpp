@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <set>
 
+#include "core/utf8.h"
+
 namespace twpack {
 
 namespace {
@@ -35,52 +37,6 @@ bool isNameChar(char32_t c) {
 }
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The code point of the UTF-8 sequence at `at` and the sequence's length;
-// length 0 for an invalid sequence (overlong, a surrogate, beyond U+10FFFF,
-// cut short).
-std::pair<char32_t, size_t> decode(const std::string& text, size_t at) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(at);
-  if (lead < 0x80) return {lead, 1};
-  size_t length = 0;
-  char32_t code = 0;
-  char32_t lowest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F, lowest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F, lowest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07, lowest = 0x10000;
-  } else {
-    return {0, 0};
-  }
-  if (at + length > text.size()) return {0, 0};
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return {0, 0};
-    code = code << 6 | (byte(at + i) & 0x3F);
-  }
-  if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {0, 0};
-  return {code, length};
-}
-
-void appendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 std::string codePointName(char32_t c) {
   char text[16];
@@ -123,7 +79,7 @@ class Checker {
     }
     if (lookingAt("\xEF\xBB\xBF")) pos_ = 3;
     for (size_t at = pos_; at < text_.size();) {
-      const auto [code, length] = decode(text_, at);
+      const auto [code, length] = tw::decodeUtf8(text_, at);
       if (length == 0) throw Fault{at, "the text is not valid UTF-8"};
       if (!isXmlChar(code)) {
         throw Fault{at, "the character " + codePointName(code) + " is not allowed in XML"};
@@ -133,9 +89,9 @@ class Checker {
   }
 
   bool atEnd() const { return pos_ >= text_.size(); }
-  char32_t peek() const { return atEnd() ? 0 : decode(text_, pos_).first; }
+  char32_t peek() const { return atEnd() ? 0 : tw::decodeUtf8(text_, pos_).code; }
   char32_t take() {
-    const auto [code, length] = decode(text_, pos_);
+    const auto [code, length] = tw::decodeUtf8(text_, pos_);
     pos_ += length;
     return code;
   }
@@ -250,7 +206,7 @@ class Checker {
         throw Fault{start, "the character reference " + text_.substr(start, pos_ - start) +
                                " is not an XML character"};
       }
-      appendUtf8(text, code);
+      tw::appendUtf8(text, code);
       return text;
     }
     if (atEnd() || !isNameStart(peek())) fail("'&' must begin a reference (write &amp; for '&')");
