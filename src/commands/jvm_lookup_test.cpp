@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_test_support.h"
 #include "core/message_codes.h"
-#include "discovery/search_test_support.h"
 #include "instructions/variables.h"
 
 namespace tw {
@@ -22,17 +22,8 @@ using testing_support::kStandinExe;
 const char kInvalidHive[] =
     "Invalid hive (HKLM) specified in platform hint (\\HKLM\\SOFTWARE\\JavaHome).";
 
-class JvmLookupTest : public testing_support::SearchTest {
+class JvmLookupTest : public testing_support::CommandTest {
  protected:
-  void SetUp() override {
-    SearchTest::SetUp();
-    resetVariables();
-  }
-  void TearDown() override {
-    resetVariables();
-    SearchTest::TearDown();
-  }
-
   // Variables as a FIND_JVM before this one would have left them.
   static void leaveOldResults() {
     setNumberVariable(1, 1);

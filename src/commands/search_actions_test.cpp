@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_test_support.h"
 #include "core/message_codes.h"
-#include "discovery/search_test_support.h"
 #include "files/removal.h"
 #include "files/temp_area.h"
-#include "instructions/variables.h"
 #include "platform/test_hooks.h"
 
 namespace tw {
@@ -40,17 +39,7 @@ std::vector<std::string> answerOf(Action action) {
   return lines;
 }
 
-class SearchActionsTest : public testing_support::SearchTest {
- protected:
-  void SetUp() override {
-    SearchTest::SetUp();
-    resetVariables();
-  }
-  void TearDown() override {
-    resetVariables();
-    SearchTest::TearDown();
-  }
-};
+class SearchActionsTest : public testing_support::CommandTest {};
 
 TEST_F(SearchActionsTest, SearchAnswersTheHomeAndAFileThatOutlivesTheRun) {
   const String home = standinHome("setup/jre");
