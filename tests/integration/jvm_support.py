@@ -87,6 +87,15 @@ def read_reports(path, encoding="utf-8"):
     return reports
 
 
+def read_tags(path):
+    """The single-line tags of a matched-JVM file, as a dict."""
+    tags = {}
+    for line in pathlib.Path(path).read_text().splitlines():
+        name, _, value = line.partition(":")
+        tags[name.strip()] = value.strip()
+    return tags
+
+
 def report_env(target, report, exit_code=None, variables=()):
     """The environment that steers the stand-in and TwProbe."""
     env = {"TW_STANDIN_REPORT": target.path(report)}

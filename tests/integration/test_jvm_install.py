@@ -7,7 +7,7 @@ import pathlib
 import pytest
 
 from conftest import NATIVE, WIN32
-from jvm_support import read_reports, report_env
+from jvm_support import read_reports, read_tags, report_env
 from packing import instructions, pack, write_text
 
 LAUNCH_SCRIPT = "DESC: Installed\nCOMMAND: \"\"\"@JVM_HOME@/@JVM_EXE@\"\" Main\"\n"
@@ -20,14 +20,6 @@ def installer_env(target, **extra):
     env = {"TW_INSTALLER_JAVA": target.path(standin)}
     env.update(extra)
     return env
-
-
-def read_tags(path):
-    tags = {}
-    for line in pathlib.Path(path).read_text().splitlines():
-        name, _, value = line.partition(":")
-        tags[name.strip()] = value.strip()
-    return tags
 
 
 def installing_launcher(target, directory, lines, installer=None):

@@ -10,6 +10,7 @@ from contextlib import contextmanager
 import pytest
 
 from conftest import NATIVE, WIN32, wine_reg
+from jvm_support import read_tags
 from packing import pack, write_text
 
 ACCEPTED = "java.vm.name=Test VM\n"
@@ -67,14 +68,6 @@ def answer(target, result):
     if not target.is_wine:
         assert b"\r" not in result.raw_stdout
     return result.raw_stdout.decode().split(newline.decode())[:-1]
-
-
-def read_tags(path):
-    tags = {}
-    for line in pathlib.Path(path).read_text().splitlines():
-        name, _, value = line.partition(":")
-        tags[name.strip()] = value.strip()
-    return tags
 
 
 def local_path(target, path):
