@@ -25,7 +25,7 @@
 #include <io.h>
 #endif
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "platform/system.h"
 #include "process/child_process.h"
 

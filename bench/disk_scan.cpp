@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "discovery/disk_scanner.h"
 #include "discovery/drive_roots.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/string.h"
+#include "base/string.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <functional>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "jvm/jvm_file.h"
 #include "launch/launch_script.h"
 #include "platform/system.h"

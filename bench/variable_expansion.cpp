@@ -17,7 +17,7 @@
 #include <new>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "instructions/instructions.h"
 #include "instructions/variables.h"
 #include "tags/tag_file.h"

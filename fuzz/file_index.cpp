@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "fuzz_support.h"
 #include "payload/file_index.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/exceptions.h"
-#include "core/string.h"
+#include "base/exceptions.h"
+#include "base/string.h"
 #include "tags/tag_file.h"
 
 namespace tw::fuzzing {

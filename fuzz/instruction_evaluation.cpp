@@ -6,7 +6,7 @@
 // values of N1 ... N5, and the rest is the text evaluated.
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "fuzz_support.h"
 #include "instructions/instructions.h"
 #include "instructions/variables.h"

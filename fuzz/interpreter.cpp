@@ -7,7 +7,7 @@
 // over: every label line must come after every jump.
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "fuzz_support.h"
 #include "instructions/instructions.h"
 #include "instructions/jvm_commands.h"

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/run_settings.h"
 #include "files/removal.h"
 #include "fuzz_support.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "fuzz_support.h"
 
 using namespace tw;

@@ -5,24 +5,21 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-# The layer of a path below src/ (or tools/), by its folder; the core
-# vocabulary comes before the platform seam, the core services after it.
+# The layer of a path below src/ (or tools/), by its folder alone.
 layer_of() {
     local path=$1
     case "$path" in
-        core/testing/*) echo 3 ;;
-        core/string.*|core/string_list.*|core/owning_list.*|core/exceptions.*|core/numbers.*|core/paths.*|core/utf8.*)
-            echo 1 ;;
+        base/*) echo 1 ;;
         platform/*) echo 2 ;;
         core/*) echo 3 ;;
-        tags/*|files/*|process/*) echo 4 ;;
+        tags/*|files/*|process/*|cache/*) echo 4 ;;
         payload/*|instructions/*) echo 5 ;;
         jvm/*) echo 6 ;;
         launch/*) echo 7 ;;
         discovery/*) echo 8 ;;
         commands/*) echo 9 ;;
         shell/*) echo 10 ;;
-        tools/twpack/*) echo 5 ;;  # the packer may use layers 1 to 5
+        tools/twpack/*) echo 7 ;;  # the packer may use layers 1 to 7
         *) echo "" ;;
     esac
 }
@@ -32,7 +29,8 @@ independent() {
     local from=${1%%/*} to=${2%%/*}
     [ "$from" = "$to" ] && return 1
     case "$from:$to" in
-        tags:files|tags:process|files:tags|files:process|process:tags|process:files) return 0 ;;
+        tags:files|tags:process|tags:cache|files:tags|files:process|files:cache) return 0 ;;
+        process:tags|process:files|process:cache|cache:tags|cache:files|cache:process) return 0 ;;
         payload:instructions|instructions:payload) return 0 ;;
     esac
     return 1
@@ -59,7 +57,7 @@ while IFS= read -r -d '' file; do
             status=1
         fi
     done < <(grep -n '^#include "' "$file")
-done < <(find src tools \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+done < <(find ${LAYER_ROOTS:-src tools} \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 
 if [ $status -eq 0 ]; then
     echo "layers: every include follows the layer order"

@@ -24,6 +24,17 @@ else
     summary+=("layer check: FAILED")
     total_failed=$((total_failed + 1))
 fi
+# The check itself must catch an include that runs back up a layer.
+probe=$(mktemp -d)
+mkdir -p "$probe/scripts" "$probe/src/base" "$probe/src/core"
+cp scripts/check-layers.sh "$probe/scripts/"
+printf '#include "core/log.h"\n' >"$probe/src/base/probe.h"
+if (cd "$probe" && LAYER_ROOTS=src bash scripts/check-layers.sh >/dev/null); then
+    echo "layer check: an include from base/ of core/ was not reported"
+    summary+=("layer check of a wrong include: FAILED")
+    total_failed=$((total_failed + 1))
+fi
+rm -rf "$probe"
 
 # ctest prints "N% tests passed, F tests failed out of T".
 run_ctest() {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "launch/launch_test_support.h"
+#include "launch/testing/launch_support.h"
 #include "platform/command_line.h"
 
 namespace tw {

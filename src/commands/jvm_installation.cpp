@@ -1,10 +1,10 @@
 #include "commands/jvm_installation.h"
 
 #include "commands/action_output.h"
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/status.h"
 #include "files/file_operations.h"
 #include "files/removal.h"

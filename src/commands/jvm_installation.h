@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "payload/file_index.h"
 
 namespace tw {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "instructions/variables.h"
-#include "launch/launch_test_support.h"
+#include "launch/testing/launch_support.h"
 
 namespace tw {
 namespace {

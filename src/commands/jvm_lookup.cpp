@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/owning_list.h"
+#include "base/owning_list.h"
 #include "core/run_settings.h"
 #include "core/status.h"
 #include "discovery/candidate_check.h"

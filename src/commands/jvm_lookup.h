@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "discovery/jvm_search.h"
 #include "payload/file_index.h"
 #include "tags/tag_file.h"

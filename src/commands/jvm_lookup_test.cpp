@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_test_support.h"
+#include "commands/testing/command_support.h"
 #include "core/message_codes.h"
 #include "instructions/variables.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "commands/run_configuration.h"
-#include "core/string.h"
+#include "base/string.h"
 #include "instructions/jvm_commands.h"
 #include "payload/file_index.h"
 

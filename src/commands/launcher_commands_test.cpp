@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/run_configuration.h"
-#include "launch/launch_test_support.h"
+#include "launch/testing/launch_support.h"
 
 namespace tw {
 namespace {

@@ -1,6 +1,6 @@
 #include "commands/run_configuration.h"
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_codes.h"
 #include "core/status.h"
 #include "payload/file_layout.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/owning_list.h"
-#include "core/string.h"
+#include "base/owning_list.h"
+#include "base/string.h"
 #include "discovery/jvm_search.h"
 #include "instructions/instructions.h"
 #include "launch/launch_script.h"

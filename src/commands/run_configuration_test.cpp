@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/exceptions.h"
-#include "core/paths.h"
+#include "base/exceptions.h"
+#include "base/paths.h"
 #include "core/run_settings.h"
 #include "core/testing/recording_status.h"
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
-#include "payload/payload_test_support.h"
+#include "payload/testing/payload_support.h"
 #include "payload/payload_writer.h"
 
 namespace tw {

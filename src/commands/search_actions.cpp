@@ -2,10 +2,10 @@
 
 #include "commands/action_output.h"
 #include "commands/jvm_lookup.h"
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/owning_list.h"
+#include "base/owning_list.h"
 #include "core/status.h"
 #include "files/temp_area.h"
 #include "instructions/variables.h"

@@ -3,7 +3,7 @@
 #ifndef TW_COMMANDS_SEARCH_ACTIONS_H_
 #define TW_COMMANDS_SEARCH_ACTIONS_H_
 
-#include "core/string.h"
+#include "base/string.h"
 #include "discovery/jvm_search.h"
 
 namespace tw {

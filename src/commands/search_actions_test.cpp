@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_test_support.h"
+#include "commands/testing/command_support.h"
 #include "core/message_codes.h"
 #include "files/removal.h"
 #include "files/temp_area.h"

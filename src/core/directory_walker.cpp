@@ -1,8 +1,8 @@
 #include "core/directory_walker.h"
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_text.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/status.h"
 #include "platform/system.h"
 

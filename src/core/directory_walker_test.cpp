@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_text.h"
 #include "core/testing/recording_status.h"
 #include "core/testing/scratch_directory.h"

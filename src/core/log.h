@@ -5,7 +5,7 @@
 #ifndef TW_CORE_LOG_H_
 #define TW_CORE_LOG_H_
 
-#include "core/string.h"
+#include "base/string.h"
 
 namespace tw {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 
 namespace tw {
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "platform/system.h"
 
 namespace tw {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "platform/system.h"
 
 namespace tw {

@@ -1,6 +1,6 @@
 #include "core/run_settings.h"
 
-#include "core/paths.h"
+#include "base/paths.h"
 
 namespace tw {
 

@@ -5,8 +5,8 @@
 #ifndef TW_CORE_RUN_SETTINGS_H_
 #define TW_CORE_RUN_SETTINGS_H_
 
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/string.h"
+#include "base/string_list.h"
 
 namespace tw {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "core/string.h"
+#include "base/string.h"
 
 namespace tw {
 

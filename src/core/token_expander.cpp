@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 
 namespace tw {
 

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "core/string.h"
+#include "base/string.h"
 
 namespace tw {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 
 namespace tw {
 namespace {

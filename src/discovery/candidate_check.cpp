@@ -1,7 +1,7 @@
 #include "discovery/candidate_check.h"
 
 #include "core/log.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/status.h"
 #include "discovery/verification.h"
 #include "files/file_operations.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "jvm/jvm_file.h"
 #include "jvm/matched_jvm.h"
 

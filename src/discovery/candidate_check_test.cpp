@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "discovery/search_test_support.h"
+#include "discovery/testing/search_support.h"
 #include "platform/test_hooks.h"
 
 namespace tw {

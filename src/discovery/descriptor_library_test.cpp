@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/search_test_support.h"
+#include "discovery/testing/search_support.h"
 #include "discovery/verifier_protocol.h"
 #include "discovery/version_order.h"
 #include "platform/test_hooks.h"

@@ -1,6 +1,6 @@
 #include "discovery/disk_scanner.h"
 
-#include "core/paths.h"
+#include "base/paths.h"
 #include "files/temp_area.h"
 #include "platform/system.h"
 

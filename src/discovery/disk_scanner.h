@@ -8,8 +8,8 @@
 #define TW_DISCOVERY_DISK_SCANNER_H_
 
 #include "core/directory_walker.h"
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/string.h"
+#include "base/string_list.h"
 
 namespace tw {
 

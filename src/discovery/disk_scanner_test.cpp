@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/testing/scratch_directory.h"
 #include "platform/test_hooks.h"
 

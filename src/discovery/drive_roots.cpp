@@ -1,6 +1,6 @@
 #include "discovery/drive_roots.h"
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_text.h"
 #include "platform/system.h"
 

@@ -2,7 +2,7 @@
 #ifndef TW_DISCOVERY_DRIVE_ROOTS_H_
 #define TW_DISCOVERY_DRIVE_ROOTS_H_
 
-#include "core/string_list.h"
+#include "base/string_list.h"
 
 namespace tw {
 

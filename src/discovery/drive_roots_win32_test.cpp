@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_text.h"
 #include "core/testing/scratch_directory.h"
 #include "discovery/drive_roots.h"

@@ -1,7 +1,7 @@
 #include "discovery/hint_patterns.h"
 
 #include "core/log.h"
-#include "core/numbers.h"
+#include "base/numbers.h"
 
 namespace tw {
 

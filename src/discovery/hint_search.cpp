@@ -1,7 +1,7 @@
 #include "discovery/hint_search.h"
 
 #include "core/log.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/run_settings.h"
 #include "discovery/drive_roots.h"
 #include "discovery/path_hint.h"

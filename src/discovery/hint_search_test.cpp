@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/search_test_support.h"
+#include "discovery/testing/search_support.h"
 #include "platform/test_hooks.h"
 
 namespace tw {

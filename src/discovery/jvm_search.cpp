@@ -1,7 +1,7 @@
 #include "discovery/jvm_search.h"
 
 #include "core/log.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/run_settings.h"
 #include "core/status.h"
 #include "discovery/drive_roots.h"

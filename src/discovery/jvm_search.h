@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/owning_list.h"
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/owning_list.h"
+#include "base/string.h"
+#include "base/string_list.h"
 #include "discovery/candidate_check.h"
 #include "discovery/disk_scanner.h"
 #include "jvm/jvm_file.h"

@@ -7,7 +7,7 @@
 
 #include "discovery/candidate_check.h"
 #include "discovery/jvm_search.h"
-#include "discovery/search_test_support.h"
+#include "discovery/testing/search_support.h"
 #include "platform/command_line.h"
 #include "platform/test_hooks.h"
 #include "process/child_process.h"

@@ -2,8 +2,8 @@
 
 #include "core/log.h"
 #include "core/message_text.h"
-#include "core/paths.h"
-#include "core/string_list.h"
+#include "base/paths.h"
+#include "base/string_list.h"
 #include "discovery/hint_patterns.h"
 #include "discovery/version_order.h"
 #include "platform/system.h"

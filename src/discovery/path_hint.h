@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "discovery/hint_patterns.h"
 
 namespace tw {

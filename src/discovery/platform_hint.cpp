@@ -1,6 +1,6 @@
 #include "discovery/platform_hint.h"
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_text.h"
 #include "discovery/hint_patterns.h"

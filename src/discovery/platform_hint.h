@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/string.h"
+#include "base/string_list.h"
 #include "platform/system.h"
 
 namespace tw {

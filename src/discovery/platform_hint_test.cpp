@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_text.h"
 #include "core/testing/test_files.h"
 #include "platform/test_hooks.h"

@@ -2,7 +2,7 @@
 
 #include "core/log.h"
 #include "core/message_text.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "discovery/tried_homes.h"
 #include "platform/system.h"
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "core/string.h"
+#include "base/string.h"
 
 namespace tw {
 

@@ -1,6 +1,6 @@
 #include "discovery/tried_homes.h"
 
-#include "core/paths.h"
+#include "base/paths.h"
 #include "files/temp_area.h"
 
 namespace tw {

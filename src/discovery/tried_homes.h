@@ -4,8 +4,8 @@
 #ifndef TW_DISCOVERY_TRIED_HOMES_H_
 #define TW_DISCOVERY_TRIED_HOMES_H_
 
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/string.h"
+#include "base/string_list.h"
 
 namespace tw {
 

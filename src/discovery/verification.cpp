@@ -1,6 +1,6 @@
 #include "discovery/verification.h"
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/status.h"
 #include "discovery/verifier_protocol.h"

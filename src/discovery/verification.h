@@ -4,7 +4,7 @@
 #ifndef TW_DISCOVERY_VERIFICATION_H_
 #define TW_DISCOVERY_VERIFICATION_H_
 
-#include "core/string.h"
+#include "base/string.h"
 #include "jvm/jvm_file.h"
 #include "payload/file_index.h"
 

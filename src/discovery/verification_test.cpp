@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/search_test_support.h"
+#include "discovery/testing/search_support.h"
 
 namespace tw {
 namespace {

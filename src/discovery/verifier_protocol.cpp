@@ -1,7 +1,7 @@
 #include "discovery/verifier_protocol.h"
 
 #include "core/log.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "discovery/version_order.h"
 
 namespace tw {

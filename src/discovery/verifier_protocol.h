@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "tags/tag_file.h"
 
 namespace tw {

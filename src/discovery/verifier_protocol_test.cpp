@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/testing/test_files.h"
 
 namespace tw {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/string.h"
+#include "base/string.h"
 
 namespace tw {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
 #include "core/message_text.h"
-#include "core/paths.h"
+#include "base/paths.h"
 
 namespace tw {
 

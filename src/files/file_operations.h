@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "platform/system.h"
 
 namespace tw {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_text.h"
 #include "core/testing/scratch_directory.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "core/directory_walker.h"
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/string.h"
+#include "base/string_list.h"
 
 namespace tw {
 

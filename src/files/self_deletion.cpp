@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/run_settings.h"
 #include "files/temp_area.h"
 #include "platform/system.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/string.h"
+#include "base/string_list.h"
 
 namespace tw {
 

@@ -1,6 +1,6 @@
 #include "files/temp_area.h"
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_text.h"
 #include "core/run_settings.h"
 #include "platform/system.h"

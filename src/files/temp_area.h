@@ -4,8 +4,8 @@
 #ifndef TW_FILES_TEMP_AREA_H_
 #define TW_FILES_TEMP_AREA_H_
 
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/string.h"
+#include "base/string_list.h"
 
 namespace tw {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_text.h"
 #include "core/run_settings.h"
 #include "core/testing/scratch_directory.h"

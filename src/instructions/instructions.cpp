@@ -1,7 +1,7 @@
 #include "instructions/instructions.h"
 
-#include "core/exceptions.h"
-#include "core/numbers.h"
+#include "base/exceptions.h"
+#include "base/numbers.h"
 #include "instructions/variable_expansion.h"
 #include "tags/tag_file.h"
 #include "tags/tag_text.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "instructions/jvm_commands.h"
 
 namespace tw {

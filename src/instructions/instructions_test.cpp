@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "instructions/variables.h"
 #include "tags/tag_file.h"
 

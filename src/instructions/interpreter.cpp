@@ -2,7 +2,7 @@
 // each command's arguments, and the commands that steer the interpreter.
 #include <cstdio>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/status.h"
 #include "instructions/instructions.h"
 #include "instructions/jvm_commands.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/string.h"
+#include "base/string.h"
 
 namespace tw {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/exceptions.h"
-#include "core/numbers.h"
+#include "base/exceptions.h"
+#include "base/numbers.h"
 
 namespace tw {
 

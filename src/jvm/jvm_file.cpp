@@ -1,6 +1,6 @@
 #include "jvm/jvm_file.h"
 
-#include "core/paths.h"
+#include "base/paths.h"
 
 namespace tw {
 

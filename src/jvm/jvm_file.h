@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "core/token_expander.h"
 #include "tags/tag_file.h"
 

@@ -3,7 +3,7 @@
 #ifndef TW_JVM_MATCHED_JVM_H_
 #define TW_JVM_MATCHED_JVM_H_
 
-#include "core/string.h"
+#include "base/string.h"
 #include "tags/tag_file.h"
 
 namespace tw {

@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/numbers.h"
-#include "core/paths.h"
+#include "base/numbers.h"
+#include "base/paths.h"
 #include "core/run_settings.h"
 #include "files/temp_area.h"
 #include "payload/file_layout.h"

@@ -3,7 +3,7 @@
 #ifndef TW_LAUNCH_APPLICATION_ARCHIVE_H_
 #define TW_LAUNCH_APPLICATION_ARCHIVE_H_
 
-#include "core/string.h"
+#include "base/string.h"
 #include "payload/file_index.h"
 
 namespace tw {

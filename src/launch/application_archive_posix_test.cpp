@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <string>
 
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "launch/application_archive.h"
-#include "launch/launch_test_support.h"
+#include "launch/testing/launch_support.h"
 #include "platform/test_hooks.h"
 
 namespace tw {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "launch/launch_test_support.h"
+#include "launch/testing/launch_support.h"
 
 namespace tw {
 namespace {

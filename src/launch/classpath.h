@@ -7,8 +7,8 @@
 #ifndef TW_LAUNCH_CLASSPATH_H_
 #define TW_LAUNCH_CLASSPATH_H_
 
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/string.h"
+#include "base/string_list.h"
 #include "launch/launch_script.h"
 #include "tags/tag_file.h"
 

@@ -8,7 +8,7 @@
 #include "jvm/jvm_file.h"
 #include "launch/java_options.h"
 #include "launch/launch_script.h"
-#include "launch/launch_test_support.h"
+#include "launch/testing/launch_support.h"
 #include "launch/sibling_files.h"
 
 namespace tw {

@@ -1,6 +1,6 @@
 #include "launch/java_options.h"
 
-#include "core/string_list.h"
+#include "base/string_list.h"
 #include "launch/sibling_files.h"
 
 namespace tw {

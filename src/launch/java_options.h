@@ -4,7 +4,7 @@
 #ifndef TW_LAUNCH_JAVA_OPTIONS_H_
 #define TW_LAUNCH_JAVA_OPTIONS_H_
 
-#include "core/string.h"
+#include "base/string.h"
 #include "jvm/jvm_file.h"
 
 namespace tw {

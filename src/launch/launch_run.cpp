@@ -1,7 +1,7 @@
 // Running a launch script's command: working directory, extra arguments,
 // the environment the Java program inherits, and the output log.
 #include "core/log.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/run_settings.h"
 #include "launch/launch_script.h"
 #include "payload/file_layout.h"

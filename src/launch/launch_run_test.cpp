@@ -7,7 +7,7 @@
 
 #include "jvm/jvm_file.h"
 #include "launch/launch_script.h"
-#include "launch/launch_test_support.h"
+#include "launch/testing/launch_support.h"
 #include "platform/command_line.h"
 
 namespace tw {

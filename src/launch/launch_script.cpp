@@ -1,9 +1,9 @@
 #include "launch/launch_script.h"
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
-#include "core/numbers.h"
-#include "core/paths.h"
+#include "base/numbers.h"
+#include "base/paths.h"
 #include "core/run_settings.h"
 #include "files/temp_area.h"
 #include "launch/application_archive.h"

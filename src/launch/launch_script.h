@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/string.h"
+#include "base/string_list.h"
 #include "core/token_expander.h"
 #include "jvm/jvm_file.h"
 #include "payload/file_index.h"

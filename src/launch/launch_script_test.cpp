@@ -6,7 +6,7 @@
 
 #include "jvm/jvm_file.h"
 #include "jvm/matched_jvm.h"
-#include "launch/launch_test_support.h"
+#include "launch/testing/launch_support.h"
 
 namespace tw {
 namespace {

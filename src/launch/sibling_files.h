@@ -3,8 +3,8 @@
 #ifndef TW_LAUNCH_SIBLING_FILES_H_
 #define TW_LAUNCH_SIBLING_FILES_H_
 
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/string.h"
+#include "base/string_list.h"
 
 namespace tw {
 

@@ -3,7 +3,7 @@
 #ifndef TW_PAYLOAD_ENTRY_NAME_H_
 #define TW_PAYLOAD_ENTRY_NAME_H_
 
-#include "core/string.h"
+#include "base/string.h"
 
 namespace tw {
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_codes.h"
-#include "core/numbers.h"
-#include "core/paths.h"
+#include "base/numbers.h"
+#include "base/paths.h"
 #include "core/run_settings.h"
 #include "core/status.h"
 #include "files/file_operations.h"

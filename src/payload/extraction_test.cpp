@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_codes.h"
 #include "core/message_text.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "core/run_settings.h"
 #include "core/testing/recording_status.h"
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
-#include "payload/payload_test_support.h"
+#include "payload/testing/payload_support.h"
 #include "payload/payload_writer.h"
 #include "platform/test_hooks.h"
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "core/run_settings.h"
 #include "payload/file_layout.h"
 #include "platform/system.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/owning_list.h"
-#include "core/string.h"
+#include "base/owning_list.h"
+#include "base/string.h"
 #include "payload/file_index_entry.h"
 #include "platform/byte_reader.h"
 

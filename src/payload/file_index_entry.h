@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "platform/byte_reader.h"
 #include "tags/tag_file.h"
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/run_settings.h"
 #include "payload/file_layout.h"
-#include "payload/payload_test_support.h"
+#include "payload/testing/payload_support.h"
 
 namespace tw {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/run_settings.h"
 
 namespace tw {

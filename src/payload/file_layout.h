@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "platform/byte_reader.h"
 
 namespace tw {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/exceptions.h"
-#include "core/owning_list.h"
+#include "base/exceptions.h"
+#include "base/owning_list.h"
 #include "payload/entry_name.h"
 #include "payload/file_index.h"
 #include "payload/file_layout.h"

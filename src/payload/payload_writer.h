@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "payload/file_index_entry.h"
 
 namespace tw {

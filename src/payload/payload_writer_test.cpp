@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "payload/entry_name.h"
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
-#include "payload/payload_test_support.h"
+#include "payload/testing/payload_support.h"
 
 namespace tw {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "platform/system.h"
 
 namespace tw {

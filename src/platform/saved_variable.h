@@ -3,7 +3,7 @@
 #ifndef TW_PLATFORM_SAVED_VARIABLE_H_
 #define TW_PLATFORM_SAVED_VARIABLE_H_
 
-#include "core/string.h"
+#include "base/string.h"
 #include "platform/system.h"
 
 namespace tw::sys {

@@ -15,33 +15,12 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/paths.h"
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/paths.h"
+#include "base/string.h"
+#include "base/string_list.h"
+#include "platform/result.h"
 
 namespace tw::sys {
-
-// Win32 error numbers, used by both backends.
-enum ErrorCode : uint32_t {
-  kErrorSuccess = 0,
-  kErrorFileNotFound = 2,
-  kErrorPathNotFound = 3,
-  kErrorAccessDenied = 5,
-  kErrorInvalidHandle = 6,
-  kErrorNotEnoughMemory = 8,
-  kErrorNoMoreFiles = 18,
-  kErrorSharingViolation = 32,
-  kErrorFileExists = 80,
-  kErrorInvalidParameter = 87,
-  kErrorBrokenPipe = 109,
-  kErrorDiskFull = 112,
-  kErrorInsufficientBuffer = 122,
-  kErrorDirNotEmpty = 145,
-  kErrorAlreadyExists = 183,
-  kErrorStillActive = 259,
-  kErrorNoMoreItems = 259,  // Win32 uses the same number for both
-  kErrorDirectory = 267,
-};
 
 // The separator of file paths: '\\' on Windows, '/' on Linux.
 using ::tw::kPathSeparator;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/paths.h"
+#include "base/paths.h"
 #include "platform/test_hooks.h"
 
 namespace tw::sys {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "platform/faults.h"
 #include "platform/system.h"
 

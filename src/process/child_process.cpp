@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_text.h"
 #include "core/status.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/exceptions.h"
-#include "core/paths.h"
-#include "core/testing/exceptions.h"
+#include "base/exceptions.h"
+#include "base/paths.h"
+#include "base/testing/exceptions.h"
 #include "platform/system.h"
 #include "platform/test_hooks.h"
 #include "process/child_process.h"

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_text.h"
-#include "core/paths.h"
+#include "base/paths.h"
 #include "platform/system.h"
 
 namespace tw {

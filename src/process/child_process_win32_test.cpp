@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/exceptions.h"
-#include "core/testing/exceptions.h"
+#include "base/exceptions.h"
+#include "base/testing/exceptions.h"
 #include "platform/system.h"
 #include "platform/test_hooks.h"
 #include "process/child_process.h"

@@ -5,7 +5,7 @@
 
 #include "commands/jvm_installation.h"
 #include "commands/search_actions.h"
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
 #include "core/status.h"

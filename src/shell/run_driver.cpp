@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
 #include "core/run_settings.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "commands/launcher_commands.h"
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/message_codes.h"
 
 namespace tw {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "commands/run_configuration.h"
-#include "core/string.h"
+#include "base/string.h"
 #include "instructions/instructions.h"
 #include "payload/file_index.h"
 

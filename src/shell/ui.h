@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/status.h"
-#include "core/string.h"
+#include "base/string.h"
 
 namespace tw {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
-#include "core/numbers.h"
+#include "base/numbers.h"
 #include "tags/tag_text.h"
 
 namespace tw {

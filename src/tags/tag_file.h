@@ -14,8 +14,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/string.h"
-#include "core/string_list.h"
+#include "base/string.h"
+#include "base/string_list.h"
 #include "platform/byte_reader.h"
 
 namespace tw {

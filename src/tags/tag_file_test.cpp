@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/testing/test_files.h"
 #include "tags/tag_text.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 
 namespace tw {
 

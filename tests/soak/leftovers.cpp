@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "core/exceptions.h"
-#include "core/paths.h"
+#include "base/exceptions.h"
+#include "base/paths.h"
 #include "core/run_settings.h"
 #include "files/removal.h"
 #include "instructions/variables.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "command_line.h"
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "manifest.h"
 #include "payload/file_layout.h"
 #include "payload/payload_writer.h"

@@ -4,19 +4,21 @@
 #define TW_TOOLS_TWPACK_COMMAND_LINE_H_
 
 #include <cstdint>
+#include <exception>
 
-#include "core/string.h"
+#include "base/string.h"
 
 namespace twpack {
 
 enum ExitValue { kExitSuccess = 0, kExitBadInput = 1, kExitUsage = 2 };
 
 // A failure with the exit value it ends the program with.
-class CommandError {
+class CommandError : public std::exception {
  public:
   CommandError(int exitValue, const tw::String& message) : exitValue_(exitValue), message_(message) {}
   int exitValue() const { return exitValue_; }
   const tw::String& message() const { return message_; }
+  const char* what() const noexcept override { return message_.cStr(); }
 
  private:
   int exitValue_;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "byte_io.h"
+#include "image/byte_io.h"
 #include "command_line.h"
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
-#include "pe_image.h"
+#include "image/pe_image.h"
 #include "stub_resources.h"
 
 namespace twpack {

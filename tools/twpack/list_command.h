@@ -2,7 +2,7 @@
 #ifndef TW_TOOLS_TWPACK_LIST_COMMAND_H_
 #define TW_TOOLS_TWPACK_LIST_COMMAND_H_
 
-#include "core/string_list.h"
+#include "base/string_list.h"
 
 namespace twpack {
 

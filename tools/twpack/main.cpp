@@ -3,7 +3,7 @@
 
 #include "build_command.h"
 #include "command_line.h"
-#include "core/string_list.h"
+#include "base/string_list.h"
 #include "list_command.h"
 
 namespace {

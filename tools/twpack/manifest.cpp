@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command_line.h"
-#include "core/exceptions.h"
+#include "base/exceptions.h"
 #include "payload/file_layout.h"
 #include "tags/tag_file.h"
 #include "tags/tag_text.h"

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/string.h"
+#include "base/string.h"
 #include "payload/payload_writer.h"
 #include "stub_resources.h"
 

@@ -4,14 +4,14 @@
 #include <iterator>
 #include <set>
 
-#include "byte_io.h"
+#include "image/byte_io.h"
 #include "command_line.h"
-#include "icon_file.h"
-#include "pe_image.h"
+#include "image/icon_file.h"
+#include "image/pe_image.h"
 #include "platform/system.h"
-#include "resource_tree.h"
-#include "version_info.h"
-#include "xml_check.h"
+#include "image/resource_tree.h"
+#include "image/version_info.h"
+#include "image/xml_check.h"
 
 namespace twpack {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/string.h"
-#include "pe_image.h"
+#include "base/string.h"
+#include "image/pe_image.h"
 
 namespace twpack {
 

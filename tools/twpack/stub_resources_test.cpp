@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <string>
 
-#include "byte_io.h"
+#include "image/byte_io.h"
 #include "command_line.h"
 #include "core/testing/test_files.h"
-#include "icon_file.h"
-#include "icon_test_file.h"
-#include "pe_image.h"
-#include "pe_test_image.h"
+#include "image/icon_file.h"
+#include "image/icon_test_file.h"
+#include "image/pe_image.h"
+#include "image/pe_test_image.h"
 #include "platform/system.h"
-#include "resource_tree.h"
-#include "version_info.h"
+#include "image/resource_tree.h"
+#include "image/version_info.h"
 
 namespace twpack {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/paths.h"
-#include "core/string.h"
+#include "base/paths.h"
+#include "base/string.h"
 #include "platform/system.h"
 
 namespace tw::testing_support {

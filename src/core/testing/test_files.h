@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/log.h"
-#include "core/string.h"
+#include "base/string.h"
 
 namespace tw::testing_support {
 

@@ -1,5 +1,5 @@
 // Conversion between 16-bit text and the POSIX build's code page, UTF-8.
-#include "core/utf8.h"
+#include "base/utf8.h"
 #include "platform/system.h"
 
 namespace tw::sys {

@@ -4,7 +4,7 @@
 #ifndef TW_PLATFORM_WIN32_TEST_DRIVE_LETTERS_H_
 #define TW_PLATFORM_WIN32_TEST_DRIVE_LETTERS_H_
 
-#include "core/string.h"
+#include "base/string.h"
 
 namespace tw::sys::internal {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/paths.h"
+#include "base/paths.h"
 #include "platform/win32/test_drive_letters.h"
 #include "platform/win32/windows_api.h"
 

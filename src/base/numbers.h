@@ -1,0 +1,23 @@
+// Reading numbers from text the way "%ld" and "%hd" scan them: leading white
+// space, an optional sign, decimal digits; whatever follows is ignored.
+// And writing them in decimal.
+#ifndef TW_BASE_NUMBERS_H_
+#define TW_BASE_NUMBERS_H_
+
+#include <cstdint>
+
+#include "base/string.h"
+
+namespace tw {
+
+// True when a number was read. A value outside the range of the result type
+// is clamped to its nearest end, as strtol does.
+bool parseLong(const String& text, int32_t& value);
+bool parseShort(const String& text, int16_t& value);
+
+// The number in signed decimal, as "%ld" prints it.
+String decimal(int64_t number);
+
+}  // namespace tw
+
+#endif  // TW_BASE_NUMBERS_H_

@@ -1,0 +1,7 @@
+#include "base/string_list.h"
+
+namespace tw {
+
+const String emptyString;
+
+}  // namespace tw

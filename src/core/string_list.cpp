@@ -1,7 +1,0 @@
-#include "core/string_list.h"
-
-namespace tw {
-
-const String emptyString;
-
-}  // namespace tw
