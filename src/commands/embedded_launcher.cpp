@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/run_settings.h"
 #include "files/temp_area.h"
+#include "payload/extraction.h"
 #include "payload/file_layout.h"
 #include "platform/command_line.h"
 #include "platform/system.h"
@@ -26,7 +27,7 @@ void executeLauncherCommand(const FileIndex& index, int32_t position) {
     return;
   }
   const String directory = newTempDir();
-  const String program = entry->extractTo(directory);
+  const String program = extractEntry(*entry, directory);
   sys::markExecutable(program);
 
   ChildOptions options;

@@ -1,16 +1,17 @@
 #include "commands/jvm_installation.h"
 
-#include "commands/action_output.h"
 #include "base/exceptions.h"
+#include "base/paths.h"
+#include "commands/action_output.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "base/paths.h"
 #include "core/status.h"
 #include "files/file_operations.h"
 #include "files/removal.h"
 #include "files/temp_area.h"
 #include "instructions/variables.h"
-#include "jvm/jvm_file.h"
+#include "jvm/matched_jvm_file.h"
+#include "payload/extraction.h"
 #include "payload/file_layout.h"
 #include "platform/system.h"
 #include "process/child_process.h"
@@ -34,11 +35,11 @@ String descriptorPathIn(const String& destination) {
   return withTrailingSeparator(destination) + kInstalledDescriptorName;
 }
 
-// Records the JVM's home and file in the descriptor at path.
+// Makes the installed descriptor at path the matched-JVM file of the JVM
+// installed into destination.
 void completeDescriptor(const String& destination, const String& path, bool temporary) {
   TagFile descriptor(path);
-  setJvmVariables(descriptor, destination, path, temporary);
-  descriptor.write(path);
+  writeMatchedJvmFile(descriptor, destination, path, temporary);
 }
 
 // Deletes the extracted installer however its run ends.
@@ -70,7 +71,7 @@ void installJvmCommand(const FileIndex& index, int32_t mode) {
   const String destination = mode == kAskForDestination ? uiAskDirectory() : newTempDir();
   if (destination.empty()) return;
 
-  const String program = installer->extractTo(destination);
+  const String program = extractEntry(*installer, destination);
   {
     ExtractedProgram extracted(program);
     sys::markExecutable(program);

@@ -10,6 +10,7 @@
 #include "core/run_settings.h"
 #include "core/status.h"
 #include "jvm/jvm_file.h"
+#include "launch/launch_run.h"
 #include "payload/file_layout.h"
 #include "tags/tag_file.h"
 
@@ -32,7 +33,8 @@ LaunchResult runLaunchScript(LaunchScript& script, JvmFile& jvm, int16_t seconds
   }
   uiHideProgress(seconds);
   LaunchResult result;
-  result.exitCode = script.run(jvm, &runSettings.passThroughArgs, runSettings.consoleRequested);
+  result.exitCode =
+      executeLaunchScript(script, jvm, &runSettings.passThroughArgs, runSettings.consoleRequested);
   result.errorOutput = script.standardError();
   return result;
 }

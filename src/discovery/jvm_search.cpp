@@ -1,12 +1,13 @@
 #include "discovery/jvm_search.h"
 
-#include "core/log.h"
 #include "base/paths.h"
+#include "core/log.h"
 #include "core/run_settings.h"
 #include "core/status.h"
 #include "discovery/drive_roots.h"
 #include "discovery/hint_search.h"
 #include "files/temp_area.h"
+#include "payload/extraction.h"
 #include "payload/file_layout.h"
 
 namespace tw {
@@ -46,7 +47,7 @@ void JvmSearch::fillVerifierDefaults() {
   String archive;
   for (int32_t i = 0; i < payload_->entryCount(); ++i) {
     const FileIndexEntry& entry = *payload_->entryAt(i);
-    if (entry.type() == kVerifierArchive) archive = entry.extractTo(newTempDir());
+    if (entry.type() == kVerifierArchive) archive = extractEntry(entry, newTempDir());
   }
   if (archive.empty()) return;
   verifier_.classPath = "\"" + archive + "\"";

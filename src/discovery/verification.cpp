@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/status.h"
 #include "discovery/verifier_protocol.h"
+#include "launch/launch_run.h"
 #include "launch/launch_script.h"
 
 namespace tw {
@@ -19,7 +20,7 @@ bool verifyJvm(JvmFile& jvm, const String& home, const String& classPath, const 
   LaunchScript script(verifierCommand(home, classPath, className, expected), true, false);
   bool matches = false;
   try {
-    script.run(jvm, nullptr, false);
+    executeLaunchScript(script, jvm, nullptr, false);
     String lastLine;
     const VerifierAnswer answer =
         compareVerifierOutput(script.standardOutput(), expected, lastLine);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "discovery/testing/search_support.h"
+#include "launch/testing/standin_report.h"
 
 namespace tw {
 namespace {
@@ -15,30 +16,7 @@ using testing_support::kSeparator;
 using testing_support::kStandinExe;
 using testing_support::kWindows;
 
-// The last run of the stand-in as its report tells it: every value of a
-// key, in order (values are compared as written, escapes and all).
-std::map<std::string, std::vector<std::string>> lastReport(const String& path) {
-  std::map<std::string, std::vector<std::string>> report;
-  const std::string content = testing_support::readFile(path);
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    const std::string line = content.substr(start, end - start);
-    start = end + 1;
-    if (line == "run") report.clear();
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos)
-      report[line.substr(0, equals)].push_back(line.substr(equals + 1));
-  }
-  return report;
-}
-
-std::string escaped(const std::string& text) {
-  std::string result;
-  for (char c : text) result += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return result;
-}
+using testing_support::lastStandInReport;
 
 class VerificationTest : public testing_support::SearchTest {
  protected:
@@ -63,16 +41,16 @@ TEST_F(VerificationTest, RunsTheVerifierClassWithThePropertyNamesInOrder) {
       "JVM_PROPERTIES:\njava.version = 1.8...\njava.vendor=Acme\n/:\n");
   EXPECT_TRUE(verify(tags, home)) << log_.text();
 
-  auto run = lastReport(report);
+  auto run = lastStandInReport(report);
   EXPECT_EQ(run["class"], std::vector<std::string>{"Verify"});
   EXPECT_EQ(run["arg"], (std::vector<std::string>{"java.version", "java.vendor"}));
   ASSERT_EQ(run["option"].size(), 2u);
   EXPECT_EQ(run["option"][0].rfind("-cp ", 0), 0u);
-  EXPECT_NE(run["option"][0].find(escaped(testing_support::besideTests("Verify.jar").str())),
+  EXPECT_NE(run["option"][0].find(testing_support::besideTests("Verify.jar").str()),
             std::string::npos);
   EXPECT_EQ(run["option"][1], "-Xshare:off");
-  EXPECT_EQ(run["cwd"], std::vector<std::string>{escaped(scratch_.at("setup").str())});
-  EXPECT_EQ(run["env.JAVA_HOME"], std::vector<std::string>{escaped(home.str())});
+  EXPECT_EQ(run["cwd"], std::vector<std::string>{scratch_.at("setup").str()});
+  EXPECT_EQ(run["env.JAVA_HOME"], std::vector<std::string>{home.str()});
   EXPECT_GE(status_.steps, 6);
 }
 

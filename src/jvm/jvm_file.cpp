@@ -16,11 +16,4 @@ void JvmFile::resolve(String& text, char /*delimiter*/, uint32_t start, uint32_t
   replaceToken(text, start, end, value, end);
 }
 
-void setJvmVariables(TagFile& descriptor, const String& home, const String& jvmFile,
-                     bool temporary) {
-  descriptor.setValue(kJvmHomeTag, home);
-  descriptor.setValue(kJvmFileTag, jvmFile);
-  descriptor.setBoolValue(kJvmTempTag, temporary);
-}
-
 }  // namespace tw

@@ -11,10 +11,9 @@
 
 namespace tw {
 
-// Tags that the launcher itself writes into a descriptor.
+// The tag that holds a JVM's home; the launcher sets it in a descriptor
+// before it verifies or records the JVM.
 inline constexpr const char* kJvmHomeTag = "JVM_HOME";
-inline constexpr const char* kJvmFileTag = "JVM_FILE";
-inline constexpr const char* kJvmTempTag = "JVM_TEMP";
 
 class JvmFile : public TokenExpander {
  public:
@@ -33,11 +32,6 @@ class JvmFile : public TokenExpander {
  private:
   TagFile& descriptor_;
 };
-
-// Records a JVM in its descriptor: JVM_HOME, JVM_FILE and JVM_TEMP ("1" or
-// "0"), each replacing its value in place or added at the end.
-void setJvmVariables(TagFile& descriptor, const String& home, const String& jvmFile,
-                     bool temporary);
 
 }  // namespace tw
 

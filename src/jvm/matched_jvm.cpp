@@ -2,14 +2,13 @@
 
 #include "files/file_operations.h"
 #include "files/temp_area.h"
-#include "jvm/jvm_file.h"
+#include "jvm/matched_jvm_file.h"
 
 namespace tw {
 
 String MatchedJvm::writeJvmFile() {
   const String name = newTempFile();
-  setJvmVariables(descriptor_, home_, name, temporary_);
-  descriptor_.write(name);
+  writeMatchedJvmFile(descriptor_, home_, name, temporary_);
   return name;
 }
 

@@ -23,10 +23,9 @@ class MatchedJvm {
   void setTemporary(bool temporary) { temporary_ = temporary; }
   TagFile& descriptor() const { return descriptor_; }
 
-  // Writes the matched-JVM file: the descriptor with JVM_HOME, JVM_FILE and
-  // JVM_TEMP set (they stay set in the descriptor), under a new temporary
-  // name that the end-of-run removal deletes. Returns that name. Throws
-  // LauncherException when no name can be had.
+  // Writes the matched-JVM file (jvm/matched_jvm_file.h) of this JVM under
+  // a new temporary name that the end-of-run removal deletes, and returns
+  // that name. Throws LauncherException when no name can be had.
   String writeJvmFile();
 
   // Copies the home's whole tree to newHome (which must have room for it)

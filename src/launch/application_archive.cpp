@@ -4,12 +4,13 @@
 #include <cstdio>
 
 #include "base/exceptions.h"
-#include "core/log.h"
-#include "core/message_codes.h"
 #include "base/numbers.h"
 #include "base/paths.h"
+#include "core/log.h"
+#include "core/message_codes.h"
 #include "core/run_settings.h"
 #include "files/temp_area.h"
+#include "payload/extraction.h"
 #include "payload/file_layout.h"
 
 namespace tw {
@@ -46,7 +47,7 @@ String applicationArchive(const FileIndex* payload) {
   if (!payload) return archive;
   for (int32_t i = 0; i < payload->entryCount(); ++i) {
     const FileIndexEntry* entry = payload->entryAt(i);
-    if (entry && entry->type() == kApplicationArchive) archive = entry->extractTo(directory);
+    if (entry && entry->type() == kApplicationArchive) archive = extractEntry(*entry, directory);
   }
   return archive;
 }

@@ -4,6 +4,7 @@
 #include "core/run_settings.h"
 #include "files/temp_area.h"
 #include "launch/sibling_files.h"
+#include "payload/extraction.h"
 #include "payload/file_layout.h"
 #include "tags/tag_text.h"
 
@@ -44,7 +45,7 @@ String embeddedClasspathArchives(const LaunchScript& script, const TagFile& desc
   for (int32_t i = 0; i < payload->entryCount(); ++i) {
     const FileIndexEntry* entry = payload->entryAt(i);
     if (!entry || entry->type() != kClasspathArchive) continue;
-    const String path = entry->extractTo(directory);
+    const String path = extractEntry(*entry, directory);
     appendClasspath(descriptor, classpath, quote ? quoted(path) : path);
   }
   return classpath;

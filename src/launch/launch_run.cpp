@@ -1,9 +1,8 @@
-// Running a launch script's command: working directory, extra arguments,
-// the environment the Java program inherits, and the output log.
-#include "core/log.h"
+#include "launch/launch_run.h"
+
 #include "base/paths.h"
+#include "core/log.h"
 #include "core/run_settings.h"
-#include "launch/launch_script.h"
 #include "payload/file_layout.h"
 #include "platform/command_line.h"
 #include "platform/saved_variable.h"
@@ -56,21 +55,24 @@ String launcherWorkingDirectory() {
 
 }  // namespace
 
-int32_t LaunchScript::run(JvmFile& jvm, const StringList* extraArguments, bool consoleRequested) {
-  String command = buildCommand(jvm);
-  const String workingDirectory = autoWorkingDirectory_ ? launcherWorkingDirectory() : String();
+int32_t executeLaunchScript(LaunchScript& script, JvmFile& jvm, const StringList* extraArguments,
+                            bool consoleRequested) {
+  String command = script.buildCommand(jvm);
+  const bool ownDirectory = script.autoWorkingDirectory();
+  const String workingDirectory = ownDirectory ? launcherWorkingDirectory() : String();
   if (extraArguments) {
     for (int32_t i = 0; i < extraArguments->count(); ++i) {
       command.append(' ').append(sys::quoteArgument(extraArguments->at(i)));
     }
   }
   logMessage("Executing launch script command: " + command +
-                 (autoWorkingDirectory_ ? " in working directory " + workingDirectory
-                                        : String(" in current working directory")),
+                 (ownDirectory ? " in working directory " + workingDirectory
+                               : String(" in current working directory")),
              kLogPlain);
 
-  const bool console = displayConsole_ || consoleRequested;
-  const bool capture = console ? false : capture_;
+  const bool console = script.displayConsole() || consoleRequested;
+  const bool capture = console ? false : script.capture();
+  LaunchOutput& output = script.output();
   int32_t exitCode;
   {
     sys::ScopedVariable javaHome(kJavaHomeVariable);
@@ -83,16 +85,16 @@ int32_t LaunchScript::run(JvmFile& jvm, const StringList* extraArguments, bool c
     options.showConsole = console;
     options.capture = capture;
     options.wait = true;
-    options.standardOutput = &standardOutput_;
-    options.standardError = &standardError_;
+    options.standardOutput = &output.standardOutput;
+    options.standardError = &output.standardError;
     exitCode = runChild(command, options);
   }
-  if (!console && capture_) {
+  if (!console && script.capture()) {
     logMessage("Output from the launch script execution", kLogPlain);
     logMessage("StdOut:", kLogPlain);
-    logMessage(standardOutput_, kLogPlain);
+    logMessage(output.standardOutput, kLogPlain);
     logMessage("ErrOut:", kLogPlain);
-    logMessage(standardError_, kLogPlain);
+    logMessage(output.standardError, kLogPlain);
   }
   return exitCode;
 }

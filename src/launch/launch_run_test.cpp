@@ -1,4 +1,6 @@
-// LaunchScript::run with the Java stand-in of tests/support as the JVM.
+// executeLaunchScript with the Java stand-in of tests/support as the JVM.
+#include "launch/launch_run.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +10,9 @@
 #include "jvm/jvm_file.h"
 #include "launch/launch_script.h"
 #include "launch/testing/launch_support.h"
+#include "launch/testing/standin_report.h"
 #include "platform/command_line.h"
+#include "process/child_process.h"
 
 namespace tw {
 namespace {
@@ -16,42 +20,9 @@ namespace {
 using testing_support::failureOf;
 using testing_support::parseTags;
 
-// One run of the stand-in as its report tells it: every value of a key,
-// in order.
-using Report = std::map<std::string, std::vector<std::string>>;
-
-std::string unescaped(const std::string& text) {
-  std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) {
-      char next = text[++i];
-      result += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    } else {
-      result += text[i];
-    }
-  }
-  return result;
-}
-
-std::vector<Report> readReports(const String& path) {
-  std::vector<Report> reports;
-  std::string content = testing_support::readFile(path);
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    std::string line = content.substr(start, end - start);
-    start = end + 1;
-    if (line == "run") {
-      reports.emplace_back();
-      continue;
-    }
-    size_t equals = line.find('=');
-    if (equals == std::string::npos || reports.empty()) continue;
-    reports.back()[line.substr(0, equals)].push_back(unescaped(line.substr(equals + 1)));
-  }
-  return reports;
-}
+using testing_support::lastStandInReport;
+using testing_support::readStandInReports;
+using Report = testing_support::StandInReport;
 
 class LaunchRunTest : public testing_support::LaunchTest {
  protected:
@@ -72,17 +43,17 @@ class LaunchRunTest : public testing_support::LaunchTest {
     LaunchTest::TearDown();
   }
 
-  // A launch script that runs the stand-in with the class Main.
-  std::unique_ptr<LaunchScript> script(const std::string& extraTags = "") {
+  // A launch script that runs the stand-in with these arguments (the class
+  // Main by default).
+  std::unique_ptr<LaunchScript> script(const std::string& extraTags = "",
+                                       const std::string& arguments = "Main") {
     scriptTags_ = std::make_unique<TagFile>();
-    parseTags(*scriptTags_, "COMMAND: \"\"\"" + program_.str() + "\"\" Main\"\n" + extraTags);
+    parseTags(*scriptTags_,
+              "COMMAND: \"\"\"" + program_.str() + "\"\" " + arguments + "\"\n" + extraTags);
     return std::make_unique<LaunchScript>(*scriptTags_, true, payload_.get());
   }
 
-  Report lastReport() {
-    std::vector<Report> reports = readReports(report_);
-    return reports.empty() ? Report() : reports.back();
-  }
+  Report lastReport() { return lastStandInReport(report_); }
 
   String home_;
   String program_;
@@ -97,7 +68,7 @@ TEST_F(LaunchRunTest, RunsInTheLauncherDirectoryAndReturnsTheExitCode) {
   sys::setEnvironment("TW_STANDIN_STDERR", "err text");
   std::unique_ptr<LaunchScript> launch = script();
   JvmFile jvm(descriptor_);
-  EXPECT_EQ(launch->run(jvm, nullptr, false), 3);
+  EXPECT_EQ(executeLaunchScript(*launch, jvm, nullptr, false), 3);
   sys::removeEnvironment("TW_STANDIN_STDOUT");
   sys::removeEnvironment("TW_STANDIN_STDERR");
 
@@ -122,7 +93,7 @@ TEST_F(LaunchRunTest, ExtraArgumentsArriveIntact) {
   for (const char* argument : arguments) extra.append(String(argument));
   std::unique_ptr<LaunchScript> launch = script();
   JvmFile jvm(descriptor_);
-  EXPECT_EQ(launch->run(jvm, &extra, false), 0);
+  EXPECT_EQ(executeLaunchScript(*launch, jvm, &extra, false), 0);
   std::vector<std::string> expected(std::begin(arguments), std::end(arguments));
   EXPECT_EQ(lastReport()["arg"], expected);
   // Arguments without quotes or trailing backslashes are written plainly.
@@ -139,7 +110,7 @@ TEST_F(LaunchRunTest, JavaHomeIsTheJvmHomeForTheChildOnly) {
     } else {
       sys::removeEnvironment("JAVA_HOME");
     }
-    script()->run(jvm, nullptr, false);
+    executeLaunchScript(*script(), jvm, nullptr, false);
     EXPECT_EQ(lastReport()["env.JAVA_HOME"], std::vector<std::string>{home_.str()});
     String after;
     EXPECT_EQ(sys::getEnvironment("JAVA_HOME", after), setBefore);
@@ -148,16 +119,61 @@ TEST_F(LaunchRunTest, JavaHomeIsTheJvmHomeForTheChildOnly) {
     }
   }
   descriptor_.removeTag("JVM_HOME");
-  script()->run(jvm, nullptr, false);
+  executeLaunchScript(*script(), jvm, nullptr, false);
   EXPECT_EQ(lastReport()["env.JAVA_HOME"], std::vector<std::string>{""});
 }
 
 TEST_F(LaunchRunTest, WorkingDirectoryCanBeTheCurrentOne) {
+  // The stand-in started without a working directory reports the test's
+  // own current directory, which is not the launcher's.
+  ChildOptions direct;
+  direct.capture = true;
+  ASSERT_EQ(runChild(String("\"" + program_.str() + "\" Main"), direct), 0);
+  const std::vector<std::string> current = lastReport()["cwd"];
+  ASSERT_EQ(current.size(), 1u);
+  ASSERT_NE(current[0], scratch_.at("setup").str());
+
   std::unique_ptr<LaunchScript> launch = script("AUTO_SET_WORKING_DIR: 0\n");
   JvmFile jvm(descriptor_);
-  launch->run(jvm, nullptr, false);
-  EXPECT_NE(lastReport()["cwd"], std::vector<std::string>{scratch_.at("setup").str()});
+  executeLaunchScript(*launch, jvm, nullptr, false);
+  EXPECT_EQ(lastReport()["cwd"], current);
   EXPECT_NE(log_.text().find(" Main in current working directory\n"), std::string::npos);
+}
+
+TEST_F(LaunchRunTest, AClassPathVariableThatCannotBeSetIsSkippedWithAWarning) {
+  // No system takes a variable name with "=" after its first character.
+  descriptor_.setValue("USE_CP_ENV_VAR", "1");
+  descriptor_.setValue("CP_ENV_VAR", "TW_CP=X");
+  sys::setEnvironment("TW_STANDIN_VARIABLES", "TW_CP");
+  for (bool setBefore : {false, true}) {
+    SCOPED_TRACE(setBefore);
+    if (setBefore) {
+      sys::setEnvironment("TW_CP", "before");
+    } else {
+      sys::removeEnvironment("TW_CP");
+    }
+    std::unique_ptr<LaunchScript> launch = script("", "%CP%() Main");
+    JvmFile jvm(descriptor_);
+    EXPECT_EQ(executeLaunchScript(*launch, jvm, nullptr, false), 0);
+    // The child ran with the class path nowhere and the environment as it was.
+    Report report = lastReport();
+    EXPECT_EQ(report["class"], std::vector<std::string>{"Main"});
+    EXPECT_EQ(report["option"], std::vector<std::string>{});
+    String value;
+    EXPECT_EQ(sys::getEnvironment("TW_CP", value), setBefore);
+    if (setBefore) {
+      EXPECT_EQ(value, "before");
+      EXPECT_EQ(report["env.TW_CP"], std::vector<std::string>{"before"});
+    } else {
+      EXPECT_EQ(report.count("env.TW_CP"), 0u);
+      EXPECT_EQ(report["unset.TW_CP"], std::vector<std::string>{""});
+    }
+  }
+  sys::removeEnvironment("TW_CP");
+  EXPECT_NE(log_.text().find("WARNING: Unable to set the environment variable TW_CP=X.\n"),
+            std::string::npos)
+      << log_.text();
+  EXPECT_EQ(log_.text().find("Set env var"), std::string::npos) << log_.text();
 }
 
 TEST_F(LaunchRunTest, WizardEnvironmentForLauncherKindsZeroAndTwo) {
@@ -172,7 +188,7 @@ TEST_F(LaunchRunTest, WizardEnvironmentForLauncherKindsZeroAndTwo) {
     for (const char* name : {"TW_WIZARD_A", "TW_WIZARD_B", "TW_WIZARD_C"})
       sys::removeEnvironment(name);
     JvmFile jvm(descriptor_);
-    script()->run(jvm, nullptr, false);
+    executeLaunchScript(*script(), jvm, nullptr, false);
     Report report = lastReport();
     if (kind == 1) {
       EXPECT_EQ(report.count("env.TW_WIZARD_A") + report.count("env.TW_WIZARD_B") +
@@ -197,11 +213,11 @@ TEST_F(LaunchRunTest, AConsoleRunCapturesAndLogsNothing) {
   for (bool fromScript : {true, false}) {
     std::unique_ptr<LaunchScript> launch = script(fromScript ? "DISPLAY_CONSOLE: 1\n" : "");
     JvmFile jvm(descriptor_);
-    EXPECT_EQ(launch->run(jvm, nullptr, !fromScript), 0);
+    EXPECT_EQ(executeLaunchScript(*launch, jvm, nullptr, !fromScript), 0);
     EXPECT_EQ(launch->standardError(), "");
   }
   sys::removeEnvironment("TW_STANDIN_STDERR");
-  EXPECT_EQ(readReports(report_).size(), 2u);
+  EXPECT_EQ(readStandInReports(report_).size(), 2u);
   EXPECT_EQ(log_.text().find("Output from the launch script execution"), std::string::npos);
 }
 
@@ -211,7 +227,10 @@ TEST_F(LaunchRunTest, FailuresLeaveTheEnvironmentAsItWas) {
   // A malformed command fails before anything is logged or started.
   TagFile malformed;
   malformed.setValue("COMMAND", "java %FOO%()");
-  EXPECT_EQ(failureOf([&] { LaunchScript(malformed, true).run(jvm, nullptr, false); }),
+  EXPECT_EQ(failureOf([&] {
+              LaunchScript script(malformed, true);
+              executeLaunchScript(script, jvm, nullptr, false);
+            }),
             "Launch script error: Invalid function name (FOO).");
   EXPECT_FALSE(testing_support::exists(report_));
   EXPECT_EQ(log_.text().find("Executing"), std::string::npos);
@@ -220,7 +239,8 @@ TEST_F(LaunchRunTest, FailuresLeaveTheEnvironmentAsItWas) {
   TagFile missing;
   missing.setValue("COMMAND", "\"" + joinPath(home_, "no-such-program") + "\"");
   EXPECT_EQ(failureOf([&] {
-              LaunchScript(missing, true).run(jvm, nullptr, false);
+              LaunchScript script(missing, true);
+              executeLaunchScript(script, jvm, nullptr, false);
             }).rfind("CreateProcess failed  ==>  ", 0),
             0u);
   String value;

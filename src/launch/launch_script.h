@@ -20,6 +20,12 @@
 
 namespace tw {
 
+// The text the commands of a launch script wrote to their two streams.
+struct LaunchOutput {
+  String standardOutput;
+  String standardError;
+};
+
 class LaunchScript : public TokenExpander {
  public:
   // From a launch script tag file: COMMAND, DISPLAY_CONSOLE (false),
@@ -45,17 +51,19 @@ class LaunchScript : public TokenExpander {
   // could be built.
   String buildCommand(JvmFile& jvm);
 
-  // Builds the command, appends the extra arguments (may be null) quoted
-  // for the child's C runtime, and runs it with JAVA_HOME set to the
-  // descriptor's JVM_HOME, in a console when the script or the user asks
-  // for one, otherwise without a window and with its output captured and
-  // logged. Returns the exit code. Throws LauncherException when the
-  // command cannot be built or the child cannot be run.
-  int32_t run(JvmFile& jvm, const StringList* extraArguments, bool consoleRequested);
+  // How the command runs (executeLaunchScript of launch/launch_run.h): in
+  // a console of its own (DISPLAY_CONSOLE), with its output captured when
+  // there is no console, in the launcher's directory or the current one
+  // (AUTO_SET_WORKING_DIR).
+  bool displayConsole() const { return displayConsole_; }
+  bool capture() const { return capture_; }
+  bool autoWorkingDirectory() const { return autoWorkingDirectory_; }
 
-  // What the launched commands wrote, over every run of this object.
-  const String& standardOutput() const { return standardOutput_; }
-  const String& standardError() const { return standardError_; }
+  // What the launched commands wrote, over every run of this object; each
+  // run appends to it.
+  LaunchOutput& output() { return output_; }
+  const String& standardOutput() const { return output_.standardOutput; }
+  const String& standardError() const { return output_.standardError; }
 
   // The descriptor of the JVM whose command is being built; only valid
   // inside buildCommand.
@@ -89,8 +97,7 @@ class LaunchScript : public TokenExpander {
   bool capture_ = true;
   bool displayConsole_ = false;
   bool autoWorkingDirectory_ = true;
-  String standardOutput_;
-  String standardError_;
+  LaunchOutput output_;
   JvmFile* currentJvm_ = nullptr;
   bool includeEmbeddedArchives_ = true;
   String description_;

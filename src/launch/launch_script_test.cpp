@@ -165,6 +165,35 @@ TEST_F(LaunchScriptTest, MalformedCallsFailWithTheirMessage) {
   }
 }
 
+TEST_F(LaunchScriptTest, AReplaceResultGrowsAtMostByTheExpansionLimit) {
+  // Four hits of "a", each replaced by the descriptor tag BIG: the result
+  // may be the subject's length plus the growth limit, and not one byte
+  // more.
+  const uint32_t limit = TokenExpander::kMaxGrowth + 4;
+  const std::string command = "[%REPLACE%(\"a\", \"@BIG@\", \"aaaa\")]";
+  struct {
+    uint32_t replacementLength;
+    bool fails;
+  } cases[] = {
+      {limit / 4, false},
+      {limit / 4 + 1, true},
+  };
+  for (const auto& c : cases) {
+    testing_support::RunLogCapture log;
+    const std::string descriptor =
+        std::string(kExampleDescriptor) + "BIG: " + std::string(c.replacementLength, 'x') + "\n";
+    if (!c.fails) {
+      const String built = build(command, descriptor);
+      EXPECT_EQ(built.length(), limit + 2);
+      EXPECT_EQ(built.find('a'), String::npos);
+      continue;
+    }
+    EXPECT_EQ(failureOf([&] { build(command, descriptor); }),
+              "Launch script error: REPLACE function result is too long.");
+    EXPECT_NE(log.text().find("Launch command:\n" + command + "\n"), std::string::npos);
+  }
+}
+
 TEST_F(LaunchScriptTest, TokensThatReproduceThemselvesEndWithAnError) {
   const std::string call = "%REPLACE%(\"Q\", \"@CALL@\", \"Q\")";
   sys::setEnvironment("TW_SELF", "java #TW_SELF# again");

@@ -1,11 +1,12 @@
-// Writing embedded files to disk.
+#include "payload/extraction.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "base/exceptions.h"
-#include "core/message_codes.h"
 #include "base/numbers.h"
 #include "base/paths.h"
+#include "core/message_codes.h"
 #include "core/run_settings.h"
 #include "core/status.h"
 #include "files/file_operations.h"
@@ -55,24 +56,25 @@ uint32_t copyRange(sys::File& source, uint64_t offset, uint64_t end, sys::File& 
 
 }  // namespace
 
-String FileIndexEntry::extractTo(const String& directory) const {
-  if (const char* reason = unsafeEntryNameReason(name_)) {
+String extractEntry(const FileIndexEntry& entry, const String& directory) {
+  const String name = entry.name();
+  if (const char* reason = unsafeEntryNameReason(name)) {
     // The name comes from the launcher file: never let it reach outside
     // the target directory.
-    throw LauncherException("The embedded file \"" + name_ + "\" is not extracted: " + reason + ".");
+    throw LauncherException("The embedded file \"" + name + "\" is not extracted: " + reason + ".");
   }
   // Counted in 64 bits: the stored and the unpacked size of a large entry
   // together can pass 2 GiB, which must not wrap into a negative need.
-  int64_t bytes = length_;
+  int64_t bytes = entry.length();
   int64_t files = 1;
-  if (compressed_) {
-    bytes += decompressedSize_;
-    files += decompressedFileCount_;
+  if (entry.compressed()) {
+    bytes += entry.decompressedSize();
+    files += entry.decompressedFileCount();
   }
   if (!hasDiskSpace(directory, bytes, files)) {
     throw writeFailure(String());
   }
-  const String path = joinPath(directory, name_);
+  const String path = joinPath(directory, name);
   sys::File source;
   if (source.openForReading(launcherFile()) != sys::kErrorSuccess) {
     throw LauncherException("Cannot open launcher file.");
@@ -80,7 +82,8 @@ String FileIndexEntry::extractTo(const String& directory) const {
   sys::File target;
   uint32_t error = target.create(path);
   if (error == sys::kErrorSuccess) {
-    error = copyRange(source, offset_, static_cast<uint64_t>(offset_) + length_, target);
+    const uint64_t offset = entry.offset();
+    error = copyRange(source, offset, offset + entry.length(), target);
   }
   const uint32_t closeError = target.close();
   if (error == sys::kErrorSuccess) error = closeError;
@@ -88,11 +91,11 @@ String FileIndexEntry::extractTo(const String& directory) const {
   return path;
 }
 
-void FileIndex::extractAll() {
+void extractAll(const FileIndex& index) {
   TagFile input;
   input.setValue("ACTION", "RUN_INSTRUCTIONS");
-  for (int32_t i = 0; i < entries_.count(); ++i) {
-    const FileIndexEntry* entry = entries_.get(i);
+  for (int32_t i = 0; i < index.entryCount(); ++i) {
+    const FileIndexEntry* entry = index.entryAt(i);
     if (!entry) continue;
     switch (entry->type()) {
       case kJvmDescriptorFile: input.appendValue("JVM", entry->name()); break;
@@ -100,7 +103,7 @@ void FileIndex::extractAll() {
       case kInstructionsFile: input.setValue("INSTRUCTIONS", entry->name()); break;
       default: break;
     }
-    entry->extractTo(String());
+    extractEntry(*entry, String());
   }
   input.write(kInputFileName);
 }

@@ -1,20 +1,22 @@
 // Writing embedded files to disk: block by block with a progress step per
 // block, compressed entries as stored, and the error number of a failed write.
+#include "payload/extraction.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/paths.h"
 #include "core/message_codes.h"
 #include "core/message_text.h"
-#include "base/paths.h"
 #include "core/run_settings.h"
 #include "core/testing/recording_status.h"
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
-#include "payload/testing/payload_support.h"
 #include "payload/payload_writer.h"
+#include "payload/testing/payload_support.h"
 #include "platform/test_hooks.h"
 
 namespace tw {
@@ -42,7 +44,7 @@ TEST_P(ExtractionTest, CopiesBlockByBlock) {
   FileIndex index;
   index.readIndexOf(runSettings.launcherPath, false);
   String directory(::testing::TempDir().c_str());
-  String path = index.entryAt(0)->extractTo(directory);
+  String path = extractEntry(*index.entryAt(0), directory);
   files_.push_back(path.cStr());
   EXPECT_EQ(path, joinPath(directory, String(name.c_str())));
   EXPECT_EQ(readFile(path.cStr()), content);
@@ -67,7 +69,7 @@ TEST_F(ExtractionFixture, CompressedEntryIsWrittenAsStored) {
   runSettings.launcherPath = launcher({archive});
   FileIndex index;
   index.readIndexOf(runSettings.launcherPath, false);
-  String path = index.entryAt(0)->extractTo(String(::testing::TempDir().c_str()));
+  String path = extractEntry(*index.entryAt(0), String(::testing::TempDir().c_str()));
   files_.push_back(path.cStr());
   EXPECT_EQ(readFile(path.cStr()).size(), 1000u);
 }
@@ -97,7 +99,7 @@ TEST_F(ExtractionFixture, RoomForAnEntryThatUnpacksToGigabytesIsCountedWithoutWr
   const String target = joinPath(directory, "huge-installer.cab");
   std::remove(target.cStr());
   sys::test_hooks::FixedDiskSpace disk(clustersFree(2000000));  // about 1 GB free
-  EXPECT_THROW(index.entryAt(0)->extractTo(directory), LauncherException);
+  EXPECT_THROW(extractEntry(*index.entryAt(0), directory), LauncherException);
   EXPECT_FALSE(testing_support::fileExists(target.cStr())) << "written without room";
 }
 
@@ -126,12 +128,12 @@ TEST_F(ExtractionFixture, RoomForACompressedEntryCountsWhatItUnpacksTo) {
     std::remove(target.cStr());
     sys::test_hooks::FixedDiskSpace disk(clustersFree(c.freeClusters));
     if (c.written) {
-      EXPECT_EQ(entry.extractTo(directory), target);
+      EXPECT_EQ(extractEntry(entry, directory), target);
       EXPECT_EQ(readFile(target.cStr()).size(), 1000u);
       files_.push_back(target.cStr());
     } else {
       try {
-        entry.extractTo(directory);
+        extractEntry(entry, directory);
         FAIL() << "no exception";
       } catch (const LauncherException& failure) {
         EXPECT_EQ(failure.message(),
@@ -153,7 +155,7 @@ TEST_F(ExtractionFixture, UnknownFreeSpaceFailsBeforeAnythingIsWritten) {
   sys::test_hooks::InjectedFailure noAnswer(sys::test_hooks::Operation::kDiskFreeSpace,
                                             21 /* the device is not ready */);
   try {
-    index.entryAt(0)->extractTo(directory);
+    extractEntry(*index.entryAt(0), directory);
     FAIL() << "no exception";
   } catch (const LauncherException& failure) {
     EXPECT_EQ(failure.message(), "GetDiskFreeSpace failed  ==>  " + systemErrorText(21));
@@ -167,7 +169,7 @@ TEST_F(ExtractionFixture, UnwritableTargetGivesTheErrorNumber) {
   index.readIndexOf(runSettings.launcherPath, false);
   String missing = joinPath(String(::testing::TempDir().c_str()), "no-such-directory-for-tw");
   try {
-    index.entryAt(0)->extractTo(missing);
+    extractEntry(*index.entryAt(0), missing);
     FAIL() << "no exception";
   } catch (const LauncherException& failure) {
     String message = failure.message();
@@ -186,7 +188,7 @@ TEST_F(ExtractionFixture, AFailedWriteGivesTheCLibrarysNumberForIt) {
   sys::test_hooks::InjectedFailure full(sys::test_hooks::Operation::kFileWrite,
                                         sys::kErrorDiskFull);
   try {
-    index.entryAt(0)->extractTo(String(::testing::TempDir().c_str()));
+    extractEntry(*index.entryAt(0), String(::testing::TempDir().c_str()));
     FAIL() << "no exception";
   } catch (const LauncherException& failure) {
     EXPECT_EQ(failure.message().str().rfind("Error writing file = 28 There may not be enough", 0),

@@ -45,10 +45,6 @@ class FileIndex {
   // Whether the read that succeeded parsed the embedded tag files.
   bool tagFilesParsed() const { return tagFilesParsed_; }
 
-  // Writes every embedded file and an input.tag that reproduces the run
-  // into the current directory.
-  void extractAll();
-
  private:
   void logEntries() const;
   void parseEmbeddedTagFiles(ByteReader& reader);

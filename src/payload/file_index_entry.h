@@ -33,12 +33,6 @@ class FileIndexEntry {
 
   void setCompressed(uint32_t fileCount, uint32_t size);
 
-  // Copies the entry's stored bytes from the launcher file to directory
-  // plus the entry's name (an empty directory is the current one) and
-  // returns that path. Throws LauncherException when the name is not a
-  // plain file name, the disk lacks room, or the file cannot be written.
-  String extractTo(const String& directory) const;
-
   int32_t type() const { return type_; }
   int32_t id() const { return id_; }
   uint32_t length() const { return length_; }

@@ -1,11 +1,10 @@
-// Input-file runs: the launcher used as a tool by a Java program, which
-// writes a tag file naming one ACTION and starts the launcher with "-tw:in"
-// and that file.
+#include "shell/input_file_run.h"
+
 #include <memory>
 
+#include "base/exceptions.h"
 #include "commands/jvm_installation.h"
 #include "commands/search_actions.h"
-#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
 #include "core/status.h"

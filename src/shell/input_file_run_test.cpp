@@ -1,4 +1,4 @@
-#include "shell/run_modes.h"
+#include "shell/input_file_run.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "core/run_settings.h"
 #include "core/testing/recording_status.h"
 #include "core/testing/test_files.h"
+#include "shell/run_modes.h"
 
 namespace tw {
 namespace {

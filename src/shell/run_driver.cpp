@@ -7,6 +7,7 @@
 #include "core/message_codes.h"
 #include "core/run_settings.h"
 #include "core/status.h"
+#include "shell/input_file_run.h"
 #include "shell/run_modes.h"
 
 namespace tw {

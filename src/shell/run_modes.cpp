@@ -3,9 +3,10 @@
 
 #include <memory>
 
-#include "commands/launcher_commands.h"
 #include "base/exceptions.h"
+#include "commands/launcher_commands.h"
 #include "core/message_codes.h"
+#include "payload/extraction.h"
 
 namespace tw {
 
@@ -45,7 +46,7 @@ RunResult runEmbeddedInstructions() {
 void extractEmbeddedFiles() {
   loadFileIndex(false);
   try {
-    launcherRun().index.extractAll();
+    extractAll(launcherRun().index);
   } catch (const LauncherException& failure) {
     throw LauncherException(messageForCode(kMessageExtract) + failure.message());
   }

@@ -1,7 +1,7 @@
 // What the run driver hands over to once the options are read: the default
-// run of the embedded instructions, the extraction of the payload, and the
-// input-file run. They share the process's one file index and run
-// configuration.
+// run of the embedded instructions and the extraction of the payload. They
+// and the input-file run (shell/input_file_run.h) share the process's one
+// file index and run configuration.
 #ifndef TW_SHELL_RUN_MODES_H_
 #define TW_SHELL_RUN_MODES_H_
 
@@ -38,10 +38,6 @@ RunResult runEmbeddedInstructions();
 // Writes every embedded file into the current directory. Throws
 // LauncherException.
 void extractEmbeddedFiles();
-
-// Carries out the input file named by "-tw:in"; may change result. Returns
-// whether its action asks for the default run (RUN_INSTRUCTIONS).
-bool runInputFile(const String& inputFile, int32_t& result);
 
 }  // namespace tw
 

@@ -70,9 +70,11 @@ TEST(ResourceTree, NamesComeBeforeNumbersAndEverythingRoundTrips) {
   tree.put(ResourceId::of(3), ResourceId::of(1), 0x409, "first");
   tree.put(ResourceId::of(3), ResourceId::called(u"\u00c4RGER"), 0, "named");
   tree.put(ResourceId::of(3), ResourceId::of(1), 0x407, "erste");
+  ASSERT_EQ(tree.types.size(), 3u);
+  ASSERT_EQ(tree.types[1].names.size(), 3u);
+  ASSERT_EQ(tree.types[1].names[1].languages.size(), 2u);
   tree.types[1].names[1].languages[0].codePage = 1252;
 
-  ASSERT_EQ(tree.types.size(), 3u);
   EXPECT_EQ(tree.types[0].id, ResourceId::called(u"PNG"));
   EXPECT_EQ(tree.types[1].id, ResourceId::of(3));
   EXPECT_EQ(tree.types[1].names[0].id, ResourceId::called(u"\u00c4RGER"));
@@ -100,10 +102,10 @@ TEST(ResourceTree, PutReplacesALanguageAndRemoveTakesNamesAndEmptyTypes) {
   ResourceTree tree = handMadeTree();
   tree.put(ResourceId::of(kStringResource), ResourceId::of(1), 0x409, "new");
   tree.put(ResourceId::of(kStringResource), ResourceId::of(2), 0x409, "two");
-  ASSERT_EQ(tree.findName(ResourceId::of(kStringResource), ResourceId::of(1))->languages.size(),
-            1u);
-  EXPECT_EQ(tree.findName(ResourceId::of(kStringResource), ResourceId::of(1))->languages[0].data,
-            "new");
+  const ResourceName* replaced = tree.findName(ResourceId::of(kStringResource), ResourceId::of(1));
+  ASSERT_NE(replaced, nullptr);
+  ASSERT_EQ(replaced->languages.size(), 1u);
+  EXPECT_EQ(replaced->languages[0].data, "new");
   tree.remove(ResourceId::of(kStringResource), ResourceId::of(1));
   EXPECT_EQ(tree.findName(ResourceId::of(kStringResource), ResourceId::of(1)), nullptr);
   ASSERT_NE(tree.findType(ResourceId::of(kStringResource)), nullptr);

@@ -1,0 +1,84 @@
+#include "jvm/matched_jvm.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/run_settings.h"
+#include "core/testing/scratch_directory.h"
+#include "files/temp_area.h"
+
+namespace tw {
+namespace {
+
+using testing_support::ScratchDirectory;
+
+void parse(TagFile& tags, const std::string& text) {
+  MemoryReader stream{String(text)};
+  tags.parse(stream, "test.jvm", 0, -1);
+}
+
+class MatchedJvmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runSettings.tempDirOption = withTrailingSeparator(scratch_.path());
+    tempFileRemovalList.clear();
+    tempDirRemovalList.clear();
+  }
+  void TearDown() override {
+    runSettings.tempDirOption = String();
+    tempFileRemovalList.clear();
+    tempDirRemovalList.clear();
+  }
+
+  ScratchDirectory scratch_;
+};
+
+TEST_F(MatchedJvmTest, WritesADescriptorCopyPerMatch) {
+  TagFile tags;
+  parse(tags, "DESC: d\nJVM_EXE: e\n");
+  MatchedJvm first("C:\\one", tags);
+  MatchedJvm second("C:\\two", tags);
+  second.setTemporary(true);
+  EXPECT_FALSE(first.temporary());
+  const String firstFile = first.writeJvmFile();
+  const String secondFile = second.writeJvmFile();
+  ASSERT_NE(firstFile, secondFile);
+  EXPECT_EQ(directoryOf(firstFile), scratch_.path());
+  EXPECT_EQ(tempFileRemovalList.count(), 2);
+  EXPECT_EQ(tempFileRemovalList.at(0), firstFile);
+
+  struct {
+    const String& file;
+    const char* home;
+    const char* temporary;
+  } written[] = {{firstFile, "C:\\one", "0"}, {secondFile, "C:\\two", "1"}};
+  for (const auto& w : written) {
+    TagFile read(w.file);
+    EXPECT_EQ(read.value("DESC"), "d");
+    EXPECT_EQ(read.value("JVM_HOME"), w.home);
+    EXPECT_EQ(read.value("JVM_FILE"), w.file);
+    EXPECT_EQ(read.value("JVM_TEMP"), w.temporary);
+  }
+  EXPECT_EQ(tags.value("JVM_FILE"), secondFile);  // left set in the descriptor
+}
+
+TEST_F(MatchedJvmTest, RelocateCopiesTheHome) {
+  scratch_.makeDir("home");
+  scratch_.makeDir("home/bin");
+  scratch_.makeFile("home/bin/java", "program");
+  TagFile tags;
+  parse(tags, "DESC: d\n");
+  MatchedJvm jvm(scratch_.at("home"), tags);
+  jvm.relocate(scratch_.at("copy"));
+  EXPECT_EQ(jvm.home(), scratch_.at("copy"));
+  EXPECT_EQ(testing_support::readFile(scratch_.at("copy/bin/java")), "program");
+  // The matched-JVM file written afterwards names the copy, with the
+  // descriptor's own tags.
+  TagFile written(jvm.writeJvmFile());
+  EXPECT_EQ(written.value("JVM_HOME"), scratch_.at("copy"));
+  EXPECT_EQ(written.value("DESC"), "d");
+}
+
+}  // namespace
+}  // namespace tw
