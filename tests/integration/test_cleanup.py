@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from conftest import wine_windows_version
+from support.wine import wine_windows_version
 
 SELF_DELETION_TIMEOUT = 20
 

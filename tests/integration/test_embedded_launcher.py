@@ -4,8 +4,8 @@ every argument the outer launcher received."""
 import pathlib
 import time
 
-from jvm_support import read_reports, report_env, standin_home
-from packing import instructions, pack, write_text
+from support.jvms import read_reports, report_env, standin_home
+from support.packing import instructions, pack, write_text
 
 START_TIMEOUT = 20
 

@@ -8,9 +8,9 @@ import shutil
 
 import pytest
 
-from conftest import ROOT, WIN32
-from jvm_support import read_reports, report_env
-from packing import twpack
+from support.jvms import read_reports, report_env
+from support.packing import twpack
+from support.programs import ROOT, WIN32
 
 EXAMPLE = ROOT / "examples" / "hello"
 

@@ -1,7 +1,7 @@
 """Unpacking the payload with -tw:extract, and running from the copies."""
 import pytest
 
-from packing import craft, instructions, pack, write_text
+from support.packing import craft, instructions, pack, write_text
 
 
 def example_files(directory):

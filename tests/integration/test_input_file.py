@@ -1,7 +1,7 @@
 """Input-file runs with -tw:in."""
 import pytest
 
-from packing import instructions, pack, write_text
+from support.packing import instructions, pack, write_text
 
 
 def test_missing_instructions_file_is_reported(launcher):

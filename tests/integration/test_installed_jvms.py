@@ -9,20 +9,14 @@ import uuid
 
 import pytest
 
-from conftest import ROOT
-from packing import pack, write_text
-from test_search_actions import answer, descriptor_text, make_home, run_action
+from support.actions import answer, launcher_with, run_action
+from support.jvms import descriptor_text, make_home
+from support.packing import write_text
+from support.programs import ROOT
 
 LIBRARY = ROOT / "examples" / "descriptors"
 VERSION_17 = "java.vm.name=Test VM\n" \
              "java.version=17\n"
-
-
-def launcher_with(target, directory, descriptor_file):
-    directory = pathlib.Path(directory)
-    (directory / "setup").mkdir(exist_ok=True)
-    files = [(target.program("twlaunch").parent / "Verify.jar", 5, 2), (descriptor_file, 1, 3)]
-    return pack(target, directory / "setup" / target.program("twlaunch").name, files)
 
 
 def search(launcher, tmp_path, descriptor, env=None):

@@ -1,7 +1,7 @@
 """The default run: embedded instructions, their result and their errors."""
 import pytest
 
-from packing import craft, instructions, pack, write_text
+from support.packing import craft, instructions, pack, write_text
 
 RUNS = [
     pytest.param(["SET N1 = 0", "JMP0 @N1@ SKIP", "NOT_A_COMMAND", ":SKIP",

@@ -4,14 +4,12 @@ import pathlib
 
 import pytest
 
-from conftest import ROOT
-from jvm_support import read_reports, report_env, standin_home
-from packing import instructions, pack, write_text
+from support.jvms import ACCEPTED, PROPERTIES, read_reports, report_env, standin_home
+from support.packing import instructions, pack, write_text
+from support.programs import ROOT
 
 ADVICE = ("A suitable JVM could not be found. Please run the program again using the option "
           "-tw:javahome <JAVA HOME DIR>")
-ACCEPTED = "java.vm.name=Test VM\n"
-PROPERTIES = "JVM_PROPERTIES: java.vm.name=Test VM\n"
 # The instructions end with the exit value -1 exactly when N1 is 1: LAUNCH
 # gives -1 on a launcher without launch script.
 EXIT_BY_N1 = ["JMP0 @N1@ END", "LAUNCH nothing.jvm 0", ":END"]

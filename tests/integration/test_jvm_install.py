@@ -6,9 +6,9 @@ import pathlib
 
 import pytest
 
-from conftest import NATIVE, WIN32
-from jvm_support import read_reports, read_tags, report_env
-from packing import instructions, pack, write_text
+from support.jvms import read_reports, read_tags, report_env
+from support.packing import instructions, pack, write_text
+from support.programs import NATIVE, WIN32
 
 LAUNCH_SCRIPT = "DESC: Installed\nCOMMAND: \"\"\"@JVM_HOME@/@JVM_EXE@\"\" Main\"\n"
 INSTALL_AND_LAUNCH = ["INSTALL_JVM 0", "JMP0 @N1@ DONE", "LAUNCH @S1@ 0", ":DONE"]

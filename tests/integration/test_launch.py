@@ -6,8 +6,8 @@ import random
 
 import pytest
 
-from jvm_support import PROBE_JAR, java_home, read_reports, report_env, standin_home
-from packing import instructions, pack, write_text
+from support.jvms import PROBE_JAR, java_home, read_reports, report_env, standin_home
+from support.packing import instructions, pack, write_text
 
 # Runs the probe class from the application archive of the payload.
 PROBE_SCRIPT = ("DESC: Probe\n"

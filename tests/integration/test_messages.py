@@ -1,12 +1,10 @@
 """The launcher's texts in the user's language, on both targets."""
-import pathlib
-import re
 
 import pytest
 
-STRINGS = pathlib.Path(__file__).resolve().parents[2] / "resources" / "strings"
+from support.strings import ENTRY, STRINGS
+
 MISSING_LOG_ID = 14
-ENTRY = re.compile(r'^(\d+):\s*"(.*)"\s*$')
 
 
 def source_language(name):

@@ -5,7 +5,7 @@ The launcher under test carries instructions that fail on their first line,
 so every run that goes on to the default run ends with that error and -1."""
 import pytest
 
-from packing import craft, instructions, pack, write_text
+from support.packing import LOG_SEPARATOR, craft, instructions, pack, write_text
 
 VERSION = "2.52"
 MISSING_LOG = "A log file name must be specified after the -log option on the command line."
@@ -13,7 +13,6 @@ MISSING_ORIGINAL = "Missing original launcher file name."
 MISSING_INPUT = "An input file name must follow the '-in' command line option."
 MARKER = "DEFAULT_RUN_MARKER"
 DEFAULT_RUN = f"Error in instructions. Invalid command ({MARKER})."
-SEPARATOR = "------------------"
 
 
 @pytest.fixture
@@ -79,7 +78,7 @@ def test_failure_rows(run, tmp_path, args, shown, logged):
         # Whatever reaches the final handler is logged as it was shown, after
         # the lines that describe the launcher's embedded files.
         logged = read_log(log)
-        assert logged[0] == SEPARATOR
+        assert logged[0] == LOG_SEPARATOR
         assert logged[-1] == "ERROR: " + output[-1]
         assert [line for line in logged if line.startswith("ERROR: ")] == [logged[-1]]
 
@@ -90,7 +89,7 @@ def test_failure_in_silent_mode_is_logged_only(run, tmp_path):
     assert result.stdout == ""
     assert result.returncode == run.target.exit(-1)
     logged = read_log(log)
-    assert logged[0] == SEPARATOR
+    assert logged[0] == LOG_SEPARATOR
     assert logged[-1].startswith("ERROR: " + DEFAULT_RUN)
     assert [line for line in logged if line.startswith("ERROR: ")] == [logged[-1]]
 
@@ -129,7 +128,7 @@ def test_log_value_may_look_like_an_option(run):
     # Not silent: "-silent" named the run log, in the working directory.
     assert lines(result)[0].startswith(DEFAULT_RUN)
     logged = (run.target.work_dir / "-silent").read_text().splitlines()
-    assert logged[0] == SEPARATOR
+    assert logged[0] == LOG_SEPARATOR
     assert logged[-1] == "ERROR: " + lines(result)[0]
 
 

@@ -6,7 +6,7 @@ import struct
 
 import pytest
 
-from packing import LOG_SEPARATOR, build, damaged_index_copy, entry_message, read_index, write
+from support.packing import LOG_SEPARATOR, build, damaged_index_copy, entry_message, read_index, write
 
 TITLE_LINE = "Initializing Sample \"App\"..."
 # FIND_JVM needs two arguments.

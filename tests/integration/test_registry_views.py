@@ -16,7 +16,10 @@ import uuid
 
 import pytest
 
-from conftest import BUILD, WIN32, clean_environment
+from support.actions import answer, launcher_with, run_action
+from support.jvms import descriptor_text, make_home
+from support.packing import write_text
+from support.programs import BUILD, WIN32, clean_environment
 
 PREFIX64 = BUILD / "wineprefix64"
 UNIT_TESTS = WIN32 / "twlaunch_tests.exe"
@@ -93,10 +96,6 @@ def test_the_32_bit_launcher_finds_keys_of_either_view(prefix64):
 def test_a_search_by_the_32_bit_launcher_finds_a_jvm_in_either_view(launcher, tmp_path, prefix64):
     """From the outside: keys that `reg` writes into one view or the other,
     and the SEARCH action of the 32-bit launcher run in the 64-bit prefix."""
-    from test_search_actions import answer, descriptor_text, make_home, run_action
-    from test_installed_jvms import launcher_with
-    from packing import write_text
-
     target = launcher.target
     if not target.is_wine:
         pytest.skip("registry views are Windows's")

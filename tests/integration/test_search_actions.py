@@ -9,65 +9,13 @@ from contextlib import contextmanager
 
 import pytest
 
-from conftest import NATIVE, WIN32, wine_reg
-from jvm_support import read_tags
-from packing import pack, write_text
+from support.actions import answer, run_action, search_launcher
+from support.jvms import descriptor_text, make_home, read_tags
+from support.packing import write_text
+from support.wine import wine_reg
 
-ACCEPTED = "java.vm.name=Test VM\n"
-PROPERTIES = "JVM_PROPERTIES: java.vm.name=Test VM\n"
 # An executable name of the tests' own, so that a drive scan finds no other JVM.
 SCAN_EXE = "twsearch-java"
-
-
-def exe_name(target, name="java"):
-    return name + ".exe" if target.is_wine else name
-
-
-def jvm_exe(target, name="java"):
-    return ("bin\\" if target.is_wine else "bin/") + exe_name(target, name)
-
-
-def make_home(target, directory, properties=ACCEPTED, name="java"):
-    home = pathlib.Path(directory)
-    (home / "bin").mkdir(parents=True)
-    shutil.copy2(WIN32 / "java.exe" if target.is_wine else NATIVE / "java",
-                 home / "bin" / exe_name(target, name))
-    (home / "standin.properties").write_text(properties)
-    return target.path(home)
-
-
-def descriptor_text(target, extra, name="java"):
-    separator = ";" if target.is_wine else ":"
-    return (f"DESC: Test JVM\nJVM_EXE: {jvm_exe(target, name)}\n{PROPERTIES}"
-            f"CLASSPATH: \"-cp \"\nCLASSPATH_SEPARATOR: {separator}\n{extra}")
-
-
-def search_launcher(target, directory, descriptor):
-    directory = pathlib.Path(directory)
-    (directory / "setup").mkdir(exist_ok=True)
-    files = [(target.program("twlaunch").parent / "Verify.jar", 5, 2),
-             (write_text(directory / "test.jvm", descriptor), 1, 3)]
-    return pack(target, directory / "setup" / target.program("twlaunch").name, files)
-
-
-def run_action(launcher, tmp_path, program, tags, args=("-tw:silent",), env=None):
-    target = launcher.target
-    base = tmp_path / "base"
-    base.mkdir(exist_ok=True)
-    log = tmp_path / "run.log"
-    write_text(target.work_dir / "in.tag", f"LOGFILE: {target.path(log)}\n{tags}")
-    result = launcher(["-tw:tempdir", target.path(base)] + list(args) + ["-tw:in", "in.tag"],
-                      program=program, env=env)
-    return result, base, log
-
-
-def answer(target, result):
-    """The answer's lines, after checking the line ends of the platform."""
-    newline = b"\r\n" if target.is_wine else b"\n"
-    assert result.raw_stdout.endswith(newline), result.raw_stdout
-    if not target.is_wine:
-        assert b"\r" not in result.raw_stdout
-    return result.raw_stdout.decode().split(newline.decode())[:-1]
 
 
 def local_path(target, path):

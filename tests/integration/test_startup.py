@@ -1,7 +1,7 @@
 """Start-up of the launcher: version, debug log, command-line splitting."""
 import pytest
 
-from conftest import wine_windows_version
+from support.wine import wine_windows_version
 
 
 def test_version_prints_and_exits_zero(launcher):

@@ -5,7 +5,7 @@ import struct
 
 import pytest
 
-from packing import build, read_index, twpack, write
+from support.packing import build, read_index, twpack, write
 
 
 def small_files(directory):

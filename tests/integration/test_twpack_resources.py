@@ -2,19 +2,15 @@
 application manifest in the program image of a Windows launcher file, read
 back through the Windows functions under Wine (tests/support/twresources.cpp),
 and the refusals of input that would spoil the launcher file."""
-import pathlib
-import re
 import struct
 import subprocess
 import zlib
 
 import pytest
 
-from conftest import NATIVE, WIN32, Target, windows_path
-from packing import instructions, read_index, twpack, write
-
-STRINGS = pathlib.Path(__file__).resolve().parents[2] / "resources" / "strings"
-ENTRY = re.compile(r'^(\d+):\s*"(.*)"\s*$')
+from support.packing import instructions, read_index, twpack, write
+from support.programs import NATIVE, WIN32, Target, windows_path
+from support.strings import ENTRY, STRINGS
 
 MANIFEST = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">

@@ -3,8 +3,8 @@ verifier entry, comes back whole and answers the verifier protocol."""
 import subprocess
 import zipfile
 
-from jvm_support import real_java_home
-from packing import pack, read_index
+from support.jvms import real_java_home
+from support.packing import pack, read_index
 
 VERIFIER_TYPE = 5
 JAVA_8_CLASS_FILE = 52

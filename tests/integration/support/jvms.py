@@ -1,15 +1,18 @@
-"""JVM homes for the launch tests: the machine's real JVM natively, the Java
+"""JVM homes for the tests: the machine's real JVM natively, the Java
 stand-in of tests/support (built as java / java.exe) where a test needs it
-or under Wine, and the reports that the stand-in and the Java test program
-TwProbe write (see tests/support/java.cpp)."""
-import os
+or under Wine, descriptors for them, and the reports that the stand-in and
+the Java test program TwProbe write (see tests/support/java.cpp)."""
 import pathlib
 import shutil
 import subprocess
 
-from conftest import NATIVE, WIN32
+from support.programs import NATIVE, WIN32
 
 PROBE_JAR = NATIVE / "twprobe.jar"
+# What the stand-in answers from its standin.properties, and the descriptor
+# line that asks exactly that.
+ACCEPTED = "java.vm.name=Test VM\n"
+PROPERTIES = "JVM_PROPERTIES: java.vm.name=Test VM\n"
 
 
 class JvmHome:
@@ -40,6 +43,32 @@ def standin_home(target, directory):
         return JvmHome(target, home, "bin\\java.exe", real=False)
     shutil.copy2(NATIVE / "java", home / "bin" / "java")
     return JvmHome(target, home, "bin/java", real=False)
+
+
+def exe_name(target, name="java"):
+    return name + ".exe" if target.is_wine else name
+
+
+def jvm_exe(target, name="java"):
+    return ("bin\\" if target.is_wine else "bin/") + exe_name(target, name)
+
+
+def make_home(target, directory, properties=ACCEPTED, name="java"):
+    """A JVM home with the stand-in as bin/<name> answering properties;
+    returns the home in the target's own form."""
+    home = pathlib.Path(directory)
+    (home / "bin").mkdir(parents=True)
+    shutil.copy2(WIN32 / "java.exe" if target.is_wine else NATIVE / "java",
+                 home / "bin" / exe_name(target, name))
+    (home / "standin.properties").write_text(properties)
+    return target.path(home)
+
+
+def descriptor_text(target, extra, name="java"):
+    """A descriptor for the homes of make_home that asks for ACCEPTED."""
+    separator = ";" if target.is_wine else ":"
+    return (f"DESC: Test JVM\nJVM_EXE: {jvm_exe(target, name)}\n{PROPERTIES}"
+            f"CLASSPATH: \"-cp \"\nCLASSPATH_SEPARATOR: {separator}\n{extra}")
 
 
 def real_java_home():
