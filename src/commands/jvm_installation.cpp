@@ -1,10 +1,10 @@
 #include "commands/jvm_installation.h"
 
-#include "commands/action_output.h"
 #include "base/exceptions.h"
+#include "base/paths.h"
+#include "commands/action_output.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "base/paths.h"
 #include "core/status.h"
 #include "files/file_operations.h"
 #include "files/removal.h"
@@ -92,7 +92,7 @@ void installJvmCommand(const FileIndex& index, int32_t mode) {
   }
   completeDescriptor(destination, descriptor, true);
   setNumberVariable(1, 1);
-  setStringVariable(1, descriptor);
+  setPathVariable(1, descriptor);
 }
 
 void installJvmAction(bool showProgress, const String& installer, const String& destination) {

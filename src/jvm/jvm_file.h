@@ -25,6 +25,9 @@ class JvmFile : public TokenExpander {
 
   // Replaces every @NAME@ by the first value of the tag NAME (empty when
   // absent; JVM_HOME without one trailing backslash); "@@" gives "@".
+  // JVM_HOME and JVM_FILE are inserted as literalPath, so that no pass
+  // reads tokens in them; throws LauncherException when one holds a
+  // double quote.
   String expandVariables(const String& text) { return expand(text, '@'); }
 
  protected:
