@@ -93,7 +93,7 @@ void installJvmCommand(const FileIndex& index, int32_t mode) {
   }
   completeDescriptor(destination, descriptor, true);
   setNumberVariable(1, 1);
-  setStringVariable(1, descriptor);
+  setPathVariable(1, descriptor);
 }
 
 void installJvmAction(bool showProgress, const String& installer, const String& destination) {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/exceptions.h"
+#include "base/owning_list.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "base/owning_list.h"
 #include "core/run_settings.h"
 #include "core/status.h"
 #include "discovery/candidate_check.h"
@@ -47,8 +47,8 @@ void takeFirstFound(JvmSearch& search, bool showFailureMessage) {
   const String file = found->writeJvmFile();
   logMessage("Matching JVM home is " + found->home(), kLogPlain);
   logMessage("Matching JVM file is " + file, kLogPlain);
-  setStringVariable(1, found->home());
-  setStringVariable(2, file);
+  setPathVariable(1, found->home());
+  setPathVariable(2, file);
   setNumberVariable(1, 1);
 }
 
@@ -100,7 +100,7 @@ void verifyJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMess
   if (matched) {
     const String verifiedHome = descriptor.value(kJvmHomeTag, 0);
     setNumberVariable(1, 1);
-    setStringVariable(1, verifiedHome);
+    setPathVariable(1, verifiedHome);
     logMessage("After VERIFY, the jvm home is " + verifiedHome, kLogPlain);
     return;
   }

@@ -36,12 +36,67 @@ String collapseDoubledDelimiters(const String& text, char delimiter) {
   return String(std::move(result));
 }
 
+// A wrapped path: kPathStart, two bytes kNibble + n for each byte of the
+// path (high half first), kPathEnd. None of them is a delimiter, a blank
+// or a double quote, so scanning, trimming and quoting pass over them.
+constexpr char kPathStart = '\x01';
+constexpr char kPathEnd = '\x02';
+constexpr unsigned char kNibble = 0x10;
+
+bool isNibble(char c) { return (static_cast<unsigned char>(c) & 0xF0) == kNibble; }
+
 String sample(const String& text) {
   if (text.length() <= kTokenSampleLength) return text;
   return text.substr(0, kTokenSampleLength) + "...";
 }
 
 }  // namespace
+
+String literalPath(const String& path) {
+  if (path.find('"') != String::npos) {
+    throw LauncherException("The path " + path +
+                            " contains a double quote, which cannot be passed on a command line.");
+  }
+  return literalText(path);
+}
+
+String literalText(const String& path) {
+  if (path.empty()) return path;
+  std::string wrapped;
+  wrapped.reserve(2 * static_cast<size_t>(path.length()) + 2);
+  wrapped += kPathStart;
+  for (const unsigned char byte : path.str()) {
+    wrapped += static_cast<char>(kNibble | (byte >> 4));
+    wrapped += static_cast<char>(kNibble | (byte & 0x0F));
+  }
+  wrapped += kPathEnd;
+  return String(std::move(wrapped));
+}
+
+String revealPaths(const String& text) {
+  const std::string& bytes = text.str();
+  if (bytes.find(kPathStart) == std::string::npos) return text;
+  std::string result;
+  result.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    size_t end = i + 1;
+    if (bytes[i] == kPathStart) {
+      while (end < bytes.size() && isNibble(bytes[end])) ++end;
+    }
+    const size_t count = end - i - 1;
+    if (bytes[i] != kPathStart || end == bytes.size() || bytes[end] != kPathEnd || count == 0 ||
+        count % 2 != 0) {
+      result += bytes[i++];  // not a wrapped path
+      continue;
+    }
+    for (size_t k = i + 1; k < end; k += 2) {
+      result += static_cast<char>(((bytes[k] & 0x0F) << 4) | (bytes[k + 1] & 0x0F));
+    }
+    i = end + 1;
+  }
+  return String(std::move(result));
+}
 
 // The state of one expand call; nested calls (a resolver that expands a
 // text of its own) get their own.

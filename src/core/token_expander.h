@@ -57,6 +57,23 @@ class TokenExpander {
   Expansion* current_ = nullptr;  // the innermost expand in progress
 };
 
+// A path that comes from the machine rather than from the payload's author
+// (a temporary folder, the launcher's folder, a JVM home), wrapped so that
+// no delimiter of any pass can be seen in it: its bytes are written as
+// control bytes between two markers. revealPaths turns it back once every
+// pass is done. An empty path stays empty. Throws LauncherException for a
+// path that holds a double quote, which would end the argument it is
+// quoted in on a command line.
+String literalPath(const String& path);
+
+// The same wrapping for any text, without the double-quote check: for a
+// path that goes to no command line.
+String literalText(const String& text);
+
+// text with every wrapped path turned back into the path; anything else
+// is left as it is.
+String revealPaths(const String& text);
+
 }  // namespace tw
 
 #endif  // TW_CORE_TOKEN_EXPANDER_H_

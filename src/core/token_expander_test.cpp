@@ -14,7 +14,8 @@ using Values = std::map<std::string, std::string>;
 
 // Replaces #NAME# by a value from a table; an unknown name gives nothing.
 // A value "<nested:TEXT>" is the result of expanding TEXT with the same
-// expander first, as a resolver that expands a text of its own does.
+// expander first, as a resolver that expands a text of its own does; a
+// value "<path:TEXT>" is TEXT inserted as a literal path.
 class TableExpander : public TokenExpander {
  public:
   explicit TableExpander(std::map<std::string, std::string> values) : values_(std::move(values)) {}
@@ -27,6 +28,11 @@ class TableExpander : public TokenExpander {
     const std::string name = text.substr(start + 1, end - start - 1).str();
     std::string value = values_.count(name) ? values_.at(name) : "";
     const std::string nested = "<nested:";
+    const std::string path = "<path:";
+    if (value.rfind(path, 0) == 0) {
+      value = literalPath(String(value.substr(path.size(), value.size() - path.size() - 1).c_str()))
+                  .str();
+    }
     if (value.rfind(nested, 0) == 0) {
       value = expand(String(value.substr(nested.size(), value.size() - nested.size() - 1).c_str()),
                      delimiter)
@@ -167,6 +173,58 @@ TEST(TokenExpanderTest, NestedExpandsOfTheSameExpanderAreBounded) {
   EXPECT_EQ(expander.expand("#B#", '#'), "c!");
   EXPECT_NE(failureOf(expander, "#A#").find("Launch script error: A token refers to itself"),
             std::string::npos);
+}
+
+TEST(TokenExpanderTest, LiteralPathsAreNotScannedByAnyDelimiter) {
+  std::string everyByte;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '"') everyByte += static_cast<char>(byte);
+  }
+  const std::string paths[] = {"C# and F#", "a##b",         "x@y",          "My%20App%20v2",
+                               "#A#",       "%TEMP_DIR%()", "\x01\x12\x02", everyByte};
+  for (const std::string& path : paths) {
+    for (const char delimiter : {'#', '@', '%'}) {
+      const std::string token = std::string(1, delimiter) + "P" + delimiter;
+      TableExpander expander(Values{{"P", "<path:" + path + ">"}, {"A", "wrong"}});
+      const String expanded =
+          expander.expand(String(("[" + token + "]" + token).c_str()), delimiter);
+      EXPECT_EQ(revealPaths(expanded).str(), "[" + path + "]" + path) << path << delimiter;
+      EXPECT_EQ(expander.resolved, 2) << path << delimiter;
+    }
+  }
+  EXPECT_EQ(literalPath(String()), String());
+}
+
+TEST(TokenExpanderTest, APathWithADoubleQuoteIsRefused) {
+  std::string message = "no failure";
+  try {
+    literalPath("/tmp/x\" -Dinjected=yes \"y");
+  } catch (const LauncherException& failure) {
+    message = failure.message().str();
+  }
+  EXPECT_EQ(message,
+            "The path /tmp/x\" -Dinjected=yes \"y contains a double quote, which cannot be passed "
+            "on a command line.");
+}
+
+TEST(TokenExpanderTest, RevealLeavesTextThatIsNoWrappedPathAlone) {
+  const std::string wrapped = literalPath("ab").str();
+  const std::string texts[] = {
+      "",
+      "plain",
+      "\x01",                      // a start marker alone
+      "\x01\x02",                  // nothing wrapped
+      "\x01\x16\x02",              // half a byte
+      "\x01\x16\x31\x02",          // not a control byte
+      wrapped.substr(0, 4),        // cut short
+      "\x02" + wrapped.substr(1),  // no start marker
+  };
+  for (const std::string& text : texts) {
+    EXPECT_EQ(revealPaths(String(text.c_str())).str(), text);
+  }
+  EXPECT_EQ(revealPaths(String(("<" + wrapped + "|\x01" + wrapped + ">").c_str())).str(),
+            "<ab|\x01"
+            "ab>");
 }
 
 }  // namespace

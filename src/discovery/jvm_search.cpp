@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/run_settings.h"
 #include "core/status.h"
+#include "core/token_expander.h"
 #include "discovery/drive_roots.h"
 #include "discovery/hint_search.h"
 #include "files/temp_area.h"
@@ -50,7 +51,8 @@ void JvmSearch::fillVerifierDefaults() {
     if (entry.type() == kVerifierArchive) archive = extractEntry(entry, newTempDir());
   }
   if (archive.empty()) return;
-  verifier_.classPath = "\"" + archive + "\"";
+  // The extracted archive's path is data, not launch-script text.
+  verifier_.classPath = "\"" + literalPath(archive) + "\"";
   verifier_.className = kVerifierClassName;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/token_expander.h"
 #include "discovery/testing/search_support.h"
 #include "platform/test_hooks.h"
 
@@ -297,7 +298,8 @@ TEST_F(JvmSearchTest, TheVerifierDefaultsToTheLastVerifierArchiveOfThePayload) {
   JvmSearch search(payload_.get());
   const VerifierSettings& settings = search.verifierSettings();
   ASSERT_EQ(tempDirs().size(), 2u);  // one directory for each archive
-  EXPECT_EQ(settings.classPath.str(), "\"" + tempDirs()[1] + kSeparator + "second.jar\"");
+  EXPECT_EQ(revealPaths(settings.classPath).str(),
+            "\"" + tempDirs()[1] + kSeparator + "second.jar\"");
   EXPECT_EQ(settings.className.str(), "\"Verify\"");
   EXPECT_EQ(testing_support::readFile(tempDirs()[1] + kSeparator + "second.jar"), "second");
   search.verifierSettings();

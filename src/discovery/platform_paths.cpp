@@ -1,8 +1,8 @@
 #include "discovery/platform_paths.h"
 
+#include "base/paths.h"
 #include "core/log.h"
 #include "core/message_text.h"
-#include "base/paths.h"
 #include "discovery/tried_homes.h"
 #include "platform/system.h"
 
@@ -30,8 +30,8 @@ String withoutQuotes(const String& text) {
 }
 
 // "C:\...", "\\server\..." and "\..." on Windows; "/..." on Linux. A
-// relative entry would make the launcher run whatever java lies in its
-// current directory.
+// relative entry (or JAVA_HOME) would make the launcher run whatever java
+// lies below its current directory.
 bool isAbsolute(const String& path) {
   if (path.empty()) return false;
   if (path[0] == kPathSeparator) return true;
@@ -90,6 +90,9 @@ std::vector<KnownJava> knownJavaHomes() {
     javaHome = trimmedOfBlanks(withoutQuotes(javaHome));
     if (javaHome.empty()) {
       logMessage("JAVA_HOME is set but empty; it names no JVM.", kLogWarning);
+    } else if (!isAbsolute(javaHome)) {
+      logMessage("JAVA_HOME " + javaHome + " is not an absolute path; no java is taken from it.",
+                 kLogWarning);
     } else if (seen.firstTime(javaHome)) {
       known.push_back({javaHome, "JAVA_HOME"});
     }

@@ -16,8 +16,8 @@ struct KnownJava {
   String origin;  // "JAVA_HOME", or the PATH entry it was found in
 };
 
-// The homes in order, each once. An empty JAVA_HOME, a PATH entry that is
-// not an absolute path, and one that cannot be read are logged as
+// The homes in order, each once. An empty JAVA_HOME, a JAVA_HOME or PATH
+// entry that is not an absolute path, and one that cannot be read are logged as
 // warnings and passed over; empty PATH entries are passed over silently.
 // Double quotes around an entry (or around JAVA_HOME) are removed.
 std::vector<KnownJava> knownJavaHomes();

@@ -75,18 +75,26 @@ TEST_F(PlatformPathsTest, JavaHomeComesFirstAsItIsWritten) {
     bool set;
     std::string value;
     Known expected;
-    const char* warning;  // null: none
+    std::string warning;  // empty: none
   } cases[] = {
-      {"a JVM", true, home, {{home, "JAVA_HOME"}}, nullptr},
-      {"a missing folder, checked like any other",
-       true,
-       missing,
-       {{missing, "JAVA_HOME"}},
-       nullptr},
-      {"in double quotes", true, "\"" + home + "\"", {{home, "JAVA_HOME"}}, nullptr},
-      {"unset", false, "", {}, nullptr},
+      {"a JVM", true, home, {{home, "JAVA_HOME"}}, ""},
+      {"a missing folder, checked like any other", true, missing, {{missing, "JAVA_HOME"}}, ""},
+      {"in double quotes", true, "\"" + home + "\"", {{home, "JAVA_HOME"}}, ""},
+      {"unset", false, "", {}, ""},
       {"empty", true, "", {}, "WARNING: JAVA_HOME is set but empty; it names no JVM.\n"},
       {"blanks", true, "  ", {}, "WARNING: JAVA_HOME is set but empty; it names no JVM.\n"},
+      // A relative home would be taken from whatever the current directory is.
+      {"relative",
+       true,
+       "jdk-17",
+       {},
+       "WARNING: JAVA_HOME jdk-17 is not an absolute path; no java is taken from it.\n"},
+      {"relative to a drive or a dot",
+       true,
+       kWindows ? "C:jdk-17" : "./jdk-17",
+       {},
+       std::string("WARNING: JAVA_HOME ") + (kWindows ? "C:jdk-17" : "./jdk-17") +
+           " is not an absolute path; no java is taken from it.\n"},
   };
   for (const Case& c : cases) {
     RunLogCapture log;
@@ -96,8 +104,8 @@ TEST_F(PlatformPathsTest, JavaHomeComesFirstAsItIsWritten) {
       sys::removeEnvironment("JAVA_HOME");
     }
     EXPECT_EQ(known(), c.expected) << c.name;
-    if (c.warning) {
-      EXPECT_EQ(log.text(), std::string("------------------\n") + c.warning) << c.name;
+    if (!c.warning.empty()) {
+      EXPECT_EQ(log.text(), "------------------\n" + c.warning) << c.name;
     } else {
       EXPECT_FALSE(log.exists()) << c.name << ": " << log.text();
     }

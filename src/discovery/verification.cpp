@@ -17,9 +17,9 @@ bool verifyJvm(JvmFile& jvm, const String& home, const String& classPath, const 
   TagFile& descriptor = jvm.descriptor();
   descriptor.setValue(kJvmHomeTag, home);
   const ExpectedProperties expected = expectedProperties(descriptor);
-  LaunchScript script(verifierCommand(home, classPath, className, expected), true, false);
   bool matches = false;
   try {
+    LaunchScript script(verifierCommand(home, classPath, className, expected), true, false);
     executeLaunchScript(script, jvm, nullptr, false);
     String lastLine;
     const VerifierAnswer answer =

@@ -8,6 +8,7 @@
 
 #include "discovery/testing/search_support.h"
 #include "launch/testing/standin_report.h"
+#include "payload/file_layout.h"
 
 namespace tw {
 namespace {
@@ -51,6 +52,47 @@ TEST_F(VerificationTest, RunsTheVerifierClassWithThePropertyNamesInOrder) {
   EXPECT_EQ(run["option"][1], "-Xshare:off");
   EXPECT_EQ(run["cwd"], std::vector<std::string>{scratch_.at("setup").str()});
   EXPECT_EQ(run["env.JAVA_HOME"], std::vector<std::string>{home.str()});
+  EXPECT_GE(status_.steps, 6);
+}
+
+TEST_F(VerificationTest, HomesAndTemporaryFoldersWithTokenLikeNamesAreUsedAsTheyAre) {
+  // " and F" would be read as an environment variable in "C# and F#".
+  sys::setEnvironment(" and F", "INJECTED");
+  const String report = scratch_.at("report.txt");
+  sys::setEnvironment("TW_STANDIN_REPORT", report);
+  useLauncher({{"PK verifier", kVerifierArchive, 5, "Verify.jar"}}, 0);
+  for (const char* name : {"C# and F#", "a##b", "x@y", "My%20App%20v2"}) {
+    const String folder = makeDirs(name);
+    runSettings.tempDirOption = withTrailingSeparator(folder);
+    tempDirRemovalList.clear();
+    JvmSearch search(payload_.get());
+    const VerifierSettings& verifier = search.verifierSettings();
+    ASSERT_EQ(tempDirs().size(), 1u) << name;
+    const String home = standinHome(std::string(name) + "/jre");
+    JvmFile jvm(descriptor("REQ_JAVA_ARGS: \"-Dhome=\"\"@JVM_HOME@\"\"\"\n"));
+    EXPECT_TRUE(verifyJvm(jvm, home, verifier.classPath, verifier.className)) << name << "\n"
+                                                                              << log_.text();
+
+    auto run = lastStandInReport(report);
+    const String jar = joinPath(String(tempDirs()[0].c_str()), "Verify.jar");
+    // The class path is exactly the verifier archive: no empty element.
+    EXPECT_EQ(run["option"], (std::vector<std::string>{"-cp " + jar.str(),
+                                                       "-Dhome=" + home.str()}))
+        << name;
+    EXPECT_EQ(run["class"], std::vector<std::string>{"Verify"}) << name;
+    EXPECT_EQ(run["env.JAVA_HOME"], std::vector<std::string>{home.str()}) << name;
+  }
+  sys::removeEnvironment(" and F");
+}
+
+TEST_F(VerificationTest, AHomeWithADoubleQuoteIsRefused) {
+  if (kWindows) GTEST_SKIP() << "no Windows path holds a double quote";
+  const String home = standinHome("x\" -Dinjected=yes \"y");
+  EXPECT_FALSE(verify(descriptor(""), home));
+  EXPECT_TRUE(logHas("ERROR: Unable to verify the JVM at " + home.str() + ": The path " +
+                     home.str() +
+                     " contains a double quote, which cannot be passed on a command line."))
+      << log_.text();
   EXPECT_GE(status_.steps, 6);
 }
 

@@ -1,7 +1,8 @@
 #include "discovery/verifier_protocol.h"
 
-#include "core/log.h"
 #include "base/paths.h"
+#include "core/log.h"
+#include "core/token_expander.h"
 #include "discovery/version_order.h"
 
 namespace tw {
@@ -84,7 +85,8 @@ ExpectedProperties expectedProperties(const TagFile& descriptor) {
 
 String verifierCommand(const String& home, const String& classPath, const String& className,
                        const ExpectedProperties& expected) {
-  String command = "\"" + home;
+  // The home is data: no pass of the launch command may read tokens in it.
+  String command = "\"" + literalPath(home);
   if (home.empty() || home[home.length() - 1] != kPathSeparator) command.append(kPathSeparator);
   command.append("@JVM_EXE@\" %CP%(");
   command.append(classPathArgument(classPath));

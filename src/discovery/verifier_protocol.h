@@ -37,6 +37,8 @@ ExpectedProperties expectedProperties(const TagFile& descriptor);
 // path function with the verifier's class path, @REQ_JAVA_ARGS@, the class
 // name and the property names. A class path in double quotes gets its
 // quotes doubled, as a string argument of the class path function needs.
+// The home goes in as literalPath (LauncherException for a home with a
+// double quote).
 String verifierCommand(const String& home, const String& classPath, const String& className,
                        const ExpectedProperties& expected);
 

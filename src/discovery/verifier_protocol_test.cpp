@@ -6,6 +6,7 @@
 
 #include "base/paths.h"
 #include "core/testing/test_files.h"
+#include "core/token_expander.h"
 
 namespace tw {
 namespace {
@@ -248,9 +249,10 @@ const CommandCase kCommandCases[] = {
 
 TEST(VerifierProtocolTest, BuildsTheVerifierCommand) {
   for (const CommandCase& c : kCommandCases) {
-    EXPECT_EQ(verifierCommand(String(c.home), c.classPath, c.className, kVendorAndVersion).str(),
-              c.command)
-        << c.name;
+    const String command =
+        verifierCommand(String(c.home), c.classPath, c.className, kVendorAndVersion);
+    EXPECT_EQ(command.find(c.home.c_str()), String::npos) << c.name;  // inserted as data
+    EXPECT_EQ(revealPaths(command).str(), c.command) << c.name;
   }
 }
 

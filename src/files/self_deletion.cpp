@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "base/exceptions.h"
-#include "core/log.h"
 #include "base/paths.h"
+#include "core/log.h"
 #include "core/run_settings.h"
 #include "files/temp_area.h"
 #include "platform/system.h"
@@ -19,6 +19,26 @@ const char kRenameSection[] = "[Rename]";
 const int kBatchNameAttempts = 8;
 
 String quoted(const String& text) { return "\"" + text + "\""; }
+
+// A path as cmd must read it in a batch file: "%" starts a variable there
+// even between double quotes, and is doubled. Outside double quotes (the
+// echo lines) "^", "&", "|", "<" and ">" are syntax too and get a "^".
+String batchText(const String& path, bool quotedOnLine) {
+  String text;
+  for (uint32_t i = 0; i < path.length(); ++i) {
+    const char c = path[i];
+    if (c == '%') {
+      text.append('%');
+    } else if (!quotedOnLine && String("^&|<>").find(c) != String::npos) {
+      text.append('^');
+    }
+    text.append(c);
+  }
+  return text;
+}
+
+String batchQuoted(const String& path) { return quoted(batchText(path, true)); }
+String batchEcho(const String& path) { return batchText(path, false); }
 
 // The temporary name with its extension .TMP replaced by .bat.
 String batchNameFor(const String& tempName) {
@@ -49,8 +69,7 @@ bool writeLines(const String& path, const StringList& lines) {
   if (!file) return false;
   bool written = true;
   for (int32_t i = 0; i < lines.count(); ++i) {
-    written = std::fputs(lines.at(i).cStr(), file) >= 0 && std::fputc('\n', file) != EOF &&
-              written;
+    written = std::fputs(lines.at(i).cStr(), file) >= 0 && std::fputc('\n', file) != EOF && written;
   }
   return std::fclose(file) == 0 && written;
 }
@@ -94,14 +113,16 @@ StringList cleanupBatchLines(const String& file, const String& dir, const String
   StringList lines;
   lines.append(String(":Repeat"));
   if (!debugLog.empty()) {
-    lines.append("@echo Deleting " + file + " from within batch file. >> " + debugLog);
+    lines.append("@echo Deleting " + batchEcho(file) + " from within batch file. >> " +
+                 batchEcho(debugLog));
   }
-  lines.append("del " + quoted(file));
-  lines.append("if exist " + quoted(file) + " goto Repeat");
-  if (!dir.empty()) lines.append("rmdir /q " + quoted(dir));
-  lines.append("del " + quoted(bat));
+  lines.append("del " + batchQuoted(file));
+  lines.append("if exist " + batchQuoted(file) + " goto Repeat");
+  if (!dir.empty()) lines.append("rmdir /q " + batchQuoted(dir));
+  lines.append("del " + batchQuoted(bat));
   if (!debugLog.empty()) {
-    lines.append("@echo Deleted batch file " + bat + " from within batch file. >> " + debugLog);
+    lines.append("@echo Deleted batch file " + batchEcho(bat) + " from within batch file. >> " +
+                 batchEcho(debugLog));
   }
   return lines;
 }

@@ -18,6 +18,7 @@ void scheduleSelfDeletion();
 
 // The lines of the clean-up batch file that deletes file, then dir when it
 // is empty, then itself (bat). With a debug log path, two lines report to it.
+// The paths are escaped for cmd, so that each line names exactly them.
 StringList cleanupBatchLines(const String& file, const String& dir, const String& bat,
                              const String& debugLog);
 

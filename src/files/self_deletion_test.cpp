@@ -46,6 +46,33 @@ TEST(CleanupBatchTest, LinesDeleteTheLauncherItsDirectoryAndThemselves) {
                                       "if exist \"setup.exe\" goto Repeat", "del \"LRE6.bat\""}));
 }
 
+TEST(CleanupBatchTest, PathsAreEscapedForCmd) {
+  // cmd expands %NAME% also between double quotes; outside them (the echo
+  // lines) & | < > ^ are syntax as well.
+  EXPECT_EQ(toVector(cleanupBatchLines("C:\\p%WINEDEBUG%q\\setup.exe", "C:\\p%WINEDEBUG%q",
+                                       "C:\\T\\100%.bat", String())),
+            (std::vector<std::string>{
+                ":Repeat",
+                "del \"C:\\p%%WINEDEBUG%%q\\setup.exe\"",
+                "if exist \"C:\\p%%WINEDEBUG%%q\\setup.exe\" goto Repeat",
+                "rmdir /q \"C:\\p%%WINEDEBUG%%q\"",
+                "del \"C:\\T\\100%%.bat\"",
+            }));
+  EXPECT_EQ(toVector(cleanupBatchLines("C:\\a&b|c\\x^y<z>.exe", "C:\\a&b|c", "C:\\T\\L.bat",
+                                       "C:\\log&%TEMP%.txt")),
+            (std::vector<std::string>{
+                ":Repeat",
+                "@echo Deleting C:\\a^&b^|c\\x^^y^<z^>.exe from within batch file. >> "
+                "C:\\log^&%%TEMP%%.txt",
+                "del \"C:\\a&b|c\\x^y<z>.exe\"",
+                "if exist \"C:\\a&b|c\\x^y<z>.exe\" goto Repeat",
+                "rmdir /q \"C:\\a&b|c\"",
+                "del \"C:\\T\\L.bat\"",
+                "@echo Deleted batch file C:\\T\\L.bat from within batch file. >> "
+                "C:\\log^&%%TEMP%%.txt",
+            }));
+}
+
 TEST(WinInitTest, RenameLinesGoIntoTheRenameSection) {
   StringList lines;
   lines.append(String("NUL=C:\\T\\LRE5.TMP\\SETUP.EXE"));

@@ -141,6 +141,32 @@ TEST_F(InstructionsTest, SubstitutionRules) {
   }
 }
 
+TEST_F(InstructionsTest, PathsOfTheMachineAreInsertedAsTheyAre) {
+  Instructions& in = lines({"//"});
+  setNumberVariable(1, 4);
+  struct {
+    const char* path;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"C:\\T\\x@y\\LRE1.TMP", "LAUNCH @S2@ @N1@", "LAUNCH C:\\T\\x@y\\LRE1.TMP 4"},
+      {"/tmp/a@@b/@N1@", "[@S2@]", "[/tmp/a@@b/@N1@]"},
+      {"@", "<@S2@>", "<@>"},
+  };
+  for (const auto& c : cases) {
+    setPathVariable(2, c.path);
+    String text(c.text);
+    in.substituteVariables(text, "");
+    EXPECT_EQ(text, c.expected) << c.path;
+    EXPECT_EQ(getStringVariable(2), c.path);
+  }
+  // Set by the instructions, the variable is an ordinary one again.
+  setStringVariable(2, "@N1@");
+  String text("@S2@");
+  in.substituteVariables(text, "");
+  EXPECT_EQ(text, "4");
+}
+
 TEST_F(InstructionsTest, SubstitutionFailures) {
   Instructions& in = lines({"//"});
   setStringVariable(1, "abc");
@@ -155,8 +181,9 @@ TEST_F(InstructionsTest, SubstitutionFailures) {
   EXPECT_EQ(instructionsError(substitute("a@@b@S1@")), " Invalid variable specification.");
   EXPECT_EQ(launcherError(substitute("@S11@")), " Variable number is invalid (11)");
   EXPECT_EQ(launcherError(substitute("@N6@")), " Variable number is invalid (6)");
-  EXPECT_EQ(launcherError(substitute("@X1@")),
-            " Invalid variable reference (X1). Must use N or S as the variable type, e.g. N2 or S1.");
+  EXPECT_EQ(
+      launcherError(substitute("@X1@")),
+      " Invalid variable reference (X1). Must use N or S as the variable type, e.g. N2 or S1.");
   EXPECT_EQ(launcherError(substitute("@N@")),
             " Variable references must be at least 2 characters (e.g. N1 and S10).");
 }
@@ -276,8 +303,8 @@ TEST_F(InstructionsTest, Labels) {
 struct RunCase {
   const char* name;
   std::vector<const char*> lines;
-  int32_t result;        // when no error is expected
-  const char* error;     // the InstructionsException message, or null
+  int32_t result;     // when no error is expected
+  const char* error;  // the InstructionsException message, or null
   int32_t errorLine;
 };
 
@@ -367,8 +394,8 @@ TEST_P(RunTest, ExecutesOrFailsAtItsLine) {
 INSTANTIATE_TEST_SUITE_P(Table, RunTest, testing::ValuesIn(kRuns));
 
 TEST_F(InstructionsTest, SetStoresAndCopies) {
-  Instructions& in = lines({"SET N2 = 5", "SET S1 = 12abc", "SET N1 = @S1@", "SET S3 = @S1@ ignored",
-                            "SET S4 = \"a b\"", "SET S5 = "});
+  Instructions& in = lines({"SET N2 = 5", "SET S1 = 12abc", "SET N1 = @S1@",
+                            "SET S3 = @S1@ ignored", "SET S4 = \"a b\"", "SET S5 = "});
   setStringVariable(5, "to be emptied");
   EXPECT_EQ(in.execute(commands_), 0);
   EXPECT_EQ(getNumberVariable(2), 5);

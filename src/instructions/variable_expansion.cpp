@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/token_expander.h"
 #include "instructions/variables.h"
 
 namespace tw {
@@ -62,7 +63,7 @@ class Expansion {
       const ExpansionResult result = pass(std::move(current), next, replaced);
       if (result != ExpansionResult::kExpanded) return result;
       if (!replaced) {
-        text = std::move(next);
+        text = revealPaths(next);
         return result;
       }
       current = std::move(next);
@@ -83,6 +84,8 @@ class Expansion {
       VariableRef reference;
       reference.parseVariableRef(name, context_);
       String value = reference.variableText();
+      // A path of the machine is data: no pass reads references in it.
+      if (reference.holdsPath()) value = literalText(value);
       countAsInput(reference, value.length());
       work_ += value.length();
       if (++replacements_ > kExpansionReplacementLimit || work_ > limit_) {

@@ -10,6 +10,7 @@ namespace tw {
 namespace {
 
 String stringVariables[kStringVariableCount];
+bool pathVariables[kStringVariableCount];
 int32_t numberVariables[kNumberVariableCount];
 
 void checkStringNumber(int32_t number) {
@@ -34,6 +35,17 @@ String getStringVariable(int32_t number) {
 void setStringVariable(int32_t number, const String& value) {
   checkStringNumber(number);
   stringVariables[number - 1] = value;
+  pathVariables[number - 1] = false;
+}
+
+void setPathVariable(int32_t number, const String& path) {
+  setStringVariable(number, path);
+  pathVariables[number - 1] = true;
+}
+
+bool holdsPath(int32_t number) {
+  checkStringNumber(number);
+  return pathVariables[number - 1];
 }
 
 int32_t getNumberVariable(int32_t number) {
@@ -48,6 +60,7 @@ void setNumberVariable(int32_t number, int32_t value) {
 
 void resetVariables() {
   for (String& value : stringVariables) value = String();
+  for (bool& path : pathVariables) path = false;
   for (int32_t& value : numberVariables) value = 0;
 }
 

@@ -15,6 +15,12 @@ inline constexpr int32_t kNumberVariableCount = 5;
 // Each throws LauncherException for a number outside the variable range.
 String getStringVariable(int32_t number);
 void setStringVariable(int32_t number, const String& value);
+// A string variable that holds a path of the machine (a JVM home, a
+// matched-JVM file): a reference to it inserts the path as data, which no
+// later pass of the expansion reads references in. setStringVariable
+// makes it an ordinary variable again.
+void setPathVariable(int32_t number, const String& path);
+bool holdsPath(int32_t number);
 int32_t getNumberVariable(int32_t number);
 void setNumberVariable(int32_t number, int32_t value);
 
@@ -30,6 +36,8 @@ class VariableRef {
 
   // The variable's value as text: a number in signed decimal, or the string.
   String variableText() const;
+  // Whether it is a string variable set by setPathVariable.
+  bool holdsPath() const { return type_ == 'S' && tw::holdsPath(number_); }
 
   // Stores text in the variable; a number variable needs text that starts
   // with a decimal number.

@@ -13,6 +13,9 @@ void JvmFile::resolve(String& text, char /*delimiter*/, uint32_t start, uint32_t
   if (name == kJvmHomeTag && (last == '\\' || last == kPathSeparator)) {
     value.erase(value.length() - 1);
   }
+  // The home and the matched-JVM file are paths of the machine: data that
+  // no later pass reads tokens in.
+  if (name == kJvmHomeTag || name == kJvmFileTag) value = literalPath(value);
   replaceToken(text, start, end, value, end);
 }
 

@@ -14,6 +14,8 @@ namespace tw {
 // The tag that holds a JVM's home; the launcher sets it in a descriptor
 // before it verifies or records the JVM.
 inline constexpr const char* kJvmHomeTag = "JVM_HOME";
+// The tag of a matched-JVM file that holds the file's own path.
+inline constexpr const char* kJvmFileTag = "JVM_FILE";
 
 class JvmFile : public TokenExpander {
  public:
@@ -24,6 +26,9 @@ class JvmFile : public TokenExpander {
 
   // Replaces every @NAME@ by the first value of the tag NAME (empty when
   // absent; JVM_HOME without one trailing backslash); "@@" gives "@".
+  // JVM_HOME and JVM_FILE are inserted as literalPath, so that no pass
+  // reads tokens in them; throws LauncherException when one holds a
+  // double quote.
   String expandVariables(const String& text) { return expand(text, '@'); }
 
  protected:

@@ -26,18 +26,21 @@ TEST(JvmFileTest, VariablesComeFromTheDescriptor) {
       {"C:\\JRE\\", "@JVM_HOME@/bin", "C:\\JRE/bin"},
       {"C:\\JRE", "@MISSING@|@EMPTY@|@TRAILING@", "||D:\\x\\"},  // other tags keep theirs
       {"C:\\JRE", "a@@b", "a@b"},
+      {"C:\\x@JVM_EXE@y", "@JVM_HOME@|", "C:\\x@JVM_EXE@y|"},  // the home is data
   };
   for (const auto& c : cases) {
     TagFile tags;
     parse(tags, "JVM_EXE: bin\\java.exe\nEMPTY: \"\"\nTRAILING: D:\\x\\\n");
     tags.setValue("JVM_HOME", c.home);
     JvmFile jvm(tags);
-    EXPECT_EQ(jvm.expandVariables(c.text), c.expected) << c.home << " " << c.text;
+    // The home comes wrapped, for the passes after this one; buildCommand
+    // turns it back.
+    EXPECT_EQ(revealPaths(jvm.expandVariables(c.text)), c.expected) << c.home << " " << c.text;
   }
   // The platform's own separator counts too.
   TagFile root;
   root.setValue("JVM_HOME", String(1, kPathSeparator));
-  EXPECT_EQ(JvmFile(root).expandVariables("@JVM_HOME@/bin"), "/bin");
+  EXPECT_EQ(revealPaths(JvmFile(root).expandVariables("@JVM_HOME@/bin")), "/bin");
 }
 
 TEST(JvmFileTest, TheDescriptorIsSharedNotCopied) {

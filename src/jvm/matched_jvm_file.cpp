@@ -6,7 +6,6 @@ namespace tw {
 
 namespace {
 
-const char kJvmFileTag[] = "JVM_FILE";
 const char kJvmTempTag[] = "JVM_TEMP";
 
 }  // namespace

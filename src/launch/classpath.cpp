@@ -45,7 +45,7 @@ String embeddedClasspathArchives(const LaunchScript& script, const TagFile& desc
   for (int32_t i = 0; i < payload->entryCount(); ++i) {
     const FileIndexEntry* entry = payload->entryAt(i);
     if (!entry || entry->type() != kClasspathArchive) continue;
-    const String path = extractEntry(*entry, directory);
+    const String path = literalPath(extractEntry(*entry, directory));
     appendClasspath(descriptor, classpath, quote ? quoted(path) : path);
   }
   return classpath;
@@ -61,8 +61,15 @@ String buildClasspath(LaunchScript& script, const StringList& arguments) {
     return entry;
   };
 
+  // An empty element would stand for the working directory, the
+  // launcher's folder, whose classes would then run: an empty -cp:p or
+  // -cp:a adds nothing.
+  auto addOptionEntry = [&descriptor](String& classpath, const String& value) {
+    if (!trimBlanks(value).empty()) addClasspathEntry(descriptor, classpath, quoted(value));
+  };
+
   String classpath;
-  addClasspathEntry(descriptor, classpath, quoted(runSettings.classpathPrepend));
+  addOptionEntry(classpath, runSettings.classpathPrepend);
   appendClasspath(descriptor, classpath, readClasspathFile(descriptor, siblingFile(".cp1")));
   appendClasspath(descriptor, classpath, descriptor.value("JVM_CLASSPATH", 0));
   appendClasspath(descriptor, classpath, readClasspathFile(descriptor, siblingFile(".cp")));
@@ -73,9 +80,12 @@ String buildClasspath(LaunchScript& script, const StringList& arguments) {
   appendClasspath(descriptor, classpath,
                   embeddedClasspathArchives(script, descriptor, !useEnvironment));
   appendClasspath(descriptor, classpath, readClasspathFile(descriptor, siblingFile(".cp2")));
-  addClasspathEntry(descriptor, classpath, quoted(runSettings.classpathAppend));
+  addOptionEntry(classpath, runSettings.classpathAppend);
 
-  if (!useEnvironment) return descriptor.value("CLASSPATH", 0) + classpath;
+  if (!useEnvironment) {
+    // Without an entry, CLASSPATH ("-cp ") would take the next word.
+    return classpath.empty() ? classpath : descriptor.value("CLASSPATH", 0) + classpath;
+  }
   const String variable = descriptor.value("CP_ENV_VAR", 0);
   if (variable.empty()) {
     logMessage(

@@ -8,8 +8,8 @@
 #include "jvm/jvm_file.h"
 #include "launch/java_options.h"
 #include "launch/launch_script.h"
-#include "launch/testing/launch_support.h"
 #include "launch/sibling_files.h"
+#include "launch/testing/launch_support.h"
 
 namespace tw {
 namespace {
@@ -56,11 +56,11 @@ TEST_F(ClasspathTest, NineSourcesInTheirOrder) {
     std::string expected;
     const char* descriptorTags = "";
   } cases[] = {
-      {"archive only", [] {}, "%CP%()", "\"C:\\A\\app.jar\"", "-cp \"\";\"C:\\A\\app.jar\";\"\""},
+      {"archive only", [] {}, "%CP%()", "\"C:\\A\\app.jar\"", "-cp \"C:\\A\\app.jar\""},
       {"prepended", [] { runSettings.classpathPrepend = "C:\\x.jar"; }, "%CP%()", "",
-       "-cp \"C:\\x.jar\";\"\""},
+       "-cp \"C:\\x.jar\""},
       {".cp lines", [this] { sibling(".cp", "a.jar\r\n\n   b.jar  \n"); }, "%CP%()", "",
-       "-cp \"\";a.jar;b.jar;\"\""},
+       "-cp a.jar;b.jar"},
       {"every source",
        [this] {
          runSettings.classpathPrepend = "first.jar";
@@ -73,7 +73,7 @@ TEST_F(ClasspathTest, NineSourcesInTheirOrder) {
        "-cp \"first.jar\";one.jar;jvm.jar;cp.jar;arg1;arg2;archive.jar;two.jar;\"last.jar\"",
        "JVM_CLASSPATH: jvm.jar\n"},
       {"variables afterwards", [] {}, "%CP%(\"@JVM_HOME@\\lib.jar\")", "%TEMP_DIR%()",
-       "-cp \"\";C:\\JRE\\lib.jar;" + tempDir().str() + ";\"\""},
+       "-cp C:\\JRE\\lib.jar;" + tempDir().str()},
   };
   for (const auto& c : cases) {
     runSettings.classpathPrepend = String();
@@ -83,6 +83,29 @@ TEST_F(ClasspathTest, NineSourcesInTheirOrder) {
     for (const char* extension : {".cp1", ".cp", ".cp2"}) {
       sys::deleteFile(scratch_.at(std::string("setup/setup") + extension));
     }
+  }
+}
+
+TEST_F(ClasspathTest, NoEmptyEntryAndNoOptionWithoutAnEntry) {
+  // An empty entry would put the working directory, the launcher's folder,
+  // on the class path.
+  struct {
+    const char* prepend;
+    const char* append;
+    const char* archive;
+    const char* expected;
+  } cases[] = {
+      {"", "", "", "[]"},
+      {"  ", "\t", "", "[]"},
+      {"", "", "app.jar", "[-cp app.jar]"},
+      {"a b.jar", "", "", "[-cp \"a b.jar\"]"},
+      {" p.jar ", "z.jar", "app.jar", "[-cp \" p.jar \";app.jar;\"z.jar\"]"},
+  };
+  for (const auto& c : cases) {
+    runSettings.classpathPrepend = c.prepend;
+    runSettings.classpathAppend = c.append;
+    EXPECT_EQ(build("[%CP%()]", c.archive).str(), c.expected)
+        << "[" << c.prepend << "] [" << c.append << "] [" << c.archive << "]";
   }
 }
 
@@ -100,7 +123,7 @@ TEST_F(ClasspathTest, EmbeddedArchivesAreExtractedPerCall) {
     entries =
         "\"" + joinPath(dir, "lib1.jar").str() + "\";\"" + joinPath(dir, "lib2.jar").str() + "\"";
   }
-  EXPECT_EQ(command.str().substr(command.str().rfind(" -cp ")), " -cp \"\";" + entries + ";\"\"");
+  EXPECT_EQ(command.str().substr(command.str().rfind(" -cp ")), " -cp " + entries);
 
   // A command-text script of the JVM verification takes no payload archives.
   tempDirRemovalList.clear();
@@ -108,26 +131,29 @@ TEST_F(ClasspathTest, EmbeddedArchivesAreExtractedPerCall) {
   TagFile descriptor;
   parseTags(descriptor, kDescriptor);
   JvmFile jvm(descriptor);
-  EXPECT_EQ(verifier.buildCommand(jvm), "-cp \"\";\"v.jar\";\"\"");
+  EXPECT_EQ(verifier.buildCommand(jvm), "-cp \"v.jar\"");
   EXPECT_EQ(tempDirRemovalList.count(), 0);
 }
 
 TEST_F(ClasspathTest, ClasspathInAnEnvironmentVariable) {
   sys::removeEnvironment("TW_TEST_CP");
+  runSettings.classpathPrepend = "p.jar";
+  runSettings.classpathAppend = "a.jar";
   const String command = build("java %CP%(\"\"\"arg.jar\"\"\") Main", "\"C:\\A\\app.jar\"",
                                "USE_CP_ENV_VAR: 1\nCP_ENV_VAR: TW_TEST_CP\n");
   EXPECT_EQ(command, "java  Main");
   String value;
   ASSERT_TRUE(sys::getEnvironment("TW_TEST_CP", value));
   // The entries lose their own quotes; the -cp:p and -cp:a ones keep theirs.
-  EXPECT_EQ(value, "\"\";arg.jar;C:\\A\\app.jar;\"\"");
-  EXPECT_NE(log_.text().find("Set env var TW_TEST_CP to \"\";arg.jar;C:\\A\\app.jar;\"\"\n\n"),
-            std::string::npos)
+  EXPECT_EQ(value, "\"p.jar\";arg.jar;C:\\A\\app.jar;\"a.jar\"");
+  EXPECT_NE(
+      log_.text().find("Set env var TW_TEST_CP to \"p.jar\";arg.jar;C:\\A\\app.jar;\"a.jar\"\n\n"),
+      std::string::npos)
       << log_.text();
 
   for (const char* flag : {"true", "yes", "0"}) {
     EXPECT_EQ(build("%CP%()", "", std::string("USE_CP_ENV_VAR: ") + flag + "\nCP_ENV_VAR: X\n"),
-              "-cp \"\";\"\"")
+              "-cp \"p.jar\";\"a.jar\"")
         << flag;
   }
   EXPECT_EQ(build("[%CP%()]", "", "USE_CP_ENV_VAR: 1\n"), "[]");
@@ -146,7 +172,7 @@ TEST_F(ClasspathTest, TheEnvironmentPassSeesTheClasspathVariable) {
     EXPECT_EQ(build("java %CP%() [#TW_TEST_CP#] Main", "app.jar",
                     "USE_CP_ENV_VAR: 1\nCP_ENV_VAR: TW_TEST_CP\n")
                   .str(),
-              "java  [\"\";app.jar;\"\"] Main")
+              "java  [app.jar] Main")
         << setBefore;
   }
 }
@@ -227,7 +253,7 @@ TEST_F(ClasspathTest, SiblingFilesLieBesideTheOriginalLauncher) {
   sibling(".cp", "copy.jar\n");
   runSettings.originalLauncherPath = scratch_.at("media/setup.exe");
   runSettings.originalLauncherGiven = true;
-  EXPECT_EQ(build("%CP%()"), "-cp \"\";original.jar;\"\"");
+  EXPECT_EQ(build("%CP%()"), "-cp original.jar");
 }
 
 }  // namespace

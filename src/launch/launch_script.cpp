@@ -1,9 +1,9 @@
 #include "launch/launch_script.h"
 
 #include "base/exceptions.h"
-#include "core/log.h"
 #include "base/numbers.h"
 #include "base/paths.h"
+#include "core/log.h"
 #include "core/run_settings.h"
 #include "files/temp_area.h"
 #include "launch/application_archive.h"
@@ -78,7 +78,7 @@ LaunchScript::LaunchScript(const String& command, bool capture, bool includeEmbe
 
 void LaunchScript::scriptError(const String& text, const String& message) {
   logMessage("Launch command:", kLogPlain);
-  logMessage(text, kLogPlain);
+  logMessage(revealPaths(text), kLogPlain);
   throw LauncherException("Launch script error: " + message);
 }
 
@@ -110,7 +110,7 @@ String LaunchScript::buildCommand(JvmFile& jvm) {
   std::vector<sys::SavedVariable> previous;
   for (const PendingVariable& variable : pendingVariables_) {
     sys::SavedVariable before(variable.name);
-    if (!sys::setEnvironment(variable.name.cStr(), variable.value)) {
+    if (!sys::setEnvironment(variable.name.cStr(), revealPaths(variable.value))) {
       logMessage("Unable to set the environment variable " + variable.name + ".", kLogWarning);
       continue;
     }
@@ -123,8 +123,10 @@ String LaunchScript::buildCommand(JvmFile& jvm) {
     for (auto value = previous.rbegin(); value != previous.rend(); ++value) value->restore();
     throw;
   }
-  for (const PendingVariable* variable : applied) logMessage(variable->logLine, kLogPlain);
-  return text;
+  for (const PendingVariable* variable : applied) {
+    logMessage(revealPaths(variable->logLine), kLogPlain);
+  }
+  return revealPaths(text);
 }
 
 void LaunchScript::resolve(String& text, char delimiter, uint32_t start, uint32_t& end) {
@@ -160,13 +162,14 @@ void LaunchScript::resolveFunction(String& text, uint32_t start, uint32_t& end) 
 String LaunchScript::callFunction(const String& name, const StringList& arguments,
                                   const String& text) {
   JvmFile& jvm = *currentJvm_;
-  if (name == "TEMP_DIR") return withoutTrailingSeparator(baseTempDir());
+  // Paths of the machine are data: no later pass may read tokens in them.
+  if (name == "TEMP_DIR") return literalPath(withoutTrailingSeparator(baseTempDir()));
   if (name == "APPLICATION_ARCHIVE") {
-    return arguments.count() == 0 ? applicationArchive(payload_)
-                                  : applicationArchive(arguments.at(0));
+    return literalPath(arguments.count() == 0 ? applicationArchive(payload_)
+                                              : applicationArchive(arguments.at(0)));
   }
-  if (name == "LAUNCHER_DIR") return originalLauncherDirectory();
-  if (name == "LAUNCHER_FILE") return launcherFile();
+  if (name == "LAUNCHER_DIR") return literalPath(originalLauncherDirectory());
+  if (name == "LAUNCHER_FILE") return literalPath(launcherFile());
   if (name == "IF_EXISTS") {
     if (jvm.descriptor().value(arguments.at(0), 0).empty()) return String();
     return jvm.expandVariables(arguments.at(1));

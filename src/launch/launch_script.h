@@ -3,7 +3,9 @@
 // The template holds three kinds of tokens, expanded in this order by
 // buildCommand: functions %NAME%(arguments) computed by the launcher,
 // variables @NAME@ from the JVM descriptor, and environment variables
-// #NAME#. A value is scanned again for its own kind of token.
+// #NAME#. A value is scanned again for its own kind of token, except the
+// paths that come from the machine (temporary folders, the launcher's
+// path, the JVM home and the matched-JVM file), which no pass expands.
 #ifndef TW_LAUNCH_LAUNCH_SCRIPT_H_
 #define TW_LAUNCH_LAUNCH_SCRIPT_H_
 

@@ -82,14 +82,86 @@ TEST_F(LaunchScriptTest, WorkedExampleGivesTheCommandToTheByte) {
   ASSERT_EQ(tempDirs().size(), 2u);  // the archive's and the class path archives'
   const String archive = joinPath(String(tempDirs()[0].c_str()), "app.jar");
   EXPECT_EQ(testing_support::readFile(archive), "PK application");
-  const std::string expected =
-      "\"" + home.str() + "/jre\\bin\\java.exe\" -cp \"\";\"" + archive.str() + "\";\"\" " +
-      "-Dtemp.dir=\"" + tempDir().str() + "\" -Dtw.jvm.home=\"" + home.str() +
-      "\" -Dtw.jvm.temp=\"0\" -Dtw.media.home=\"" + archive.str() + "\" -Dtw.launcher.file=\"" +
-      launcher_.str() + "\" -Dtw.jvm.file=\"" + jvmFile.str() + "\" -Dtw.external.home=\"" +
-      scratch_.at("setup").str() + "\"   -Xms20m -Xmx60m  run ";
+  const std::string expected = "\"" + home.str() + "/jre\\bin\\java.exe\" -cp \"" + archive.str() +
+                               "\" " + "-Dtemp.dir=\"" + tempDir().str() + "\" -Dtw.jvm.home=\"" +
+                               home.str() + "\" -Dtw.jvm.temp=\"0\" -Dtw.media.home=\"" +
+                               archive.str() + "\" -Dtw.launcher.file=\"" + launcher_.str() +
+                               "\" -Dtw.jvm.file=\"" + jvmFile.str() + "\" -Dtw.external.home=\"" +
+                               scratch_.at("setup").str() + "\"   -Xms20m -Xmx60m  run ";
   EXPECT_EQ(command.str(), expected);
   EXPECT_TRUE(testing_support::exists(String(tempDirs()[1].c_str())));
+}
+
+// Folder names that the passes would read as tokens: an environment
+// variable " and F", a doubled delimiter, a lone "@" before the next
+// variable, a function "20App".
+const char* const kTokenLikeNames[] = {"C# and F#", "a##b", "x@y", "My%20App%20v2"};
+
+TEST_F(LaunchScriptTest, PathsOfTheMachineAreInsertedAsTheyAre) {
+  sys::setEnvironment(" and F", "INJECTED");
+  useLauncher({{"PK application", kApplicationArchive, 6, "app.jar"},
+               {"PK library", kClasspathArchive, 3, "lib.jar"}},
+              0);
+  for (const char* name : kTokenLikeNames) {
+    // The base temporary directory, the launcher's folder and the JVM home.
+    const String folder = scratch_.makeDir(name);
+    const String home = joinPath(folder, "jre");
+    runSettings.tempDirOption = withTrailingSeparator(folder);
+    runSettings.launcherPath = joinPath(folder, "setup.exe");
+    runSettings.originalLauncherPath = runSettings.launcherPath;
+    ASSERT_TRUE(sys::copyFile(launcher_, runSettings.launcherPath));
+    runSettings.applicationArchivePath = String();
+    tempDirRemovalList.clear();
+    TagFile descriptor;
+    parseTags(descriptor, kExampleDescriptor);
+    MatchedJvm matched(home, descriptor);
+    const String jvmFile = matched.writeJvmFile();
+    TagFile matchedFile(jvmFile);
+    JvmFile jvm(matchedFile);
+
+    const String command = script(kExampleScript)->buildCommand(jvm);
+    ASSERT_EQ(tempDirs().size(), 2u) << name;
+    const std::string archive = joinPath(String(tempDirs()[0].c_str()), "app.jar").str();
+    const std::string library = joinPath(String(tempDirs()[1].c_str()), "lib.jar").str();
+    const std::string expected =
+        "\"" + home.str() + "/jre\\bin\\java.exe\" -cp \"" + archive + "\";\"" + library +
+        "\" -Dtemp.dir=\"" + folder.str() + "\" -Dtw.jvm.home=\"" + home.str() +
+        "\" -Dtw.jvm.temp=\"0\" -Dtw.media.home=\"" + archive + "\" -Dtw.launcher.file=\"" +
+        runSettings.launcherPath.str() + "\" -Dtw.jvm.file=\"" + jvmFile.str() +
+        "\" -Dtw.external.home=\"" + folder.str() + "\"   -Xms20m -Xmx60m  run ";
+    EXPECT_EQ(command.str(), expected) << name;
+  }
+  sys::removeEnvironment(" and F");
+}
+
+TEST_F(LaunchScriptTest, APathOfTheMachineWithADoubleQuoteIsRefused) {
+  if (kWindows) GTEST_SKIP() << "no Windows path holds a double quote";
+  const std::string quoted = "x\" -Dinjected=yes \"y";
+  const String folder = scratch_.makeDir(quoted);
+  const String home = joinPath(folder, "jre");
+  const std::string refusal = " contains a double quote, which cannot be passed on a command line.";
+  struct {
+    const char* command;
+    String path;
+  } cases[] = {
+      {"%TEMP_DIR%()", folder},
+      {"%LAUNCHER_DIR%()", folder},
+      {"%LAUNCHER_FILE%()", joinPath(folder, "setup.exe")},
+      {"@JVM_HOME@", home},
+      {"%SYSTEMPROP%(\"h\", \"@JVM_HOME@\")", home},
+  };
+  // The home as a quoted tag value: each double quote doubled.
+  std::string homeTag = "JVM_HOME: \"";
+  for (char c : home.str()) homeTag += c == '"' ? std::string("\"\"") : std::string(1, c);
+  homeTag += "\"\n";
+  runSettings.tempDirOption = withTrailingSeparator(folder);
+  runSettings.launcherPath = joinPath(folder, "setup.exe");
+  runSettings.originalLauncherPath = runSettings.launcherPath;
+  for (const auto& c : cases) {
+    EXPECT_EQ(failureOf([&] { build(c.command, kExampleDescriptor + homeTag); }),
+              "The path " + c.path.str() + refusal)
+        << c.command;
+  }
 }
 
 TEST_F(LaunchScriptTest, FunctionsVariablesAndEnvironment) {

@@ -100,8 +100,8 @@ bool systemErrorText(uint32_t code, String& text);
 // Fills the inserts %1 ... %99 of a format in the system's message syntax
 // ("%1!s!", "%%", "%n", ...). Every insert is a zero-terminated text. False
 // with the error code when the system cannot format it or the result is empty.
-bool formatMessage(const char* format, std::initializer_list<const char*> inserts,
-                   String& result, uint32_t& error);
+bool formatMessage(const char* format, std::initializer_list<const char*> inserts, String& result,
+                   uint32_t& error);
 
 // Converts 16-bit text (UTF-16) to the ANSI code page: WideCharToMultiByte
 // (CP_ACP) on Windows, where characters the code page lacks become its
@@ -210,6 +210,16 @@ bool isDirectory(const String& path);
 // systems before Vista, is answered unchanged). False (lastError) when the
 // path does not exist or a link in it is broken.
 bool resolveLinks(const String& path, String& resolved);
+
+// The current directory (GetCurrentDirectoryA, getcwd). False (lastError)
+// when it cannot be read.
+bool currentDirectory(String& directory);
+
+// path made absolute from the current directory: GetFullPathNameA for a
+// path without a drive and root ("jdk", "\jdk", "C:jdk"), on Linux the
+// current directory and path joined. An absolute path is kept as it is.
+// False (lastError) when the current directory cannot be read.
+bool fullPathName(const String& path, String& full);
 
 // DeleteFileA, RemoveDirectoryA (empty directories only), CreateDirectoryA
 // with default security, CopyFileA overwriting the destination. False

@@ -7,10 +7,24 @@
 #include "core/message_codes.h"
 #include "core/run_settings.h"
 #include "core/status.h"
+#include "platform/system.h"
 #include "shell/input_file_run.h"
 #include "shell/run_modes.h"
 
 namespace tw {
+
+namespace {
+
+// A relative home is taken from the current directory now: the Java
+// program runs in the launcher's folder, and the home that is checked
+// must be the home that is launched.
+String fromCurrentDirectory(const String& path) {
+  String full;
+  if (path.empty() || !sys::fullPathName(path, full)) return path;
+  return full;
+}
+
+}  // namespace
 
 RunResult runLauncher(const StringList& args, const String& launcher) {
   runSettings.launcherPath = launcher;
@@ -64,7 +78,7 @@ RunResult runDriver(const StringList& args) {
       runSettings.silentMode = true;
       runSettings.passThroughArgs.append(option);
     } else if (option == "-tw:javahome") {
-      if (hasValue) runSettings.userJavaHome = args.at(++i);
+      if (hasValue) runSettings.userJavaHome = fromCurrentDirectory(args.at(++i));
     } else if (option == "-tw:extract") {
       extractEmbeddedFiles();
       uiSetProgress(100);

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "core/log.h"
 #include "core/message_codes.h"
 #include "core/message_text.h"
 #include "core/run_settings.h"
 #include "instructions/variables.h"
 #include "payload/file_layout.h"
+#include "platform/system.h"
 #include "shell/launcher_app.h"
 #include "shell/run_modes.h"
 #include "shell/testing/ui_state.h"
@@ -23,6 +25,17 @@ namespace tw {
 namespace {
 
 const char kMissingOriginal[] = "Missing original launcher file name.";
+
+const bool kWindows = sys::kPathSeparator == '\\';
+// A home that is absolute on the platform of the test.
+const char* const kAbsoluteHome = kWindows ? "C:\\jdk" : "/opt/jdk";
+
+// name below the current directory.
+std::string inCurrentDirectory(const std::string& name) {
+  String directory;
+  EXPECT_TRUE(sys::currentDirectory(directory));
+  return joinPath(directory, String(name.c_str())).str();
+}
 
 StringList listOf(const std::vector<std::string>& items) {
   StringList list;
@@ -112,13 +125,13 @@ TEST_F(DriverTest, SilentSilencesOnlyWhatFollows) {
 
 TEST_F(DriverTest, ValueOptionsStoreTheirSettings) {
   std::string output;
-  EXPECT_EQ(drive({"-tw:tempdir", "D:\\tmp", "-tw:javahome", "C:\\jdk", "-cp:p", "a.jar",
-                   "-cp:a", "b.jar;c.jar", "-tw:orig", "C:\\apps\\setup.exe", "-tw:log",
-                   "run.log", "-tw:version"},
-                  output),
-            0);
+  EXPECT_EQ(
+      drive({"-tw:tempdir", "D:\\tmp", "-tw:javahome", kAbsoluteHome, "-cp:p", "a.jar", "-cp:a",
+             "b.jar;c.jar", "-tw:orig", "C:\\apps\\setup.exe", "-tw:log", "run.log", "-tw:version"},
+            output),
+      0);
   EXPECT_EQ(runSettings.tempDirOption.str(), "D:\\tmp");
-  EXPECT_EQ(runSettings.userJavaHome.str(), "C:\\jdk");
+  EXPECT_EQ(runSettings.userJavaHome.str(), kAbsoluteHome);
   EXPECT_EQ(runSettings.classpathPrepend.str(), "a.jar");
   EXPECT_EQ(runSettings.classpathAppend.str(), "b.jar;c.jar");
   EXPECT_TRUE(runSettings.originalLauncherGiven);
@@ -135,7 +148,7 @@ TEST_F(DriverTest, AValueIsTheNextArgumentWhateverItLooksLike) {
                    "-tw:log", "-tw:in", "-tw:orig", "-silent", "-tw:version"},
                   output),
             0);
-  EXPECT_EQ(runSettings.userJavaHome.str(), "-tw:version");
+  EXPECT_EQ(runSettings.userJavaHome.str(), inCurrentDirectory("-tw:version"));
   EXPECT_EQ(runSettings.tempDirOption.str(), "-tw:silent");
   EXPECT_EQ(runSettings.classpathPrepend.str(), "");
   EXPECT_EQ(runLogPath.str(), "-tw:in");
@@ -150,9 +163,38 @@ TEST_F(DriverTest, RepeatedOptionsKeepTheLaterValue) {
   drive({"-tw:javahome", "A", "-tw:javahome", "B", "-cp:a", "x", "-cp:a", "y", "-tw:version",
          "-tw:version"},
         output);
-  EXPECT_EQ(runSettings.userJavaHome.str(), "B");
+  EXPECT_EQ(runSettings.userJavaHome.str(), inCurrentDirectory("B"));
   EXPECT_EQ(runSettings.classpathAppend.str(), "y");
   EXPECT_EQ(output, "2.52\n2.52\n");
+}
+
+TEST_F(DriverTest, ARelativeJavaHomeIsTakenFromTheCurrentDirectory) {
+  // The Java program runs in the launcher's folder: the home that was
+  // checked must be the one that is launched.
+  struct {
+    std::string given;
+    std::string stored;
+  } cases[] = {
+      {"jdk", inCurrentDirectory("jdk")},
+      // Windows also takes out the "..".
+      {std::string("..") + sys::kPathSeparator + "jdk",
+       kWindows ? joinPath(directoryOf(directoryOf(String(inCurrentDirectory("x").c_str()))), "jdk")
+                      .str()
+                : inCurrentDirectory("../jdk")},
+      {kAbsoluteHome, kAbsoluteHome},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string output;
+    drive({"-tw:javahome", c.given, "-tw:version"}, output);
+    EXPECT_EQ(runSettings.userJavaHome.str(), c.stored) << c.given;
+  }
+  if (kWindows) {
+    // A path from the root of the current drive gets that drive.
+    std::string output;
+    drive({"-tw:javahome", "\\jdk", "-tw:version"}, output);
+    EXPECT_EQ(runSettings.userJavaHome.str(), inCurrentDirectory("").substr(0, 2) + "\\jdk");
+  }
 }
 
 TEST_F(DriverTest, OtherArgumentsReachTheApplicationInOrder) {
@@ -295,8 +337,8 @@ TEST_F(LauncherRunTest, MissingLogValueDoesNotStopTheDefaultRun) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(output, "");  // silent: neither message reaches the console
   std::string logged = readFile(log);
-  EXPECT_EQ(logged.rfind("------------------\nERROR: " + messageForCode(kMessageFileIndex).str(), 0),
-            0u)
+  EXPECT_EQ(
+      logged.rfind("------------------\nERROR: " + messageForCode(kMessageFileIndex).str(), 0), 0u)
       << logged;
 }
 

@@ -209,3 +209,28 @@ def test_copy_on_the_9x_family_writes_wininit(target, tmp_path, before, expected
     assert file_line.lower().endswith("\\twlaunch.exe")
     assert dir_line == file_line.rsplit("\\", 1)[0]
     assert after == expected(b"".join(new))
+
+
+def test_the_copy_deletes_only_itself_whatever_its_folder_is_named(target, tmp_path, request):
+    """cmd reads %WINEDEBUG% in the clean-up batch file as a variable (Wine
+    sets it to -all) unless the batch file escapes it: then it would delete
+    the launcher of another folder and leave itself."""
+    if target.is_wine:
+        request.getfixturevalue("no_wininit")
+        assert target.env.get("WINEDEBUG") == "-all"
+    folder = tmp_path / "p%WINEDEBUG%q"
+    folder.mkdir()
+    copy = target.copy_program("twlaunch", folder, "setup")
+    other = tmp_path / "p-allq"
+    other.mkdir()
+    bystander = target.copy_program("twlaunch", other, "setup")
+    base = tmp_path / "base"
+    base.mkdir()
+
+    result = target.run(copy, ["-tw:orig", target.path(tmp_path / "original.exe"),
+                               "-tw:tempdir", target.path(base)])
+
+    assert result.returncode == target.exit(-1)  # no payload
+    assert wait_until_gone(folder), "the launcher copy is still there"
+    assert wait_for(lambda: temp_entries(base) == []), temp_entries(base)
+    assert bystander.exists()

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -121,6 +122,28 @@ bool resolveLinks(const String& path, String& resolved) {
   if (!real) return false;
   resolved = String(real);
   std::free(real);
+  return true;
+}
+
+bool currentDirectory(String& directory) {
+  std::string buffer(256, '\0');
+  while (!getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return false;
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  directory = String(std::move(buffer));
+  return true;
+}
+
+bool fullPathName(const String& path, String& full) {
+  if (!path.empty() && path[0] == '/') {
+    full = path;
+    return true;
+  }
+  String directory;
+  if (!currentDirectory(directory)) return false;
+  full = withTrailingSeparator(directory) + path;
   return true;
 }
 

@@ -65,6 +65,39 @@ bool passesThroughALink(const String& path) {
 // drive, a network share). GetFinalPathNameByHandleA (Vista and later) is
 // looked up at run time; without it links are left as they are. Its answer
 // begins with \\?\ (or \\?\UNC\ for a share), which is dropped.
+bool currentDirectory(String& directory) {
+  std::vector<char> buffer(MAX_PATH + 1);
+  DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+  if (length >= buffer.size()) {
+    buffer.assign(length + 1, '\0');
+    length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+  }
+  if (length == 0 || length >= buffer.size()) return false;
+  directory = String(buffer.data(), length);
+  return true;
+}
+
+bool fullPathName(const String& path, String& full) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  const bool unc = path.length() >= 2 && separator(path[0]) && separator(path[1]);
+  const bool drive = path.length() >= 3 && path[1] == ':' && separator(path[2]);
+  if (unc || drive) {
+    full = path;
+    return true;
+  }
+  std::vector<char> buffer(MAX_PATH + 1);
+  DWORD length =
+      GetFullPathNameA(path.cStr(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+  if (length >= buffer.size()) {
+    buffer.assign(length + 1, '\0');
+    length =
+        GetFullPathNameA(path.cStr(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+  }
+  if (length == 0 || length >= buffer.size()) return false;
+  full = String(buffer.data(), length);
+  return true;
+}
+
 bool resolveLinks(const String& path, String& resolved) {
   if (GetFileAttributesA(path.cStr()) == INVALID_FILE_ATTRIBUTES) return false;
   if (!passesThroughALink(path)) {
