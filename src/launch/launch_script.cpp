@@ -1,9 +1,9 @@
 #include "launch/launch_script.h"
 
 #include "base/exceptions.h"
-#include "core/log.h"
 #include "base/numbers.h"
 #include "base/paths.h"
+#include "core/log.h"
 #include "core/run_settings.h"
 #include "files/temp_area.h"
 #include "launch/application_archive.h"
@@ -45,11 +45,6 @@ const Function* findFunction(const String& name) {
     if (name == function.name) return &function;
   }
   return nullptr;
-}
-
-String withoutTrailingSeparator(String path) {
-  if (!path.empty() && path[path.length() - 1] == kPathSeparator) path.erase(path.length() - 1);
-  return path;
 }
 
 }  // namespace
@@ -160,7 +155,7 @@ void LaunchScript::resolveFunction(String& text, uint32_t start, uint32_t& end) 
 String LaunchScript::callFunction(const String& name, const StringList& arguments,
                                   const String& text) {
   JvmFile& jvm = *currentJvm_;
-  if (name == "TEMP_DIR") return withoutTrailingSeparator(baseTempDir());
+  if (name == "TEMP_DIR") return withoutTrailingSeparators(baseTempDir());
   if (name == "APPLICATION_ARCHIVE") {
     return arguments.count() == 0 ? applicationArchive(payload_)
                                   : applicationArchive(arguments.at(0));
