@@ -1,5 +1,5 @@
 // The answers of SEARCH, SEARCH_ALL and VERIFY_JVM on standard output, with
-// the Java stand-in as the JVM (see discovery/search_test_support.h).
+// the Java stand-in as the JVM (see discovery/testing/search_support.h).
 #include "commands/search_actions.h"
 
 #include <gtest/gtest.h>

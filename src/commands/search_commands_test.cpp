@@ -1,5 +1,5 @@
 // FIND_JVM and VERIFY with the Java stand-in as the JVM (see
-// discovery/search_test_support.h).
+// discovery/testing/search_support.h).
 #include "commands/search_commands.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -340,6 +341,50 @@ TEST_F(SearchOrderTest, AMachineWithoutDrivesEndsThePathHintSearch) {
   const std::string failure = testing_support::failureOf([&] { find(); });
   EXPECT_EQ(failure, "No drives found on this system.");
   EXPECT_TRUE(check_.tried.empty());
+}
+
+// What the machine cannot answer is a warning naming the place, and the
+// search goes on with the next hint.
+TEST_F(SearchOrderTest, PlacesTheMachineCannotListAreWarningsAndTheSearchGoesOn) {
+  const std::string sep = kSeparator;
+  const std::string later = "T " + onDrive("later").str();
+  const struct {
+    const char* name;
+    std::function<void(FakeMachine&)> setUp;
+    std::string hint;
+    std::string warning;
+  } cases[] = {
+      {"subkeys",
+       [](FakeMachine& machine) {
+         machine.failSubkeys(kLocalMachine, kDefaultView, "SOFTWARE\\JDK", sys::kErrorAccessDenied);
+       },
+       "PLATFORM_HINT: \\HKEY_LOCAL_MACHINE\\SOFTWARE\\JDK\\*\\JavaHome\n",
+       "WARNING: Unable to list the subkeys of SOFTWARE\\JDK for platform hint "},
+      {"folder",
+       [](FakeMachine& machine) { machine.failPath(onDrive("Java"), sys::kErrorAccessDenied); },
+       "PATH_HINT: " + sep + "Java" + sep + "jdk-*\n",
+       "WARNING: Unable to list " + onDrive("Java").str() + sep + " for path hint "},
+      {"listing",
+       [](FakeMachine& machine) {
+         machine.addDirectory(onDrive("Java/jdk-1"));
+         machine.failListingAfterEntries(onDrive("Java"), sys::kErrorAccessDenied);
+       },
+       "PATH_HINT: " + sep + "Java" + sep + "jdk-*\n",
+       "WARNING: Unable to list " + onDrive("Java").str() + sep + " for path hint "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetMachine();
+    c.setUp(fake_);
+    check_ = RecordingCheck();
+    testing_support::RunLogCapture log;
+    newSearch();
+    add("DESC: T\nSEARCH_PLATFORM_PATHS: 0\n" + c.hint);
+    add("DESC: T\nPATH_HINT: " + sep + "later\n");
+    find();
+    EXPECT_EQ(check_.tried, Tried{later});
+    EXPECT_NE(log.text().find(c.warning), std::string::npos) << log.text();
+  }
 }
 
 TEST_F(SearchOrderTest, AJavaOnPathThatIsABrokenLinkIsAWarningAndNoCandidate) {
