@@ -76,7 +76,7 @@ int scan() {
   tw::StringList names;
   names.append("bin/java");
   tw::StringList roots;
-  tw::fixedDriveRoots(roots);
+  tw::fixedDriveRoots(tw::realMachine(), roots);
   CountingListener listener;
   tw::DiskScanner scanner(names, "/nonexistent-temp", listener);
   for (int32_t i = 0; i < roots.count(); ++i) scanner.walk(roots.at(i) + "/");

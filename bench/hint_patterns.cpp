@@ -55,8 +55,8 @@ int main() {
     const fs::path folder = makeFolder(root, entries);
     const tw::String prefix((folder.string() + "/").c_str());
     size_t matches = 0;
-    const double hint =
-        bestMilliseconds([&] { matches = tw::expandPathHint(prefix, "jdk-*", "jdk-*").size(); });
+    const double hint = bestMilliseconds(
+        [&] { matches = tw::expandPathHint(tw::realMachine(), prefix, "jdk-*", "jdk-*").size(); });
     std::printf("%10d %12zu %10.2f\n", entries, matches, hint);
   }
   std::vector<tw::String> names;

@@ -9,6 +9,12 @@ String withTrailingSeparator(const String& directory) {
   return directory + String(1, kPathSeparator);
 }
 
+String withoutTrailingSeparators(const String& path) {
+  uint32_t end = path.length();
+  while (end > 1 && path[end - 1] == kPathSeparator) --end;
+  return path.substr(0, end);
+}
+
 String joinPath(const String& directory, const String& name) {
   return withTrailingSeparator(directory) + name;
 }

@@ -17,6 +17,10 @@ inline constexpr char kPathSeparator = '/';
 // ends with one.
 String withTrailingSeparator(const String& directory);
 
+// path without the separators at its end; a path of nothing but
+// separators keeps its first one (the root "/" stays itself).
+String withoutTrailingSeparators(const String& path);
+
 // directory, a separator where needed, and name; an empty directory gives
 // name alone (a path relative to the current directory).
 String joinPath(const String& directory, const String& name);

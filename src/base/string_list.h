@@ -31,6 +31,10 @@ class StringList : public OwningList<String> {
   const String& last() const { return at(count() - 1); }
 };
 
+// The pieces of text between separators, in order and empty ones
+// included: "a;;b" gives "a", "", "b"; an empty text gives one empty piece.
+StringList splitAt(const String& text, char separator);
+
 }  // namespace tw
 
 #endif  // TW_BASE_STRING_LIST_H_

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/numbers.h"
 
@@ -53,15 +54,40 @@ TEST(OwningListTest, RemovingAndDestroyingDeleteElements) {
   EXPECT_EQ(deaths, 3);
 }
 
+TEST(SplitAtTest, EveryPieceBetweenSeparatorsIncludingEmptyOnes) {
+  const struct {
+    const char* text;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"", {""}},
+      {"a", {"a"}},
+      {"a;b", {"a", "b"}},
+      {"a;;b", {"a", "", "b"}},
+      {";a;", {"", "a", ""}},
+      {";", {"", ""}},
+  };
+  for (const auto& c : cases) {
+    const StringList pieces = splitAt(c.text, ';');
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < pieces.count(); ++i) texts.push_back(pieces.at(i).str());
+    EXPECT_EQ(texts, c.pieces) << c.text;
+  }
+}
+
 TEST(NumberParsingTest, ScansLikeDecimalFormats) {
   struct {
     const char* text;
     bool read;
     int32_t value;
   } longs[] = {
-      {"  42abc", true, 42},      {"x", false, 0},   {"", false, 0},
-      {"-17", true, -17},         {"+5", true, 5},   {"\t\n 9", true, 9},
-      {"- 3", false, 0},          {"99999999999", true, 2147483647},
+      {"  42abc", true, 42},
+      {"x", false, 0},
+      {"", false, 0},
+      {"-17", true, -17},
+      {"+5", true, 5},
+      {"\t\n 9", true, 9},
+      {"- 3", false, 0},
+      {"99999999999", true, 2147483647},
       {"-99999999999", true, -2147483647 - 1},
   };
   for (const auto& c : longs) {

@@ -5,7 +5,7 @@
 
 #include "commands/embedded_launcher.h"
 #include "commands/jvm_installation.h"
-#include "commands/jvm_lookup.h"
+#include "commands/search_commands.h"
 #include "core/log.h"
 #include "core/run_settings.h"
 #include "core/status.h"

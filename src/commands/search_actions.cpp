@@ -1,11 +1,11 @@
 #include "commands/search_actions.h"
 
-#include "commands/action_output.h"
-#include "commands/jvm_lookup.h"
 #include "base/exceptions.h"
+#include "base/owning_list.h"
+#include "commands/action_output.h"
+#include "commands/search_commands.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "base/owning_list.h"
 #include "core/status.h"
 #include "files/temp_area.h"
 #include "instructions/variables.h"
@@ -32,12 +32,7 @@ void searchAction(JvmSearch& search, bool showProgress, bool showFailMessage) {
 
 void searchAllAction(JvmSearch& search, bool showProgress, bool showFailMessage) {
   logMessage("Finding all matching JVMs", kLogPlain);
-  if (showProgress) {
-    uiShowPhase(kPhaseSearching);
-    uiShowProgress();
-  } else {
-    uiHideProgress(0);
-  }
+  showSearchPhase(showProgress);
   try {
     OwningList<MatchedJvm> results;
     search.findAll(results);

@@ -1,5 +1,7 @@
-// The search and verify actions of input files, which answer on standard
-// output, one item a line, for the Java program that asked.
+// The search actions: what an input file asks of the JVM search (SEARCH,
+// SEARCH_ALL, VERIFY_JVM), answered on standard output, one item a line,
+// for the Java program that asked. They share the work of the search
+// commands (search_commands.h).
 #ifndef TW_COMMANDS_SEARCH_ACTIONS_H_
 #define TW_COMMANDS_SEARCH_ACTIONS_H_
 

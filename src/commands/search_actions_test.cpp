@@ -1,10 +1,11 @@
 // The answers of SEARCH, SEARCH_ALL and VERIFY_JVM on standard output, with
-// the Java stand-in as the JVM (see discovery/search_test_support.h).
+// the Java stand-in as the JVM (see discovery/testing/search_support.h).
 #include "commands/search_actions.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "core/message_codes.h"
 #include "files/removal.h"
 #include "files/temp_area.h"
-#include "platform/test_hooks.h"
 
 namespace tw {
 namespace {
@@ -64,15 +64,41 @@ TEST_F(SearchActionsTest, SearchWithoutAMatchAnswersZeroAndAFailureNothing) {
     SCOPED_TRACE(c.descriptor);
     searchDescriptor(c.descriptor);
     EXPECT_EQ(answerOf([&] { searchAction(*search_, false, false); }), c.answer);
-    search_ = std::make_unique<JvmSearch>(payload_.get());
+    search_ = std::make_unique<JvmSearch>(payload_.get(), machine_);
     search_->setVerifier("\"x\"", "\"Verify\"");
   }
 }
 
+// A check that fails in a way the search does not know.
+class FailingCheck : public CandidateCheck {
+ public:
+  explicit FailingCheck(bool standard) : standard_(standard) {}
+  std::unique_ptr<MatchedJvm> check(JvmFile&, const String&) override {
+    if (standard_) throw std::runtime_error("out of handles");
+    throw 42;
+  }
+
+ private:
+  bool standard_;
+};
+
+TEST_F(SearchActionsTest, AnUnexpectedFailureOfTheSearchIsLoggedAndAnswersNothing) {
+  for (bool standard : {true, false}) {
+    SCOPED_TRACE(standard);
+    testing_support::RunLogCapture log;
+    FailingCheck failing(standard);
+    search_ = std::make_unique<JvmSearch>(payload_.get(), machine_, failing);
+    searchDescriptor("DESC: Test JVM\n");
+    runSettings.userJavaHome = scratch_.at("user");
+    EXPECT_EQ(answerOf([&] { searchAction(*search_, false, false); }), std::vector<std::string>{});
+    EXPECT_NE(log.text().find("ERROR: Unexpected failure in search.\n"), std::string::npos)
+        << log.text();
+    search_.reset();
+  }
+}
+
 TEST_F(SearchActionsTest, SearchAllAnswersEveryHomeWithItsOwnFile) {
-  sys::test_hooks::TestDrives drives;
-  const String root = drives.add(makeDirs("c"));
-  ASSERT_FALSE(root.empty());
+  const String root = testDrive("c");
   standinHome("c/one/jre");
   standinHome("c/two/jre");
   standinHome("c/three/jre", kOtherJvm);
@@ -97,8 +123,7 @@ TEST_F(SearchActionsTest, SearchAllAnswersEveryHomeWithItsOwnFile) {
 
 TEST_F(SearchActionsTest, AFailingSearchAllAnswersZeroAndSaysWhy) {
   // The scan stays out of the base temporary directory, which is missing.
-  sys::test_hooks::TestDrives drives;
-  ASSERT_FALSE(drives.add(makeDirs("c")).empty());
+  testDrive("c");
   runSettings.tempDirOption = scratch_.at("missing");
   const std::string reason = failureOf([] { baseTempDir(); });
   const std::string text = messageForCode(kMessageSearchAll).str() + reason;

@@ -25,6 +25,27 @@ struct VerifierSettings {
 std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
                                            const VerifierSettings& verifier);
 
+// The check a search puts each candidate home through. The search holds
+// one that verifies (below); its unit tests put one in its place that
+// records the candidates and accepts the homes it is told to.
+class CandidateCheck {
+ public:
+  virtual ~CandidateCheck() = default;
+  virtual std::unique_ptr<MatchedJvm> check(JvmFile& jvm, const String& home) = 0;
+};
+
+// checkCandidate with the verifier a search holds (which must outlive it).
+class VerifyingCheck : public CandidateCheck {
+ public:
+  explicit VerifyingCheck(const VerifierSettings& verifier) : verifier_(verifier) {}
+  std::unique_ptr<MatchedJvm> check(JvmFile& jvm, const String& home) override {
+    return checkCandidate(jvm, home, verifier_);
+  }
+
+ private:
+  const VerifierSettings& verifier_;
+};
+
 // Whether the descriptor says what a JVM must report: a descriptor without
 // JVM_PROPERTIES is logged as a warning and cannot be matched by a search
 // of its own places.

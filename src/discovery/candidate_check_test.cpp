@@ -63,7 +63,9 @@ TEST_F(CandidateCheckTest, AJvmThatReportsOtherPropertiesIsRejectedButRecordedAs
   EXPECT_EQ(check(tags, home), nullptr);
   EXPECT_FALSE(logHas("Found matching JVM"));
   EXPECT_EQ(tags.value("JVM_HOME").str(), home.str());
-  EXPECT_GE(status_.steps, 6);  // the verification's steps, and the output's
+  // The verification's six, and one for the stand-in's answer, which it
+  // writes in one piece as it ends.
+  EXPECT_EQ(status_.steps, 7);
 }
 
 TEST_F(CandidateCheckTest, TheDetailLineShowsTheDescriptorAndIsPutBack) {

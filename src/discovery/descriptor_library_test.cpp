@@ -15,6 +15,7 @@
 #include "discovery/verifier_protocol.h"
 #include "discovery/version_order.h"
 #include "platform/test_hooks.h"
+#include "platform/testing/test_registry.h"
 
 namespace tw {
 namespace {
@@ -36,28 +37,54 @@ struct Family {
 const Family kFamilies[] = {
     {"adoptium.jvm",
      {{"java.vendor", "Eclipse Adoptium"}, {"java.version", "17"}},
-     true, "Program Files/Eclipse Adoptium/jdk-17.0.9.9-hotspot",
-     "Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI", "Path"},
-    {"microsoft.jvm", {{"java.vendor", "Microsoft"}, {"java.version", "21"}}, true,
-     "Program Files/Microsoft/jdk-21.0.1.12-hotspot", "Microsoft\\JDK\\21.0.1.12\\hotspot\\MSI",
+     true,
+     "Program Files/Eclipse Adoptium/jdk-17.0.9.9-hotspot",
+     "Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI",
      "Path"},
-    {"zulu.jvm", {{"java.vendor", "Azul Systems, Inc."}, {"java.version", "17"}},
-     true, "Program Files/Zulu/zulu-17", "Azul Systems\\Zulu\\zulu-17", "InstallationPath"},
-    {"corretto.jvm", {{"java.vendor", "Amazon.com Inc."}, {"java.version", "11"}},
-     true, "Program Files/Amazon Corretto/jdk11.0.21_9", "JavaSoft\\JDK\\11.0.21_9", "JavaHome"},
-    {"liberica.jvm", {{"java.vendor", "BellSoft"}, {"java.version", "1.8"}}, true,
-     "Program Files/BellSoft/LibericaJDK-8", "BellSoft\\Liberica\\jdk-8", "InstallationPath"},
-    {"oracle.jvm", {{"java.vendor", "Oracle Corporation"}, {"java.version", "21"}},
-     true, "Program Files/Java/jdk-21", "JavaSoft\\JDK\\21", "JavaHome"},
+    {"microsoft.jvm",
+     {{"java.vendor", "Microsoft"}, {"java.version", "21"}},
+     true,
+     "Program Files/Microsoft/jdk-21.0.1.12-hotspot",
+     "Microsoft\\JDK\\21.0.1.12\\hotspot\\MSI",
+     "Path"},
+    {"zulu.jvm",
+     {{"java.vendor", "Azul Systems, Inc."}, {"java.version", "17"}},
+     true,
+     "Program Files/Zulu/zulu-17",
+     "Azul Systems\\Zulu\\zulu-17",
+     "InstallationPath"},
+    {"corretto.jvm",
+     {{"java.vendor", "Amazon.com Inc."}, {"java.version", "11"}},
+     true,
+     "Program Files/Amazon Corretto/jdk11.0.21_9",
+     "JavaSoft\\JDK\\11.0.21_9",
+     "JavaHome"},
+    {"liberica.jvm",
+     {{"java.vendor", "BellSoft"}, {"java.version", "1.8"}},
+     true,
+     "Program Files/BellSoft/LibericaJDK-8",
+     "BellSoft\\Liberica\\jdk-8",
+     "InstallationPath"},
+    {"oracle.jvm",
+     {{"java.vendor", "Oracle Corporation"}, {"java.version", "21"}},
+     true,
+     "Program Files/Java/jdk-21",
+     "JavaSoft\\JDK\\21",
+     "JavaHome"},
     {"oracle-legacy.jvm",
-     {{"java.vendor", "Oracle Corporation"}, {"java.version", "1.8"}}, true,
-     "Program Files (x86)/Java/jre1.8.0_391", "JavaSoft\\Java Runtime Environment\\1.8",
+     {{"java.vendor", "Oracle Corporation"}, {"java.version", "1.8"}},
+     true,
+     "Program Files (x86)/Java/jre1.8.0_391",
+     "JavaSoft\\Java Runtime Environment\\1.8",
      "JavaHome"},
     {"linux.jvm",
      {{"java.vm.name", "OpenJDK 64-Bit Server VM"},
       {"java.vendor", "Debian"},
       {"java.version", "17"}},
-     false, "usr/lib/jvm/java-17-openjdk-amd64", nullptr, nullptr},
+     false,
+     "usr/lib/jvm/java-17-openjdk-amd64",
+     nullptr,
+     nullptr},
 };
 
 String libraryFile(const char* name) {
@@ -92,8 +119,8 @@ TEST(DescriptorLibraryTest, EveryDescriptorParsesAndNamesItsSource) {
   std::vector<std::string> listed;
   sys::DirectoryListing listing;
   sys::DirectoryEntry entry;
-  ASSERT_TRUE(listing.open(besideTests("descriptors") + String(1, sys::kPathSeparator) + "*",
-                           entry));
+  ASSERT_TRUE(
+      listing.open(besideTests("descriptors") + String(1, sys::kPathSeparator) + "*", entry));
   do {
     if (!isDotEntry(entry.name)) listed.push_back(entry.name.str());
   } while (listing.next(entry));
@@ -161,8 +188,9 @@ class DescriptorLibrarySearchTest : public testing_support::SearchTest {
     return *loaded_.back();
   }
 
-  std::vector<std::string> find(TagFile& descriptor) {
-    search_ = std::make_unique<JvmSearch>(payload_.get());
+  std::vector<std::string> find(TagFile& descriptor) { return find(descriptor, machine_); }
+  std::vector<std::string> find(TagFile& descriptor, Machine& machine) {
+    search_ = std::make_unique<JvmSearch>(payload_.get(), machine);
     search_->setVerifier("\"" + besideTests("Verify.jar") + "\"", "\"Verify\"");
     search_->addDescriptor(descriptor);
     OwningList<MatchedJvm> results;
@@ -177,10 +205,9 @@ TEST_F(DescriptorLibrarySearchTest, EachFindsItsFamilyInTheDefaultFolder) {
   for (const Family& family : kFamilies) {
     if (family.windows != kWindows) continue;
     SCOPED_TRACE(family.file);
-    sys::test_hooks::TestDrives drives;
+    testing_support::MachineWithTestDrives drives;
     const std::string drive = std::string("drive-") + family.file;
-    const String root = drives.add(makeDirs(drive));
-    ASSERT_FALSE(root.empty());
+    const String root = drives.addDrive(makeDirs(drive));
     standinHome(drive + "/" + family.folder, propertiesFile(family.reported));
     standinHome(drive + "/" + family.folder + "-older",
                 propertiesFile({{"java.vendor", "Someone Else"}}));
@@ -188,7 +215,7 @@ TEST_F(DescriptorLibrarySearchTest, EachFindsItsFamilyInTheDefaultFolder) {
     descriptor.removeTag("PLATFORM_HINT");  // the registry is the next test's
     std::string expected = root.str() + testing_support::kSeparator + family.folder;
     std::replace(expected.begin(), expected.end(), '/', sys::kPathSeparator);
-    EXPECT_EQ(find(descriptor), std::vector<std::string>{expected}) << log_.text();
+    EXPECT_EQ(find(descriptor, drives), std::vector<std::string>{expected}) << log_.text();
   }
 }
 
@@ -200,17 +227,17 @@ TEST_F(DescriptorLibrarySearchTest, EachFindsItsFamilyThroughItsRegistryKey) {
   for (const Family& family : kFamilies) {
     if (!family.windows) continue;
     SCOPED_TRACE(family.file);
-    sys::test_hooks::TestRegistry registry;
-    const String home = standinHome(std::string("registered/") + family.file,
-                                    propertiesFile(family.reported));
+    testing_support::TestRegistry registry;
+    const String home =
+        standinHome(std::string("registered/") + family.file, propertiesFile(family.reported));
     ASSERT_TRUE(registry.setText(family.key, family.value, home + "\\"));  // as MSI writes it
     TagFile& descriptor = load(family.file);
     std::vector<String> hints;
     for (int32_t i = 0; i < descriptor.valueCount("PLATFORM_HINT"); ++i) {
       std::string hint = descriptor.value("PLATFORM_HINT", static_cast<uint32_t>(i)).str();
       if (hint.rfind(machine, 0) != 0) continue;
-      hints.push_back(String("\\" + registry.hintPrefix().str() + "\\" +
-                             hint.substr(machine.size())));
+      hints.push_back(
+          String("\\" + registry.hintPrefix().str() + "\\" + hint.substr(machine.size())));
     }
     ASSERT_FALSE(hints.empty());
     descriptor.removeTag("PLATFORM_HINT");

@@ -2,7 +2,6 @@
 
 #include "base/exceptions.h"
 #include "core/message_text.h"
-#include "platform/system.h"
 
 namespace tw {
 
@@ -10,8 +9,8 @@ namespace {
 constexpr uint32_t kTextNoDrives = 17;
 }  // namespace
 
-void fixedDriveRoots(StringList& roots) {
-  if (!sys::fixedDriveRoots(roots)) throw LauncherException(loadText(kTextNoDrives));
+void fixedDriveRoots(Machine& machine, StringList& roots) {
+  if (!machine.fixedDriveRoots(roots)) throw LauncherException(loadText(kTextNoDrives));
 }
 
 }  // namespace tw

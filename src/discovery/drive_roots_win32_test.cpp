@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "base/exceptions.h"
-#include "core/message_text.h"
 #include "core/testing/scratch_directory.h"
 #include "discovery/drive_roots.h"
 #include "platform/system.h"
@@ -20,7 +18,7 @@ using testing_support::ScratchDirectory;
 
 TEST(DriveRootsWin32Test, TheSystemDriveIsAFixedDriveWrittenWithoutItsBackslash) {
   StringList roots;
-  fixedDriveRoots(roots);
+  fixedDriveRoots(realMachine(), roots);
   String windows = windowsDirectory();
   ASSERT_GE(windows.length(), 2u);
   bool systemDriveListed = false;
@@ -31,36 +29,6 @@ TEST(DriveRootsWin32Test, TheSystemDriveIsAFixedDriveWrittenWithoutItsBackslash)
     if ((root[0] | 0x20) == (windows[0] | 0x20)) systemDriveListed = true;
   }
   EXPECT_TRUE(systemDriveListed) << windows.str();
-}
-
-TEST(DriveRootsWin32Test, TestDrivesAreTheOnlyDrivesWhileTheyLive) {
-  ScratchDirectory scratch;
-  {
-    test_hooks::TestDrives drives;
-    // As if the system listed no drive at all.
-    StringList none;
-    try {
-      fixedDriveRoots(none);
-      ADD_FAILURE() << "no exception without drives";
-    } catch (const LauncherException& failure) {
-      EXPECT_EQ(failure.message().str(), "No drives found on this system.");
-    }
-    EXPECT_EQ(none.count(), 0);
-    String first = drives.add(scratch.makeDir("one"));
-    String second = drives.add(scratch.makeDir("two"));
-    ASSERT_FALSE(first.empty());
-    ASSERT_FALSE(second.empty());
-    scratch.makeFile("two/marker");
-    EXPECT_TRUE(testing_support::exists(second + "\\marker"));
-    StringList roots;
-    fixedDriveRoots(roots);
-    ASSERT_EQ(roots.count(), 2);
-    EXPECT_EQ(roots.at(0).str(), first.str());
-    EXPECT_EQ(roots.at(1).str(), second.str());
-  }
-  StringList roots;
-  fixedDriveRoots(roots);
-  EXPECT_GE(roots.count(), 1);
 }
 
 TEST(DriveRootsWin32Test, ScansStayOutOfDirectoryLinks) {

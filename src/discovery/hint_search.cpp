@@ -1,7 +1,7 @@
 #include "discovery/hint_search.h"
 
-#include "core/log.h"
 #include "base/paths.h"
+#include "core/log.h"
 #include "core/run_settings.h"
 #include "discovery/drive_roots.h"
 #include "discovery/path_hint.h"
@@ -31,21 +31,21 @@ void takeAlong(MatchedJvm& found) {
 }
 
 std::unique_ptr<MatchedJvm> searchBesideLauncher(JvmFile& jvm, const String& hint,
-                                                 const VerifierSettings& verifier) {
+                                                 const SearchTools& tools) {
   const String directory = withTrailingSeparator(originalLauncherDirectory());
   if (!hasPathPattern(hint)) {
     const String candidate = directory + hint;
     logMessage("Check path hint Relative " + candidate, kLogPlain);
-    std::unique_ptr<MatchedJvm> found = checkCandidate(jvm, candidate, verifier);
+    std::unique_ptr<MatchedJvm> found = tools.check.check(jvm, candidate);
     if (found) takeAlong(*found);
     return found;
   }
-  const std::vector<String> candidates = expandPathHint(directory, hint, hint);
+  const std::vector<String> candidates = expandPathHint(tools.machine, directory, hint, hint);
   if (candidates.empty())
     logMessage("No folder matches path hint Relative " + directory + hint, kLogPlain);
   for (const String& candidate : candidates) {
     logMessage("Check path hint Relative " + candidate, kLogPlain);
-    std::unique_ptr<MatchedJvm> found = checkCandidate(jvm, candidate, verifier);
+    std::unique_ptr<MatchedJvm> found = tools.check.check(jvm, candidate);
     if (found) {
       takeAlong(*found);
       return found;
@@ -55,22 +55,21 @@ std::unique_ptr<MatchedJvm> searchBesideLauncher(JvmFile& jvm, const String& hin
 }
 
 std::unique_ptr<MatchedJvm> searchOnEveryDrive(JvmFile& jvm, const String& hint,
-                                               const StringList& roots,
-                                               const VerifierSettings& verifier) {
+                                               const StringList& roots, const SearchTools& tools) {
   std::unique_ptr<MatchedJvm> found;
   const String relative = hint.substr(1);
   for (int32_t i = 0; i < roots.count() && !found; ++i) {
     const String root = String(roots.at(i)).append(kPathSeparator);
     if (!hasPathPattern(hint)) {
       logMessage("Checking path hint " + root + relative, kLogPlain);
-      found = checkCandidate(jvm, root + relative, verifier);
+      found = tools.check.check(jvm, root + relative);
       continue;
     }
-    const std::vector<String> candidates = expandPathHint(root, relative, hint);
+    const std::vector<String> candidates = expandPathHint(tools.machine, root, relative, hint);
     if (candidates.empty()) logMessage("No folder matches path hint " + root + relative, kLogPlain);
     for (size_t c = 0; c < candidates.size() && !found; ++c) {
       logMessage("Checking path hint " + candidates[c], kLogPlain);
-      found = checkCandidate(jvm, candidates[c], verifier);
+      found = tools.check.check(jvm, candidates[c]);
     }
   }
   return found;
@@ -90,50 +89,50 @@ const char* viewName(sys::RegistryView view) {
 
 }  // namespace
 
-std::unique_ptr<MatchedJvm> searchPlatformHints(JvmFile& jvm, const VerifierSettings& verifier) {
+std::unique_ptr<MatchedJvm> searchPlatformHints(JvmFile& jvm, const SearchTools& tools) {
   if (!hasVerifiableProperties(jvm)) return nullptr;
   logMessage("Searching for " + descriptionOf(jvm) + " using platform hints", kLogPlain);
   const TagFile& descriptor = jvm.descriptor();
   std::unique_ptr<MatchedJvm> found;
-  TriedHomes tried;
+  TriedHomes tried(tools.machine.namesIgnoreCase());
   const int32_t hints = descriptor.valueCount("PLATFORM_HINT");
   for (int32_t i = 0; i < hints && !found; ++i) {
     const String hint = descriptor.value("PLATFORM_HINT", static_cast<uint32_t>(i));
     if (hint.empty()) continue;
     std::vector<ResolvedHome> homes;
-    resolvePlatformHint(hint, homes);
+    resolvePlatformHint(tools.machine, hint, homes);
     for (size_t h = 0; h < homes.size() && !found; ++h) {
       const ResolvedHome& resolved = homes[h];
       if (!tried.firstTime(resolved.home)) continue;
       logMessage("Checking JVM at " + resolved.home + " which was resolved from platform hint " +
                      resolved.location + viewName(resolved.view),
                  kLogPlain);
-      found = checkCandidate(jvm, resolved.home, verifier);
+      found = tools.check.check(jvm, resolved.home);
     }
   }
   return found;
 }
 
-std::unique_ptr<MatchedJvm> searchPathHints(JvmFile& jvm, const VerifierSettings& verifier) {
+std::unique_ptr<MatchedJvm> searchPathHints(JvmFile& jvm, const SearchTools& tools) {
   if (!hasVerifiableProperties(jvm)) return nullptr;
   logMessage("Searching for " + descriptionOf(jvm) + " using path hints", kLogPlain);
   StringList roots;
-  fixedDriveRoots(roots);
+  fixedDriveRoots(tools.machine, roots);
   const TagFile& descriptor = jvm.descriptor();
   std::unique_ptr<MatchedJvm> found;
   const int32_t hints = descriptor.valueCount("PATH_HINT");
   for (int32_t i = 0; i < hints && !found; ++i) {
     const String hint = descriptor.value("PATH_HINT", static_cast<uint32_t>(i));
     if (!hint.empty() && hint[0] == kPathSeparator) {
-      found = searchOnEveryDrive(jvm, hint, roots, verifier);
+      found = searchOnEveryDrive(jvm, hint, roots, tools);
     } else {
-      found = searchBesideLauncher(jvm, hint, verifier);
+      found = searchBesideLauncher(jvm, hint, tools);
     }
   }
   return found;
 }
 
-std::unique_ptr<MatchedJvm> searchPlatformPaths(JvmFile& jvm, const VerifierSettings& verifier) {
+std::unique_ptr<MatchedJvm> searchPlatformPaths(JvmFile& jvm, const SearchTools& tools) {
   if (!hasVerifiableProperties(jvm)) return nullptr;
   if (!jvm.descriptor().boolValue(kSearchPlatformPathsTag, true)) {
     logMessage("Not searching for " + descriptionOf(jvm) + " through JAVA_HOME and PATH (" +
@@ -144,11 +143,11 @@ std::unique_ptr<MatchedJvm> searchPlatformPaths(JvmFile& jvm, const VerifierSett
   logMessage("Searching for " + descriptionOf(jvm) + " using platform specific JVM Path hints",
              kLogPlain);
   std::unique_ptr<MatchedJvm> found;
-  for (const KnownJava& known : knownJavaHomes()) {
+  for (const KnownJava& known : knownJavaHomes(tools.machine)) {
     logMessage("Checking JVM at " + known.home + " which was found through " +
                    (known.origin == "JAVA_HOME" ? known.origin : "the PATH entry " + known.origin),
                kLogPlain);
-    found = checkCandidate(jvm, known.home, verifier);
+    found = tools.check.check(jvm, known.home);
     if (found) break;
   }
   return found;

@@ -1,8 +1,8 @@
 // The hint search for the JVMs users have today: patterns in path and
 // registry hints, the JVMs that JAVA_HOME and PATH lead to, and old
 // descriptors that find what they always found. With the Java stand-in,
-// on test drives (drive letters under Windows, TW_DRIVE_ROOTS directories
-// on Linux).
+// on test drives (scratch directories that the test machine lists as its
+// drives).
 #include "discovery/hint_search.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "discovery/testing/search_support.h"
 #include "platform/test_hooks.h"
+#include "platform/testing/test_registry.h"
 
 namespace tw {
 namespace {
@@ -27,7 +28,7 @@ class HintSearchTest : public testing_support::SearchTest {
  protected:
   // A new search, for the next case of a table.
   void restart() {
-    search_ = std::make_unique<JvmSearch>(payload_.get());
+    search_ = std::make_unique<JvmSearch>(payload_.get(), machine_);
     search_->setVerifier("\"" + testing_support::besideTests("Verify.jar") + "\"", "\"Verify\"");
     runSettings.userJavaHome = String();
   }
@@ -55,9 +56,7 @@ class HintSearchTest : public testing_support::SearchTest {
 };
 
 TEST_F(HintSearchTest, APathPatternTriesTheNewestMatchingFolderFirst) {
-  sys::test_hooks::TestDrives drives;
-  const String root = drives.add(makeDirs("c"));
-  ASSERT_FALSE(root.empty());
+  const String root = testDrive("c");
   standinHome("c/Java/jdk-17.0.9");
   standinHome("c/Java/jdk-17.0.10");
   standinHome("c/Java/jdk-11.0.2");
@@ -101,9 +100,7 @@ TEST_F(HintSearchTest, APathPatternTriesTheNewestMatchingFolderFirst) {
 }
 
 TEST_F(HintSearchTest, APathPatternThatMatchesNothingIsLogged) {
-  sys::test_hooks::TestDrives drives;
-  const String root = drives.add(makeDirs("c"));
-  ASSERT_FALSE(root.empty());
+  const String root = testDrive("c");
   standinHome("c/Java/jdk-17");
   searchDescriptor("PATH_HINT: " + kSeparator + "Java" + kSeparator + "zulu-*\n");
   EXPECT_TRUE(find().empty());
@@ -112,7 +109,7 @@ TEST_F(HintSearchTest, APathPatternThatMatchesNothingIsLogged) {
 }
 
 TEST_F(HintSearchTest, ARegistryPatternTriesTheNewestKeyFirst) {
-  sys::test_hooks::TestRegistry registry;
+  testing_support::TestRegistry registry;
   const String jdk21 = standinHome("registered/jdk-21", kOtherJvm);  // not accepted
   const String jdk17 = standinHome("registered/jdk-17");
   const String jdk11 = standinHome("registered/jdk-11");
@@ -148,7 +145,7 @@ TEST_F(HintSearchTest, ARegistryPatternTriesTheNewestKeyFirst) {
 // tests/integration/test_registry_views.py.
 TEST_F(HintSearchTest, UnderWow64AJvmInEitherRegistryViewIsFound) {
   if (!sys::runsUnderWow64()) GTEST_SKIP() << "not a 32-bit program on 64-bit Windows";
-  sys::test_hooks::TestRegistry registry(sys::RegistryRoot::kLocalMachine);
+  testing_support::TestRegistry registry(sys::RegistryRoot::kLocalMachine);
   using sys::RegistryView;
   const String jdk64 = standinHome("x64/jdk-17");
   const String jdk32 = standinHome("x86/jre-8");
@@ -275,8 +272,7 @@ TEST_F(HintSearchTest, AJavaOnPathThroughALinkLeadsToTheLinkedJdk) {
 // to other JVMs they accept: the environment comes after a descriptor's
 // own hints.
 TEST_F(HintSearchTest, OldDescriptorsFindWhatTheyFoundBefore) {
-  sys::test_hooks::TestDrives drives;
-  const String root = drives.add(makeDirs("d"));
+  const String root = testDrive("d");
   ASSERT_FALSE(root.empty());
   const String media = standinHome("setup/jre");
   standinHome("d/Program Files/Acme/jre1.8.0_202");

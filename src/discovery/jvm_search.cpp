@@ -63,7 +63,7 @@ void JvmSearch::findJvm(OwningList<MatchedJvm>& results) {
   if (!userHome.empty()) {
     logMessage("Checking user specified Java home directory => " + userHome, kLogPlain);
     for (int32_t i = 0; i < descriptors_.count() && !found_; ++i) {
-      found_ = checkCandidate(*descriptors_.get(i), userHome, verifier_);
+      found_ = check_->check(*descriptors_.get(i), userHome);
     }
   }
   if (!found_ && searchHints() && !found_) {
@@ -83,9 +83,9 @@ bool JvmSearch::searchHints() {
     scanAllowed = jvm.descriptor().boolValue("SEARCH_ALL", false);
     StatusSaver status;
     uiSetDetail(kDetailSearching, jvm.descriptor().value("DESC", 0));
-    found_ = searchPlatformHints(jvm, verifier_);
-    if (!found_) found_ = searchPathHints(jvm, verifier_);
-    if (!found_) found_ = searchPlatformPaths(jvm, verifier_);
+    found_ = searchPlatformHints(jvm, tools());
+    if (!found_) found_ = searchPathHints(jvm, tools());
+    if (!found_) found_ = searchPlatformPaths(jvm, tools());
   }
   return scanAllowed;
 }
@@ -115,7 +115,7 @@ void JvmSearch::scanDisks(OwningList<MatchedJvm>& results) {
   uiSetDetail(kDetailScanning, String());
   logMessage("Beginning exhaustive search", kLogPlain);
   StringList roots;
-  fixedDriveRoots(roots);
+  fixedDriveRoots(machine_, roots);
   DiskScanner scanner(names, baseTempDir(), *this);
   for (int32_t i = 0; i < roots.count(); ++i) {
     if (scanner.walk(String(roots.at(i)).append(kPathSeparator))) break;
@@ -124,8 +124,7 @@ void JvmSearch::scanDisks(OwningList<MatchedJvm>& results) {
   logMessage("Processing unverified matches.\n", kLogPlain);
   for (UnverifiedMatches& matches : unverified_) {
     for (int32_t h = 0; h < matches.homes.count(); ++h) {
-      std::unique_ptr<MatchedJvm> matched =
-          checkCandidate(*matches.jvm, matches.homes.at(h), verifier_);
+      std::unique_ptr<MatchedJvm> matched = check_->check(*matches.jvm, matches.homes.at(h));
       if (!matched) continue;
       results.append(std::move(matched));
       if (stopAtFirst_) return;
@@ -140,7 +139,7 @@ bool JvmSearch::onExecutableFound(const String& path) {
     const String home = homeOf(path, jvm.descriptor().value("JVM_EXE", 0));
     if (home.empty()) continue;
     if (i == 0 && stopAtFirst_) {
-      found_ = checkCandidate(jvm, home, verifier_);
+      found_ = check_->check(jvm, home);
     } else {
       recordUnverified(jvm, home);
     }

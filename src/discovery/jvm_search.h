@@ -1,7 +1,10 @@
-// The run's search for a JVM that one of its descriptors accepts: the
-// user's Java home, then descriptor by descriptor the places each names,
-// and when a descriptor allows it a scan of every fixed drive. Every
-// candidate goes through the check, which runs the verifier with it.
+// The JVM search itself: the run's search for a JVM that one of its
+// descriptors accepts: the user's Java home, then descriptor by descriptor
+// the places each names, and when a descriptor allows it a scan of every
+// fixed drive. Every candidate goes through the check, which runs the
+// verifier with it. The instructions run it through the search commands
+// (commands/search_commands.h), input files through the search actions
+// (commands/search_actions.h).
 #ifndef TW_DISCOVERY_JVM_SEARCH_H_
 #define TW_DISCOVERY_JVM_SEARCH_H_
 
@@ -14,9 +17,11 @@
 #include "base/string_list.h"
 #include "discovery/candidate_check.h"
 #include "discovery/disk_scanner.h"
+#include "discovery/hint_search.h"
 #include "jvm/jvm_file.h"
 #include "jvm/matched_jvm.h"
 #include "payload/file_index.h"
+#include "platform/machine.h"
 #include "tags/tag_file.h"
 
 namespace tw {
@@ -24,8 +29,14 @@ namespace tw {
 class JvmSearch : public ExecutableListener {
  public:
   // The verifier defaults come from payload's verifier archives (none
-  // when null); it must outlive this object.
-  explicit JvmSearch(const FileIndex* payload = nullptr) : payload_(payload) {}
+  // when null); the search asks machine about drives, registry,
+  // environment and files. Both must outlive this object.
+  explicit JvmSearch(const FileIndex* payload = nullptr, Machine& machine = realMachine())
+      : payload_(payload), machine_(machine) {}
+  // A search whose candidates go through check instead of the verifier
+  // (which must outlive this object).
+  JvmSearch(const FileIndex* payload, Machine& machine, CandidateCheck& check)
+      : payload_(payload), machine_(machine), check_(&check) {}
   JvmSearch(const JvmSearch&) = delete;
   JvmSearch& operator=(const JvmSearch&) = delete;
 
@@ -78,9 +89,14 @@ class JvmSearch : public ExecutableListener {
   void recordUnverified(JvmFile& jvm, const String& home);
   StringList executableNames() const;
 
+  SearchTools tools() { return SearchTools{machine_, *check_}; }
+
   const FileIndex* payload_;
+  Machine& machine_;
   OwningList<JvmFile> descriptors_;
   VerifierSettings verifier_;
+  VerifyingCheck verifyingCheck_{verifier_};
+  CandidateCheck* check_ = &verifyingCheck_;
   std::unique_ptr<MatchedJvm> found_;
   bool stopAtFirst_ = false;
   std::vector<UnverifiedMatches> unverified_;

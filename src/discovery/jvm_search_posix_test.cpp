@@ -76,10 +76,10 @@ class RealJvmTest : public testing_support::SearchTest {
 };
 
 TEST_F(RealJvmTest, TheVerifierReportsPropertiesOnePerLine) {
-  const String output = capturedOutput(
-      sys::quoteArgument(home_ + "/bin/java") + " -cp " +
-      sys::quoteArgument(besideTests("Verify.jar")) +
-      " Verify java.version no.such.property line.separator \"\" java.home");
+  const String output =
+      capturedOutput(sys::quoteArgument(home_ + "/bin/java") + " -cp " +
+                     sys::quoteArgument(besideTests("Verify.jar")) +
+                     " Verify java.version no.such.property line.separator \"\" java.home");
   EXPECT_EQ(output.str(), "1739021872\n" + version_ + "\nnull\n\\n\nnull\n" + home_.str() + "\n");
 }
 
@@ -90,15 +90,13 @@ TEST_F(RealJvmTest, IsFoundThroughTheUserJavaHome) {
 }
 
 TEST_F(RealJvmTest, IsFoundThroughAnAbsolutePathHint) {
-  sys::test_hooks::TestDrives drives;  // the one root, "/"
   addRealDescriptor(version_, "PATH_HINT: " + home_.str() + "\n");
   EXPECT_EQ(find(), std::vector<std::string>{home_.str()}) << log_.text();
   EXPECT_TRUE(logHas("Checking path hint " + home_.str() + "\n"));
 }
 
 TEST_F(RealJvmTest, IsFoundByTheDiskScanWithinTheDriveRoots) {
-  sys::test_hooks::TestDrives drives;
-  drives.add(home_);
+  machine_.addDrive(home_);
   addRealDescriptor(version_, "SEARCH_ALL: 1\n");
   std::vector<std::string> homes = find();
   ASSERT_EQ(homes.size(), 1u) << log_.text();

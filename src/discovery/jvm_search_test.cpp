@@ -1,6 +1,6 @@
 // The search with the Java stand-in: JVM homes whose standin.properties
-// differ, on test drives (drive letters under Windows, TW_DRIVE_ROOTS
-// directories on Linux).
+// differ, on test drives (scratch directories that the test machine lists
+// as its drives).
 #include "discovery/jvm_search.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "core/token_expander.h"
 #include "discovery/testing/search_support.h"
 #include "platform/test_hooks.h"
+#include "platform/testing/test_registry.h"
 
 namespace tw {
 namespace {
@@ -27,14 +28,6 @@ const char* const kOtherDescriptor = "DESC: Other\nJVM_PROPERTIES: java.version=
 
 class JvmSearchTest : public testing_support::SearchTest {
  protected:
-  // A test drive over the scratch directory name; returns its root
-  // ("P:", or the directory on Linux).
-  String drive(sys::test_hooks::TestDrives& drives, const std::string& name) {
-    String root = drives.add(makeDirs(name));
-    EXPECT_FALSE(root.empty()) << "no test drive for " << name;
-    return root;
-  }
-
   // The path of relative below a drive root, as the search writes it.
   static std::string onDrive(const String& root, const std::string& relative) {
     std::string path = root.str() + kSeparator + relative;
@@ -84,8 +77,7 @@ TEST_F(JvmSearchTest, AUserJavaHomeThatMatchesNothingLeavesTheHintSearchToRun) {
 }
 
 TEST_F(JvmSearchTest, TheFirstDescriptorThatAllowsAScanEndsTheHintSearch) {
-  sys::test_hooks::TestDrives drives;
-  const String root = drive(drives, "c");
+  const String root = testDrive("c");
   const String scanned = standinHome("c/jvms/jre11", kOtherJvm);
   standinHome("setup/jre11", kOtherJvm);  // the second descriptor's own hint
   searchDescriptor("DESC: First\nSEARCH_ALL: 1\nPATH_HINT: missing\n");
@@ -106,9 +98,8 @@ TEST_F(JvmSearchTest, WithoutADescriptorThatAllowsItThereIsNoScan) {
 }
 
 TEST_F(JvmSearchTest, AnAbsolutePathHintIsTriedOnEveryDriveInOrder) {
-  sys::test_hooks::TestDrives drives;
-  const String first = drive(drives, "c");
-  const String second = drive(drives, "d");
+  const String first = testDrive("c");
+  const String second = testDrive("d");
   standinHome("d/jdk");
   searchDescriptor("PATH_HINT: " + kSeparator + "jdk\n");
   EXPECT_EQ(find(), std::vector<std::string>{onDrive(second, "jdk")});
@@ -156,7 +147,7 @@ TEST_F(JvmSearchTest, ADescriptorWithoutPropertiesIsFoundOnlyThroughTheUserJavaH
 }
 
 TEST_F(JvmSearchTest, PlatformHintsNameHomesInTheRegistry) {
-  sys::test_hooks::TestRegistry registry;
+  testing_support::TestRegistry registry;
   const String registered = standinHome("registered/jre");
   const String besideLauncher = standinHome("setup/jre");
   const bool hasRegistry = registry.setText("Acme\\1.8", "JavaHome", registered);
@@ -187,9 +178,8 @@ TEST_F(JvmSearchTest, AnInvalidHiveEndsTheWholeSearch) {
 }
 
 TEST_F(JvmSearchTest, InOneJvmModeTheFirstDescriptorWinsOverAnEarlierDrive) {
-  sys::test_hooks::TestDrives drives;
-  const String first = drive(drives, "c");
-  const String second = drive(drives, "d");
+  const String first = testDrive("c");
+  const String second = testDrive("d");
   // The other descriptor's executable has a name of its own.
   standinHome("c/jre11", kOtherJvm, kWindows ? "javaw.exe" : "javaw");
   standinHome("d/jre");
@@ -203,8 +193,7 @@ TEST_F(JvmSearchTest, InOneJvmModeTheFirstDescriptorWinsOverAnEarlierDrive) {
 }
 
 TEST_F(JvmSearchTest, TheScanLeavesOutTopLevelRecycleFoldersAndTheTemporaryDirectory) {
-  sys::test_hooks::TestDrives drives;
-  const String root = drive(drives, "c");
+  const String root = testDrive("c");
   for (const char* home :
        {"c/RECYCLER/jre", "c/Recycled/jre", "c/temp/jre", "c/data/RECYCLER/jre"}) {
     standinHome(home);
@@ -216,8 +205,7 @@ TEST_F(JvmSearchTest, TheScanLeavesOutTopLevelRecycleFoldersAndTheTemporaryDirec
 }
 
 TEST_F(JvmSearchTest, FindAllChecksAFileForEveryDescriptorWhoseExecutableItIs) {
-  sys::test_hooks::TestDrives drives;
-  const String root = drive(drives, "c");
+  const String root = testDrive("c");
   // x/jre/bin/java(.exe): "bin/java" of home x/jre, "jre/bin/java" of home x.
   standinHome("c/x/jre");
   const std::string longer = std::string("jre") + kSeparator + kStandinExe;
@@ -233,8 +221,7 @@ TEST_F(JvmSearchTest, FindAllChecksAFileForEveryDescriptorWhoseExecutableItIs) {
 }
 
 TEST_F(JvmSearchTest, AFileNamedInOtherLetterCaseMatchesNoDescriptor) {
-  sys::test_hooks::TestDrives drives;
-  drive(drives, "c");
+  testDrive("c");
   makeDirs("c/jre/BIN");
   testing_support::writeFile(scratch_.at("c/jre/BIN/") + (kWindows ? "JAVA.EXE" : "JAVA"), "x");
   searchDescriptor("");
@@ -246,8 +233,7 @@ TEST_F(JvmSearchTest, AFileNamedInOtherLetterCaseMatchesNoDescriptor) {
 }
 
 TEST_F(JvmSearchTest, TheScanDoesNotFollowDirectoryLinks) {
-  sys::test_hooks::TestDrives drives;
-  const String root = drive(drives, "c");
+  const String root = testDrive("c");
   standinHome("c/jre");
   makeDirs("c/loops");
   if (!sys::test_hooks::makeDirectoryLink(scratch_.at("c/loops/up"), scratch_.at("c")) ||

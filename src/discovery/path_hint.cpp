@@ -1,30 +1,15 @@
 #include "discovery/path_hint.h"
 
-#include "core/log.h"
-#include "core/message_text.h"
 #include "base/paths.h"
 #include "base/string_list.h"
+#include "core/log.h"
+#include "core/message_text.h"
 #include "discovery/hint_patterns.h"
 #include "discovery/version_order.h"
-#include "platform/system.h"
 
 namespace tw {
 
 namespace {
-
-constexpr bool kNamesIgnoreCase = kPathSeparator == '\\';
-
-StringList pathSegments(const String& path) {
-  StringList segments;
-  uint32_t start = 0;
-  while (start <= path.length()) {
-    uint32_t end = path.find(kPathSeparator, start);
-    if (end == String::npos) end = path.length();
-    segments.append(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return segments;
-}
 
 bool isMissing(uint32_t error) {
   return error == sys::kErrorPathNotFound || error == sys::kErrorFileNotFound ||
@@ -33,8 +18,12 @@ bool isMissing(uint32_t error) {
 
 class PathPatternExpansion {
  public:
-  PathPatternExpansion(const String& relative, const String& hint, PatternLimits::Bounds bounds)
-      : hint_(hint), segments_(pathSegments(relative)), limits_(hint, "folders", bounds) {}
+  PathPatternExpansion(Machine& machine, const String& relative, const String& hint,
+                       PatternLimits::Bounds bounds)
+      : machine_(machine),
+        hint_(hint),
+        segments_(splitAt(relative, kPathSeparator)),
+        limits_(hint, "folders", bounds) {}
 
   std::vector<String> folders(const String& prefix) {
     expand(prefix, 0);
@@ -53,7 +42,7 @@ class PathPatternExpansion {
     }
     if (at == segments_.count()) {
       // Below a pattern's match the rest of the path must be there too.
-      if (index > 0 && at > index && !sys::isDirectory(directory)) return;
+      if (index > 0 && at > index && !machine_.isDirectory(directory)) return;
       if (limits_.roomForMatch(static_cast<uint32_t>(folders_.size()))) {
         folders_.push_back(directory);
       }
@@ -61,7 +50,7 @@ class PathPatternExpansion {
     }
     std::vector<String> names;
     if (limits_.listingStopped() || !listMatches(directory, segments_.at(at), names)) return;
-    sortNewestFirst(names, kNamesIgnoreCase);
+    sortNewestFirst(names, machine_.namesIgnoreCase());
     const bool last = at + 1 == segments_.count();
     for (const String& name : names) {
       expand(last ? directory + name : directory + name + String(1, kPathSeparator), at + 1);
@@ -71,30 +60,32 @@ class PathPatternExpansion {
   // The folders in directory (empty, or ending in a separator) whose names
   // match pattern.
   bool listMatches(const String& directory, const String& pattern, std::vector<String>& names) {
-    sys::DirectoryListing listing;
+    std::unique_ptr<Machine::DirectoryListing> listing;
     sys::DirectoryEntry entry;
-    if (!listing.open(directory + "*", entry, sys::DirectoryListing::kNamesAndKinds)) {
-      warnUnlisted(directory, sys::lastError());
+    sys::Result result = machine_.listDirectory(directory + "*", entry,
+                                                sys::DirectoryListing::kNamesAndKinds, listing);
+    if (!result.ok()) {
+      warnUnlisted(directory, result.code());
       return false;
     }
-    do {
+    const bool ignoreCase = machine_.namesIgnoreCase();
+    for (; result.ok(); result = listing->next(entry)) {
       if (!limits_.countListed()) return true;
-      if (isDotEntry(entry.name) || !matchesNamePattern(entry.name, pattern, kNamesIgnoreCase)) {
+      if (isDotEntry(entry.name) || !matchesNamePattern(entry.name, pattern, ignoreCase)) {
         continue;
       }
       if (isFolder(directory + entry.name, entry.attributes)) names.push_back(entry.name);
-    } while (listing.next(entry));
-    const uint32_t error = sys::lastError();
-    if (error != sys::kErrorNoMoreFiles) {
-      warnUnlisted(directory, error);
+    }
+    if (!result.is(sys::kErrorNoMoreFiles)) {
+      warnUnlisted(directory, result.code());
       return false;
     }
     return true;
   }
 
-  static bool isFolder(const String& path, uint32_t attributes) {
+  bool isFolder(const String& path, uint32_t attributes) {
     if (attributes & sys::kAttributeDirectory) return true;
-    return (attributes & sys::kAttributeReparsePoint) && sys::isDirectory(path);
+    return (attributes & sys::kAttributeReparsePoint) && machine_.isDirectory(path);
   }
 
   void warnUnlisted(const String& directory, uint32_t error) const {
@@ -104,6 +95,7 @@ class PathPatternExpansion {
                kLogWarning);
   }
 
+  Machine& machine_;
   const String& hint_;
   StringList segments_;
   PatternLimits limits_;
@@ -114,9 +106,9 @@ class PathPatternExpansion {
 
 bool hasPathPattern(const String& hint) { return hint.find(kPatternMark) != String::npos; }
 
-std::vector<String> expandPathHint(const String& prefix, const String& relative, const String& hint,
-                                   PatternLimits::Bounds bounds) {
-  return PathPatternExpansion(relative, hint, bounds).folders(prefix);
+std::vector<String> expandPathHint(Machine& machine, const String& prefix, const String& relative,
+                                   const String& hint, PatternLimits::Bounds bounds) {
+  return PathPatternExpansion(machine, relative, hint, bounds).folders(prefix);
 }
 
 }  // namespace tw

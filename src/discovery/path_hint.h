@@ -10,6 +10,7 @@
 
 #include "base/string.h"
 #include "discovery/hint_patterns.h"
+#include "platform/machine.h"
 
 namespace tw {
 
@@ -17,7 +18,8 @@ namespace tw {
 bool hasPathPattern(const String& hint);
 
 // The folders that relative (a path hint, or its part after the leading
-// separator) names below prefix: a directory that ends in a separator, or
+// separator) names below prefix on the machine, whose rule for letter case
+// the patterns follow: a directory that ends in a separator, or
 // empty for the current directory. Depth first, each pattern's matches
 // newest first; only directories (and links to them) match, and below a
 // match the rest of the hint must name a directory too. A folder that
@@ -25,7 +27,8 @@ bool hasPathPattern(const String& hint);
 // cannot be listed for another reason is logged as a warning naming
 // hint. Within the bounds of PatternLimits (hint_patterns.h): at most 100
 // folders, and 10,000 names listed.
-std::vector<String> expandPathHint(const String& prefix, const String& relative, const String& hint,
+std::vector<String> expandPathHint(Machine& machine, const String& prefix, const String& relative,
+                                   const String& hint,
                                    PatternLimits::Bounds bounds = PatternLimits::Bounds());
 
 }  // namespace tw

@@ -42,7 +42,8 @@ class PathHintTest : public ::testing::Test {
     }
     const String prefix = scratch_.path() + kSeparator.c_str();
     std::vector<std::string> folders;
-    for (const String& folder : expandPathHint(prefix, String(relative), String(relative))) {
+    for (const String& folder :
+         expandPathHint(realMachine(), prefix, String(relative), String(relative))) {
       std::string name = folder.str().substr(prefix.length());
       for (char& c : name) {
         if (c == sys::kPathSeparator) c = '/';
@@ -119,7 +120,7 @@ TEST_F(PathHintTest, AFolderOfTooManyNamesIsListedInPartWithAWarning) {
   const String prefix = scratch_.path() + kSeparator.c_str();
   const String hint = String("java") + kSeparator.c_str() + "jdk-*";
   const std::vector<String> folders =
-      expandPathHint(prefix, hint, hint, PatternLimits::Bounds{100, 20});
+      expandPathHint(realMachine(), prefix, hint, hint, PatternLimits::Bounds{100, 20});
   EXPECT_GE(folders.size(), 18u);  // "." and ".." count as listed
   EXPECT_LE(folders.size(), 20u);
   EXPECT_NE(log_.text().find("list more than 20 folders; the rest are not looked at."),

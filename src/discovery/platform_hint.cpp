@@ -28,25 +28,32 @@ const HiveName kHives[] = {
     {"HKEY_CURRENT_CONFIG", sys::RegistryRoot::kCurrentConfig},
 };
 
-// Reads valueName of key below root; 0 or the error code of the failing call.
-uint32_t readValue(sys::RegistryRoot root, const String& key, const String& valueName,
-                   sys::RegistryView view, String& text, bool& opened) {
-  sys::RegistryKey registryKey;
-  uint32_t error = registryKey.open(root, key, view);
-  opened = error == 0;
-  if (!opened) return error;
-  return registryKey.readText(valueName, text);
+// One view of the machine's registry below one root.
+struct RegistryPlace {
+  Machine& machine;
+  sys::RegistryRoot root;
+  sys::RegistryView view;
+};
+
+// Reads valueName of key; 0 or the error code of the failing call.
+uint32_t readValue(const RegistryPlace& place, const String& key, const String& valueName,
+                   String& text, bool& opened) {
+  std::unique_ptr<Machine::RegistryKey> registryKey;
+  sys::Result result = place.machine.openRegistryKey(place.root, key, place.view, registryKey);
+  opened = result.ok();
+  if (!opened) return result.code();
+  return registryKey->readText(valueName, text).code();
 }
 
 // The value, or when the key opens but the value cannot be read, the
 // default value of the key named by key and valueName together.
-uint32_t readValueOrDefault(sys::RegistryRoot root, const String& key, const String& valueName,
-                            const String& keyWithValueName, sys::RegistryView view, String& home) {
+uint32_t readValueOrDefault(const RegistryPlace& place, const String& key, const String& valueName,
+                            const String& keyWithValueName, String& home) {
   bool opened = false;
-  uint32_t error = readValue(root, key, valueName, view, home, opened);
+  uint32_t error = readValue(place, key, valueName, home, opened);
   if (error != 0 && opened) {
     home = String();
-    error = readValue(root, keyWithValueName, String(), view, home, opened);
+    error = readValue(place, keyWithValueName, String(), home, opened);
   }
   return error;
 }
@@ -59,20 +66,8 @@ String joinKey(const String& path, const String& name) {
   return path.empty() ? name : path + "\\" + name;
 }
 
-StringList keySegments(const String& key) {
-  StringList segments;
-  uint32_t start = 0;
-  while (start <= key.length()) {
-    uint32_t end = key.find(kKeySeparator, start);
-    if (end == String::npos) end = key.length();
-    segments.append(key.substr(start, end - start));
-    start = end + 1;
-  }
-  return segments;
-}
-
 bool hasAnySubkeySegment(const String& key) {
-  const StringList segments = keySegments(key);
+  const StringList segments = splitAt(key, kKeySeparator);
   for (int32_t i = 0; i < segments.count(); ++i) {
     if (segments.at(i) == kAnySubkey) return true;
   }
@@ -83,9 +78,8 @@ bool hasAnySubkeySegment(const String& key) {
 // at each "*", depth first.
 class KeyPatternExpansion {
  public:
-  KeyPatternExpansion(const String& hint, sys::RegistryRoot root, sys::RegistryView view,
-                      const String& key)
-      : hint_(hint), root_(root), view_(view), segments_(keySegments(key)), limits_(hint, "keys") {}
+  KeyPatternExpansion(const String& hint, const RegistryPlace& place, const String& key)
+      : hint_(hint), place_(place), segments_(splitAt(key, kKeySeparator)), limits_(hint, "keys") {}
 
   // The error of the key before the first pattern, 0 when it opened.
   std::vector<String> keys(uint32_t& error) {
@@ -116,15 +110,15 @@ class KeyPatternExpansion {
   // before its first pattern (an unreadable hint, as any other) or a
   // subkey that lacks the rest of the path (passed over).
   bool listSubkeys(const String& path, bool beforeFirstPattern, std::vector<String>& names) {
-    sys::RegistryKey key;
-    uint32_t error = key.open(root_, path, view_);
+    std::unique_ptr<Machine::RegistryKey> key;
+    uint32_t error = place_.machine.openRegistryKey(place_.root, path, place_.view, key).code();
     if (error != 0) {
       if (beforeFirstPattern) prefixError_ = error;
       return false;
     }
     for (uint32_t i = 0;; ++i) {
       String name;
-      error = key.subkeyName(i, name);
+      error = key->subkeyName(i, name).code();
       if (error == sys::kErrorNoMoreItems) return true;
       if (error != 0) {
         logMessage("Unable to list the subkeys of " + path + " for platform hint " + hint_ + ": " +
@@ -138,8 +132,7 @@ class KeyPatternExpansion {
   }
 
   const String& hint_;
-  sys::RegistryRoot root_;
-  sys::RegistryView view_;
+  const RegistryPlace& place_;
   StringList segments_;
   PatternLimits limits_;
   std::vector<String> keys_;
@@ -159,22 +152,22 @@ void appendHome(std::vector<ResolvedHome>& homes, const String& home, const Stri
 
 // Appends what the hint names in one view; returns 0 when the hint could be
 // read there (even when it named nothing), otherwise the error code.
-uint32_t resolveInView(const String& hint, const PlatformHintParts& parts, sys::RegistryRoot root,
-                       sys::RegistryView view, std::vector<ResolvedHome>& homes) {
+uint32_t resolveInView(const String& hint, const PlatformHintParts& parts,
+                       const RegistryPlace& place, std::vector<ResolvedHome>& homes) {
   if (!hasAnySubkeySegment(parts.key)) {
     String home;
     uint32_t error =
-        readValueOrDefault(root, parts.key, parts.valueName, parts.keyWithValueName, view, home);
-    if (error == 0) appendHome(homes, home, hint, view);
+        readValueOrDefault(place, parts.key, parts.valueName, parts.keyWithValueName, home);
+    if (error == 0) appendHome(homes, home, hint, place.view);
     return error;
   }
   uint32_t error = 0;
   const String start = (hint[0] == kKeySeparator ? "\\" : "") + parts.hive + "\\";
-  for (const String& key : KeyPatternExpansion(hint, root, view, parts.key).keys(error)) {
+  for (const String& key : KeyPatternExpansion(hint, place, parts.key).keys(error)) {
     String home;
     const String keyWithValueName = key + "\\" + parts.valueName;
-    if (readValueOrDefault(root, key, parts.valueName, keyWithValueName, view, home) == 0) {
-      appendHome(homes, home, start + keyWithValueName, view);
+    if (readValueOrDefault(place, key, parts.valueName, keyWithValueName, home) == 0) {
+      appendHome(homes, home, start + keyWithValueName, place.view);
     }
   }
   return error;
@@ -205,12 +198,12 @@ bool registryRootOf(const String& hive, sys::RegistryRoot& root) {
   return false;
 }
 
-std::vector<sys::RegistryView> registryViews() {
-  if (sys::runsUnderWow64()) return {sys::RegistryView::k64Bit, sys::RegistryView::k32Bit};
+std::vector<sys::RegistryView> registryViews(Machine& machine) {
+  if (machine.runsUnderWow64()) return {sys::RegistryView::k64Bit, sys::RegistryView::k32Bit};
   return {sys::RegistryView::kDefault};
 }
 
-void resolvePlatformHint(const String& hint, std::vector<ResolvedHome>& homes) {
+void resolvePlatformHint(Machine& machine, const String& hint, std::vector<ResolvedHome>& homes) {
   if (hint.empty()) return;
   PlatformHintParts parts = splitPlatformHint(hint);
   sys::RegistryRoot root;
@@ -221,8 +214,8 @@ void resolvePlatformHint(const String& hint, std::vector<ResolvedHome>& homes) {
   // are in one view only.
   uint32_t firstError = 0;
   bool readSomewhere = false;
-  for (sys::RegistryView view : registryViews()) {
-    const uint32_t error = resolveInView(hint, parts, root, view, homes);
+  for (sys::RegistryView view : registryViews(machine)) {
+    const uint32_t error = resolveInView(hint, parts, RegistryPlace{machine, root, view}, homes);
     if (error == 0) readSomewhere = true;
     if (error != 0 && firstError == 0) firstError = error;
   }

@@ -14,6 +14,7 @@
 
 #include "base/string.h"
 #include "base/string_list.h"
+#include "platform/machine.h"
 #include "platform/system.h"
 
 namespace tw {
@@ -37,7 +38,7 @@ bool registryRootOf(const String& hive, sys::RegistryRoot& root);
 
 // The registry views a hint is read in, in order: the 64-bit view, then
 // the 32-bit view for a launcher under WOW64; elsewhere the default one.
-std::vector<sys::RegistryView> registryViews();
+std::vector<sys::RegistryView> registryViews(Machine& machine);
 
 // One JVM home that a hint names, and where it was read.
 struct ResolvedHome {
@@ -46,7 +47,8 @@ struct ResolvedHome {
   sys::RegistryView view;
 };
 
-// Appends the JVM homes a hint names, in the order to try them, view by
+// Appends the JVM homes a hint names in the machine's registry, in the
+// order to try them, view by
 // view (a home an earlier view gave is not repeated): the text of the
 // value, or when the key opens but the value cannot be read, the default
 // value of the key named by the whole path. An empty hint or an empty
@@ -55,7 +57,7 @@ struct ResolvedHome {
 // 28) with the system's text for the error of the first view. Keys that a pattern matched but that
 // lack the rest of the path or the value are passed over silently; a key whose subkeys cannot be
 // listed is logged as a warning and passed over.
-void resolvePlatformHint(const String& hint, std::vector<ResolvedHome>& homes);
+void resolvePlatformHint(Machine& machine, const String& hint, std::vector<ResolvedHome>& homes);
 
 }  // namespace tw
 

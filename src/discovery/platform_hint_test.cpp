@@ -9,6 +9,7 @@
 #include "core/message_text.h"
 #include "core/testing/test_files.h"
 #include "platform/test_hooks.h"
+#include "platform/testing/test_registry.h"
 
 namespace tw {
 namespace {
@@ -85,7 +86,7 @@ TEST(PlatformHintTest, AnUnknownHiveAbortsWithItsNameAndTheHint) {
   for (const Case& c : cases) {
     std::vector<ResolvedHome> homes;
     try {
-      resolvePlatformHint(c.hint, homes);
+      resolvePlatformHint(realMachine(), c.hint, homes);
       ADD_FAILURE() << "no exception for " << c.hint;
     } catch (const LauncherException& failure) {
       EXPECT_EQ(failure.message().str(), c.message);
@@ -97,7 +98,7 @@ TEST(PlatformHintTest, AnUnknownHiveAbortsWithItsNameAndTheHint) {
 TEST(PlatformHintTest, AnEmptyHintNamesNothing) {
   RunLogCapture log;
   std::vector<ResolvedHome> homes;
-  resolvePlatformHint("", homes);
+  resolvePlatformHint(realMachine(), "", homes);
   EXPECT_TRUE(homes.empty());
   EXPECT_FALSE(log.exists());
 }
@@ -112,7 +113,8 @@ std::string unreadableWarning(uint32_t error) {
 TEST(PlatformHintTest, AMissingKeyIsAWarningAndNoHome) {
   RunLogCapture log;
   std::vector<ResolvedHome> homes;
-  resolvePlatformHint("\\HKEY_CURRENT_USER\\Software\\Tarrowind no such key\\JavaHome", homes);
+  resolvePlatformHint(realMachine(),
+                      "\\HKEY_CURRENT_USER\\Software\\Tarrowind no such key\\JavaHome", homes);
   EXPECT_TRUE(homes.empty());
   EXPECT_EQ(log.text(), unreadableWarning(sys::kErrorFileNotFound));
 }
@@ -120,7 +122,7 @@ TEST(PlatformHintTest, AMissingKeyIsAWarningAndNoHome) {
 // Hints that resolve to homes, with values this test writes. Linux has no
 // registry, so there every one of them is the warning of a missing key.
 TEST(PlatformHintTest, ReadsTheValueOrTheDefaultValueOfTheWholePath) {
-  sys::test_hooks::TestRegistry registry;
+  testing_support::TestRegistry registry;
   const bool hasRegistry = registry.setText("Vendor\\1.8", "JavaHome", "C:\\JRE");
   if (hasRegistry) {
     ASSERT_TRUE(registry.setText("Vendor\\1.8", "Empty", ""));
@@ -143,7 +145,7 @@ TEST(PlatformHintTest, ReadsTheValueOrTheDefaultValueOfTheWholePath) {
   for (const Case& c : cases) {
     RunLogCapture log;
     std::vector<ResolvedHome> homes;
-    resolvePlatformHint(String(c.hint), homes);
+    resolvePlatformHint(realMachine(), String(c.hint), homes);
     if (!hasRegistry) {
       EXPECT_TRUE(homes.empty()) << c.hint;
       EXPECT_EQ(log.text(), unreadableWarning(sys::kErrorFileNotFound)) << c.hint;
@@ -165,7 +167,8 @@ TEST(PlatformHintTest, ReadsTheValueOrTheDefaultValueOfTheWholePath) {
 TEST(PlatformHintTest, AMissingKeyBeforeAPatternIsTheUsualWarning) {
   RunLogCapture log;
   std::vector<ResolvedHome> homes;
-  resolvePlatformHint("\\HKEY_CURRENT_USER\\Software\\Tarrowind no such key\\JDK\\*\\JavaHome",
+  resolvePlatformHint(realMachine(),
+                      "\\HKEY_CURRENT_USER\\Software\\Tarrowind no such key\\JDK\\*\\JavaHome",
                       homes);
   EXPECT_TRUE(homes.empty());
   EXPECT_EQ(log.text(), unreadableWarning(sys::kErrorFileNotFound));

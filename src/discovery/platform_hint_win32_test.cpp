@@ -11,6 +11,7 @@
 #include "discovery/hint_patterns.h"
 #include "discovery/platform_hint.h"
 #include "platform/test_hooks.h"
+#include "platform/testing/test_registry.h"
 
 namespace tw {
 namespace {
@@ -22,14 +23,15 @@ class PlatformHintPatternTest : public ::testing::Test {
   // The homes of a hint written below the test's key.
   std::vector<std::string> homes(const std::string& hintBelowBase) {
     std::vector<ResolvedHome> resolved;
-    resolvePlatformHint(String("\\" + registry_.hintPrefix().str() + "\\" + hintBelowBase),
+    resolvePlatformHint(realMachine(),
+                        String("\\" + registry_.hintPrefix().str() + "\\" + hintBelowBase),
                         resolved);
     std::vector<std::string> result;
     for (const ResolvedHome& home : resolved) result.push_back(home.home.str());
     return result;
   }
 
-  sys::test_hooks::TestRegistry registry_;
+  testing_support::TestRegistry registry_;
 };
 
 using Homes = std::vector<std::string>;
@@ -72,11 +74,12 @@ TEST_F(PlatformHintPatternTest, EachMatchReportsTheKeyItWasReadFrom) {
   ASSERT_TRUE(registry_.setText("Vendor\\JDK\\17\\hotspot", "Path", "C:\\jdk17"));
   std::vector<ResolvedHome> resolved;
   const std::string base = registry_.hintPrefix().str();
-  resolvePlatformHint(String(base + "\\Vendor\\JDK\\*\\hotspot\\Path"), resolved);
+  resolvePlatformHint(realMachine(), String(base + "\\Vendor\\JDK\\*\\hotspot\\Path"), resolved);
   ASSERT_EQ(resolved.size(), 1u);
   EXPECT_EQ(resolved[0].location.str(), base + "\\Vendor\\JDK\\17\\hotspot\\Path");
   resolved.clear();
-  resolvePlatformHint(String("\\" + base + "\\Vendor\\*\\17\\hotspot\\Path"), resolved);
+  resolvePlatformHint(realMachine(), String("\\" + base + "\\Vendor\\*\\17\\hotspot\\Path"),
+                      resolved);
   ASSERT_EQ(resolved.size(), 1u);
   EXPECT_EQ(resolved[0].location.str(), "\\" + base + "\\Vendor\\JDK\\17\\hotspot\\Path");
 }
@@ -116,12 +119,13 @@ TEST_F(PlatformHintPatternTest, AKeyThatCannotBeEnumeratedIsAWarning) {
 // tests/integration/test_registry_views.py).
 TEST(RegistryViewTest, UnderWow64TheSixtyFourBitViewComesFirst) {
   if (!sys::runsUnderWow64()) {
-    EXPECT_EQ(registryViews(), std::vector<sys::RegistryView>{sys::RegistryView::kDefault});
+    EXPECT_EQ(registryViews(realMachine()),
+              std::vector<sys::RegistryView>{sys::RegistryView::kDefault});
     GTEST_SKIP() << "not a 32-bit program on 64-bit Windows";
   }
-  EXPECT_EQ(registryViews(),
+  EXPECT_EQ(registryViews(realMachine()),
             (std::vector<sys::RegistryView>{sys::RegistryView::k64Bit, sys::RegistryView::k32Bit}));
-  sys::test_hooks::TestRegistry registry(sys::RegistryRoot::kLocalMachine);
+  testing_support::TestRegistry registry(sys::RegistryRoot::kLocalMachine);
   using sys::RegistryView;
   ASSERT_TRUE(registry.setText("Both", "JavaHome", "C:\\jdk64", RegistryView::k64Bit));
   ASSERT_TRUE(registry.setText("Both", "JavaHome", "C:\\jdk32", RegistryView::k32Bit));
@@ -144,7 +148,7 @@ TEST(RegistryViewTest, UnderWow64TheSixtyFourBitViewComesFirst) {
   for (const Case& c : cases) {
     RunLogCapture log;
     std::vector<ResolvedHome> resolved;
-    resolvePlatformHint(registry.hintPrefix() + "\\" + c.hint, resolved);
+    resolvePlatformHint(realMachine(), registry.hintPrefix() + "\\" + c.hint, resolved);
     Homes found;
     std::vector<RegistryView> views;
     for (const ResolvedHome& home : resolved) {

@@ -4,7 +4,6 @@
 #include "core/log.h"
 #include "core/message_text.h"
 #include "discovery/tried_homes.h"
-#include "platform/system.h"
 
 namespace tw {
 
@@ -39,11 +38,12 @@ bool isAbsolute(const String& path) {
 }
 
 // The home of the java in directory, if there is one.
-bool javaHomeIn(const String& directory, String& home) {
+bool javaHomeIn(Machine& machine, const String& directory, String& home) {
   const String executable = joinPath(directory, kJavaExecutable);
   uint32_t attributes = 0;
-  if (!sys::fileAttributes(executable, attributes)) {
-    const uint32_t error = sys::lastError();
+  const sys::Result found = machine.fileAttributes(executable, attributes);
+  if (!found.ok()) {
+    const uint32_t error = found.code();
     if (error != sys::kErrorFileNotFound && error != sys::kErrorPathNotFound) {
       logMessage("Unable to look for " + String(kJavaExecutable) + " in the PATH entry " +
                      directory + ": " + systemErrorText(error),
@@ -53,8 +53,9 @@ bool javaHomeIn(const String& directory, String& home) {
   }
   if (attributes & sys::kAttributeDirectory) return false;
   String resolved;
-  if (!sys::resolveLinks(executable, resolved)) {
-    logMessage(executable + " in PATH is a broken link: " + systemErrorText(sys::lastError()),
+  const sys::Result resolution = machine.resolveLinks(executable, resolved);
+  if (!resolution.ok()) {
+    logMessage(executable + " in PATH is a broken link: " + systemErrorText(resolution.code()),
                kLogWarning);
     return false;
   }
@@ -82,11 +83,11 @@ std::vector<String> pathEntries(const String& path) {
   return entries;
 }
 
-std::vector<KnownJava> knownJavaHomes() {
+std::vector<KnownJava> knownJavaHomes(Machine& machine) {
   std::vector<KnownJava> known;
-  TriedHomes seen;
+  TriedHomes seen(machine.namesIgnoreCase());
   String javaHome;
-  if (sys::getEnvironment("JAVA_HOME", javaHome)) {
+  if (machine.environmentVariable("JAVA_HOME", javaHome)) {
     javaHome = trimmedOfBlanks(withoutQuotes(javaHome));
     if (javaHome.empty()) {
       logMessage("JAVA_HOME is set but empty; it names no JVM.", kLogWarning);
@@ -98,7 +99,7 @@ std::vector<KnownJava> knownJavaHomes() {
     }
   }
   String path;
-  if (!sys::getEnvironment("PATH", path)) return known;
+  if (!machine.environmentVariable("PATH", path)) return known;
   for (const String& entry : pathEntries(path)) {
     if (!isAbsolute(entry)) {
       logMessage("The PATH entry " + entry + " is not an absolute path; no java is taken from it.",
@@ -106,7 +107,7 @@ std::vector<KnownJava> knownJavaHomes() {
       continue;
     }
     String home;
-    if (javaHomeIn(entry, home) && seen.firstTime(home)) known.push_back({home, entry});
+    if (javaHomeIn(machine, entry, home) && seen.firstTime(home)) known.push_back({home, entry});
   }
   return known;
 }

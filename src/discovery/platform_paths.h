@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/string.h"
+#include "platform/machine.h"
 
 namespace tw {
 
@@ -16,11 +17,12 @@ struct KnownJava {
   String origin;  // "JAVA_HOME", or the PATH entry it was found in
 };
 
-// The homes in order, each once. An empty JAVA_HOME, a JAVA_HOME or PATH
-// entry that is not an absolute path, and one that cannot be read are logged as
-// warnings and passed over; empty PATH entries are passed over silently.
-// Double quotes around an entry (or around JAVA_HOME) are removed.
-std::vector<KnownJava> knownJavaHomes();
+// The homes in order, each once, from the machine's environment and files.
+// An empty JAVA_HOME, a JAVA_HOME or PATH entry that is not an absolute path,
+// and one that cannot be read are logged as warnings and passed over; empty
+// PATH entries are passed over silently. Double quotes around an entry (or
+// around JAVA_HOME) are removed.
+std::vector<KnownJava> knownJavaHomes(Machine& machine);
 
 // The entries of a PATH value: split at the platform's list separator
 // (';' on Windows, ':' on Linux) except inside double quotes, which are

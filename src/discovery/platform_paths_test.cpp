@@ -55,7 +55,7 @@ class PlatformPathsTest : public ::testing::Test {
 
   static Known known() {
     Known result;
-    for (const KnownJava& java : knownJavaHomes()) {
+    for (const KnownJava& java : knownJavaHomes(realMachine())) {
       result.emplace_back(java.home.str(), java.origin.str());
     }
     return result;
@@ -147,6 +147,25 @@ TEST_F(PlatformPathsTest, AJavaReachedThroughALinkLeadsToTheLinkedHome) {
   if (!kWindows) {
     EXPECT_EQ(found[0].first, home);
   }
+}
+
+// A java on PATH that is a link to nothing (a JDK removed, its
+// alternatives link left behind) names no home; the entries after it count.
+TEST_F(PlatformPathsTest, ABrokenLinkOnPathIsAWarningAndTheRestGoOn) {
+  if (kWindows) GTEST_SKIP() << "file links are a Linux matter here";
+  const std::string home = jdk("jdk-17");
+  const std::string bin = home + "/bin";
+  scratch_.makeDir("broken");
+  scratch_.makeDir("broken/bin");
+  const String link = scratch_.at("broken/bin/java");
+  ASSERT_TRUE(sys::test_hooks::makeDirectoryLink(link, scratch_.at("removed/jdk/bin/java")));
+  sys::setEnvironment("PATH", String(list({at("broken/bin"), bin})));
+  EXPECT_EQ(known(), (Known{{home, bin}}));
+  const std::string warning = "WARNING: " + link.str() + " in PATH is a broken link: ";
+  const size_t at = log_.text().find(warning);
+  ASSERT_NE(at, std::string::npos) << log_.text();
+  // The system's text for the error follows.
+  EXPECT_GT(log_.text().find('\n', at), at + warning.size()) << log_.text();
 }
 
 TEST_F(PlatformPathsTest, EntriesThatCannotBeUsedAreWarnings) {

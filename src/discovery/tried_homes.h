@@ -10,15 +10,20 @@
 namespace tw {
 
 // Whether two paths name the same directory as written: trailing
-// separators do not count, and on Windows neither does letter case.
-bool sameDirectory(const String& left, const String& right);
+// separators do not count, and under the Windows rule (ignoreCase) neither
+// does letter case.
+bool sameDirectory(const String& left, const String& right, bool ignoreCase);
 
 class TriedHomes {
  public:
+  // ignoreCase: the machine's letter-case rule for file names.
+  explicit TriedHomes(bool ignoreCase) : ignoreCase_(ignoreCase) {}
+
   // True the first time a home is seen, false for one seen before.
   bool firstTime(const String& home);
 
  private:
+  bool ignoreCase_;
   StringList seen_;
 };
 

@@ -52,7 +52,8 @@ TEST_F(VerificationTest, RunsTheVerifierClassWithThePropertyNamesInOrder) {
   EXPECT_EQ(run["option"][1], "-Xshare:off");
   EXPECT_EQ(run["cwd"], std::vector<std::string>{scratch_.at("setup").str()});
   EXPECT_EQ(run["env.JAVA_HOME"], std::vector<std::string>{home.str()});
-  EXPECT_GE(status_.steps, 6);
+  // The verification's six, and one for the answer, read in one piece.
+  EXPECT_EQ(status_.steps, 7);
 }
 
 TEST_F(VerificationTest, HomesAndTemporaryFoldersWithTokenLikeNamesAreUsedAsTheyAre) {
@@ -152,7 +153,8 @@ TEST_F(VerificationTest, AJvmThatCannotBeStartedIsRejected) {
   EXPECT_FALSE(verify(descriptor(""), scratch_.at("broken")));
   EXPECT_TRUE(logHas("ERROR: Unable to verify the JVM at " + scratch_.at("broken").str() + ": "))
       << log_.text();
-  EXPECT_GE(status_.steps, 6);
+  // The verification's six; no output was read.
+  EXPECT_EQ(status_.steps, 6);
 }
 
 }  // namespace

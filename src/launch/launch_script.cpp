@@ -47,11 +47,6 @@ const Function* findFunction(const String& name) {
   return nullptr;
 }
 
-String withoutTrailingSeparator(String path) {
-  if (!path.empty() && path[path.length() - 1] == kPathSeparator) path.erase(path.length() - 1);
-  return path;
-}
-
 }  // namespace
 
 void stripQuotes(String& text) {
@@ -163,7 +158,7 @@ String LaunchScript::callFunction(const String& name, const StringList& argument
                                   const String& text) {
   JvmFile& jvm = *currentJvm_;
   // Paths of the machine are data: no later pass may read tokens in them.
-  if (name == "TEMP_DIR") return literalPath(withoutTrailingSeparator(baseTempDir()));
+  if (name == "TEMP_DIR") return literalPath(withoutTrailingSeparators(baseTempDir()));
   if (name == "APPLICATION_ARCHIVE") {
     return literalPath(arguments.count() == 0 ? applicationArchive(payload_)
                                               : applicationArchive(arguments.at(0)));

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "platform/saved_variable.h"
 #include "platform/test_hooks.h"
+#include "platform/testing/test_registry.h"
 
 namespace tw::sys {
 namespace {
@@ -551,7 +553,7 @@ TEST_F(SystemTest, OnLinuxAPathThatDoesNotExistYetAnswersForItsNearestDirectory)
 // ---- Registry and drives ----------------------------------------------------
 
 TEST_F(SystemTest, RegistryReadsFindWhatIsThereAndReportWhatIsMissing) {
-  test_hooks::TestRegistry registry;
+  testing_support::TestRegistry registry;
   const bool written = registry.setText("app", "Home", "C:\\jre");
   EXPECT_EQ(written, kPathSeparator == '\\');  // Linux has no registry
   RegistryKey key;
@@ -572,21 +574,30 @@ TEST_F(SystemTest, RegistryReadsFindWhatIsThereAndReportWhatIsMissing) {
   EXPECT_EQ(text.str(), "C:\\jre");
 }
 
+// Every root the system lists, with a separator after it, is a directory
+// the scan can enter: on Windows the real drives, on Linux the directories
+// TW_DRIVE_ROOTS names.
 TEST_F(SystemTest, DriveRootsAndASeparatorLeadIntoTheDrives) {
   const String first = scratch_.makeDir("first");
   const String second = scratch_.makeDir("second");
   scratch_.makeFile("second/marker", "x");
-  test_hooks::TestDrives drives;
-  const String firstRoot = drives.add(first);
-  const String secondRoot = drives.add(second);
-  ASSERT_FALSE(firstRoot.empty());
-  ASSERT_FALSE(secondRoot.empty());
+  ScopedVariable savedRoots("TW_DRIVE_ROOTS");
+  if (kPathSeparator == '/') {
+    ASSERT_TRUE(setEnvironment("TW_DRIVE_ROOTS", first + ":" + second));
+  }
   StringList roots;
   ASSERT_TRUE(fixedDriveRoots(roots));
-  ASSERT_EQ(roots.count(), 2);
-  EXPECT_EQ(roots.at(0), firstRoot);
-  EXPECT_EQ(roots.at(1), secondRoot);
-  EXPECT_EQ(probeFile(roots.at(1) + String(1, kPathSeparator) + "marker"), 0u);
+  ASSERT_GE(roots.count(), 1);
+  for (int32_t i = 0; i < roots.count(); ++i) {
+    EXPECT_TRUE(isDirectory(roots.at(i) + String(1, kPathSeparator))) << roots.at(i).str();
+    EXPECT_FALSE(excludedFromDiskScan(roots.at(i) + String(1, kPathSeparator)));
+  }
+  if (kPathSeparator == '/') {
+    ASSERT_EQ(roots.count(), 2);
+    EXPECT_EQ(roots.at(0), first);
+    EXPECT_EQ(roots.at(1), second);
+    EXPECT_EQ(probeFile(roots.at(1) + String(1, kPathSeparator) + "marker"), 0u);
+  }
   EXPECT_FALSE(excludedFromDiskScan(withTrailingSeparator(first)));
 }
 

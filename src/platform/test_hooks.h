@@ -1,8 +1,7 @@
 // What unit tests need from the operating system that the launcher itself
 // never does: counting open handles, holding a file open the way a running
-// program or a virus scanner does, drives and registry values made for one
-// test, and chosen operations of system.h that fail or answer as a full
-// disk would.
+// program or a virus scanner does, and chosen operations of system.h that
+// fail or answer as a full disk would.
 #ifndef TW_PLATFORM_TEST_HOOKS_H_
 #define TW_PLATFORM_TEST_HOOKS_H_
 
@@ -56,61 +55,6 @@ class FileSizeLimit {
 // works under Wine only, whose Unix links the system shows as directory
 // links (reparse points); elsewhere it answers false.
 bool makeDirectoryLink(const String& link, const String& target);
-
-// Drives of one test. While it lives, fixedDriveRoots lists exactly the
-// drives added to it, in the order added: on Windows each is a new drive
-// letter (DefineDosDeviceA, from P: on) that maps to the directory; on
-// Linux the directory itself, through TW_DRIVE_ROOTS. On Windows the
-// drives of all test processes are made one test at a time (a named
-// mutex), as drive letters belong to the whole session.
-class TestDrives {
- public:
-  TestDrives();
-  ~TestDrives();
-  TestDrives(const TestDrives&) = delete;
-  TestDrives& operator=(const TestDrives&) = delete;
-
-  // Maps the next drive to directory and returns its root as
-  // fixedDriveRoots reports it ("P:", or the directory on Linux); empty
-  // when no drive could be made.
-  String add(const String& directory);
-
- private:
-  Handle lock_ = nullptr;
-  String letters_;
-  String roots_;
-  String savedRoots_;
-  bool hadRoots_ = false;
-};
-
-// Registry values of one test, in a key of this process's own below
-// HKEY_CURRENT_USER, or below HKEY_LOCAL_MACHINE\SOFTWARE (whose 32-bit and
-// 64-bit views differ on 64-bit Windows), deleted with everything below it
-// in every view when the object ends. Linux has no registry: setText
-// answers false.
-class TestRegistry {
- public:
-  explicit TestRegistry(RegistryRoot root = RegistryRoot::kCurrentUser);
-  ~TestRegistry();
-  TestRegistry(const TestRegistry&) = delete;
-  TestRegistry& operator=(const TestRegistry&) = delete;
-
-  // The key below the root that holds this test's keys.
-  const String& baseKey() const { return baseKey_; }
-  // The hive and the base key as a platform hint writes them
-  // ("HKEY_CURRENT_USER\Software\...").
-  String hintPrefix() const;
-
-  // Writes the string value name (empty: the default value) of the key
-  // baseKey() + "\\" + subKey in the given view, making the keys that are
-  // missing.
-  bool setText(const String& subKey, const String& name, const String& value,
-               RegistryView view = RegistryView::kDefault);
-
- private:
-  RegistryRoot root_;
-  String baseKey_;
-};
 
 using faults::Operation;
 

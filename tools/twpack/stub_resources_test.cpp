@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <string>
 
-#include "image/byte_io.h"
 #include "command_line.h"
 #include "core/testing/test_files.h"
+#include "image/byte_io.h"
 #include "image/icon_file.h"
 #include "image/icon_test_file.h"
 #include "image/pe_image.h"
 #include "image/pe_test_image.h"
-#include "platform/system.h"
 #include "image/resource_tree.h"
 #include "image/version_info.h"
+#include "platform/system.h"
 
 namespace twpack {
 namespace {
@@ -171,6 +171,36 @@ TEST_F(StubResourcesTest, SettingThemAgainLeavesOneOfEach) {
             (VersionNumber{{2, 0, 0, 0}}));
   EXPECT_EQ(tree.findType(ResourceId::of(kManifestResource))->names.size(), 1u);
   EXPECT_EQ(*tree.findType(kStrings), *stubTree().findType(kStrings));
+}
+
+// A stub built with version information of its own (a resource compiler
+// writes it in a language of its choosing, under any id): the new version
+// replaces it rather than standing beside it.
+TEST_F(StubResourcesTest, TheStubsOwnVersionGoesWhateverItsIdAndLanguage) {
+  VersionInfo old;
+  old.fileVersion = {{9, 9, 9, 9}};
+  const struct {
+    uint16_t id;
+    uint16_t language;
+  } cases[] = {{1, 0}, {1, 0x409}, {7, 0x407}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.language));
+    ResourceTree stub = stubTree();
+    stub.put(ResourceId::of(kVersionResource), ResourceId::of(c.id), c.language,
+             versionResource(old));
+    ResourceRequest request;
+    request.values[kFileVersionField] = "1.2";
+    const ResourceTree tree =
+        treeOf(stubWithResources(file("versioned.exe", stubImage(stub)), request));
+    const ResourceType* versions = tree.findType(ResourceId::of(kVersionResource));
+    ASSERT_NE(versions, nullptr);
+    ASSERT_EQ(versions->names.size(), 1u);
+    ASSERT_EQ(versions->names[0].languages.size(), 1u);
+    EXPECT_EQ(versions->names[0].id.number, 1u);
+    EXPECT_EQ(parseVersionResource(versions->names[0].languages[0].data).fileVersion,
+              (VersionNumber{{1, 2, 0, 0}}));
+    EXPECT_EQ(*tree.findType(kStrings), *stubTree().findType(kStrings));
+  }
 }
 
 TEST_F(StubResourcesTest, TheIconReplacesTheFirstGroupAndKeepsPicturesOthersUse) {

@@ -2,7 +2,7 @@
 // temporary directory, JVM homes that hold the Java stand-in of
 // tests/support (which answers the verifier from the standin.properties
 // of its home), descriptors for them, and the run's JvmSearch with the
-// real Verify.jar as its verifier.
+// real Verify.jar as its verifier, on the real machine with test drives.
 #ifndef TW_DISCOVERY_TESTING_SEARCH_SUPPORT_H_
 #define TW_DISCOVERY_TESTING_SEARCH_SUPPORT_H_
 
@@ -17,6 +17,7 @@
 #include "launch/testing/launch_support.h"
 #include "platform/saved_variable.h"
 #include "platform/system.h"
+#include "platform/testing/fake_machine.h"
 #include "tags/tag_file.h"
 
 namespace tw::testing_support {
@@ -47,9 +48,13 @@ class SearchTest : public LaunchTest {
     }
     sys::removeEnvironment("JAVA_HOME");
     sys::setEnvironment("PATH", scratch_.makeDir("no-java"));
-    search_ = std::make_unique<JvmSearch>(payload_.get());
+    search_ = std::make_unique<JvmSearch>(payload_.get(), machine_);
     search_->setVerifier("\"" + besideTests("Verify.jar") + "\"", "\"Verify\"");
   }
+
+  // A test drive over the directory relative (made when missing); returns
+  // its root as the search lists it.
+  String testDrive(const std::string& relative) { return machine_.addDrive(makeDirs(relative)); }
 
   // Makes every missing directory of relative (written with '/') below
   // the scratch directory; returns its path.
@@ -120,6 +125,7 @@ class SearchTest : public LaunchTest {
   }
 
   std::vector<std::unique_ptr<TagFile>> descriptors_;
+  MachineWithTestDrives machine_;
   sys::ScopedVariable savedPath_{"PATH"};
   sys::ScopedVariable savedJavaHome_{"JAVA_HOME"};
   std::unique_ptr<JvmSearch> search_;

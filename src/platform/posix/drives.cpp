@@ -1,5 +1,6 @@
 // The drives of the POSIX backend: one file-system tree, whose root the
 // disk scan walks, unless TW_DRIVE_ROOTS names the directories to use.
+#include "base/paths.h"
 #include "platform/system.h"
 
 namespace tw::sys {
@@ -11,10 +12,9 @@ constexpr char kRootListSeparator = ':';
 
 // A listed directory without trailing separators; "/" becomes the empty
 // root, which stands for "/" as well.
-String withoutTrailingSeparators(const String& directory) {
-  uint32_t end = directory.length();
-  while (end > 0 && directory[end - 1] == kPathSeparator) --end;
-  return directory.substr(0, end);
+String listedRoot(const String& directory) {
+  const String root = withoutTrailingSeparators(directory);
+  return root.length() == 1 && root[0] == kPathSeparator ? String() : root;
 }
 
 }  // namespace
@@ -23,15 +23,11 @@ bool fixedDriveRoots(StringList& roots) {
   int32_t added = 0;
   String listed;
   if (getEnvironment(kDriveRootsVariable, listed)) {
-    uint32_t start = 0;
-    while (start <= listed.length()) {
-      uint32_t end = listed.find(kRootListSeparator, start);
-      if (end == String::npos) end = listed.length();
-      if (end > start) {
-        roots.append(withoutTrailingSeparators(listed.substr(start, end - start)));
-        ++added;
-      }
-      start = end + 1;
+    const StringList entries = splitAt(listed, kRootListSeparator);
+    for (int32_t i = 0; i < entries.count(); ++i) {
+      if (entries.at(i).empty()) continue;
+      roots.append(listedRoot(entries.at(i)));
+      ++added;
     }
   }
   if (added == 0) roots.append(String());

@@ -3,16 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/paths.h"
 #include "platform/system.h"
-#include "platform/win32/test_drive_letters.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
-
-namespace internal {
-bool testDrivesActive = false;
-String testDriveLetters;
-}  // namespace internal
 
 namespace {
 
@@ -33,12 +28,6 @@ std::vector<char> logicalDriveStrings() {
   return buffer;
 }
 
-bool listedForTests(char letter) {
-  if (!internal::testDrivesActive) return true;
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  return internal::testDriveLetters.find(letter) != String::npos;
-}
-
 }  // namespace
 
 bool fixedDriveRoots(StringList& roots) {
@@ -46,12 +35,8 @@ bool fixedDriveRoots(StringList& roots) {
   bool anyListed = false;
   for (const char* drive = drives.data(); !drives.empty() && *drive;
        drive += std::strlen(drive) + 1) {
-    if (!listedForTests(drive[0])) continue;
     anyListed = true;
-    if (GetDriveTypeA(drive) != DRIVE_FIXED) continue;
-    String root(drive);
-    if (root.length() > 0 && root[root.length() - 1] == '\\') root.erase(root.length() - 1);
-    roots.append(root);
+    if (GetDriveTypeA(drive) == DRIVE_FIXED) roots.append(withoutTrailingSeparators(drive));
   }
   return anyListed;
 }
@@ -60,8 +45,7 @@ bool excludedFromDiskScan(const String& directory) {
   // A drive root is never a link; without its backslash "C:" would name
   // the current directory of drive C.
   if (directory.length() <= 3) return false;
-  String path = directory;
-  if (path[path.length() - 1] == '\\') path.erase(path.length() - 1);
+  const String path = withoutTrailingSeparators(directory);
   DWORD attributes = GetFileAttributesA(path.cStr());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }

@@ -4,13 +4,14 @@
 
 #include "platform/faults.h"
 #include "platform/system.h"
+#include "platform/win32/registry_keys.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
 
-namespace {
+namespace internal {
 
-HKEY rootKey(RegistryRoot root) {
+HKEY registryRootKey(RegistryRoot root) {
   switch (root) {
     case RegistryRoot::kLocalMachine:
       return HKEY_LOCAL_MACHINE;
@@ -26,7 +27,7 @@ HKEY rootKey(RegistryRoot root) {
   return HKEY_LOCAL_MACHINE;
 }
 
-REGSAM viewFlag(RegistryView view) {
+REGSAM registryViewFlag(RegistryView view) {
   switch (view) {
     case RegistryView::k64Bit:
       return KEY_WOW64_64KEY;
@@ -38,14 +39,17 @@ REGSAM viewFlag(RegistryView view) {
   return 0;
 }
 
+}  // namespace internal
+
+namespace {
+
 // The longest key name the registry allows, with its NUL.
 constexpr DWORD kMaxKeyNameLength = 256;
 
 using OpenKey = LONG(WINAPI*)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY);
 using QueryValue = LONG(WINAPI*)(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
 using CloseKey = LONG(WINAPI*)(HKEY);
-using EnumerateKey = LONG(WINAPI*)(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD,
-                                   PFILETIME);
+using EnumerateKey = LONG(WINAPI*)(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD, PFILETIME);
 
 struct RegistryFunctions {
   OpenKey openKey = nullptr;
@@ -101,8 +105,8 @@ uint32_t RegistryKey::open(RegistryRoot root, const String& path, RegistryView v
   const RegistryFunctions& functions = registry();
   if (!functions.openKey) return functions.loadError;
   HKEY opened = nullptr;
-  LONG status =
-      functions.openKey(rootKey(root), path.cStr(), 0, KEY_READ | viewFlag(view), &opened);
+  LONG status = functions.openKey(internal::registryRootKey(root), path.cStr(), 0,
+                                  KEY_READ | internal::registryViewFlag(view), &opened);
   if (status != ERROR_SUCCESS) return static_cast<uint32_t>(status);
   handle_ = opened;
   return 0;
@@ -138,8 +142,8 @@ uint32_t RegistryKey::subkeyName(uint32_t index, String& name) {
   if (faults::injectedFailure(faults::Operation::kRegistrySubkeys, injected)) return injected;
   char buffer[kMaxKeyNameLength];
   DWORD length = kMaxKeyNameLength;
-  LONG status = registry().enumerateKey(static_cast<HKEY>(handle_), index, buffer, &length,
-                                        nullptr, nullptr, nullptr, nullptr);
+  LONG status = registry().enumerateKey(static_cast<HKEY>(handle_), index, buffer, &length, nullptr,
+                                        nullptr, nullptr, nullptr);
   if (status != ERROR_SUCCESS) return static_cast<uint32_t>(status);
   name = String(buffer, length);
   return 0;

@@ -1,4 +1,4 @@
-#include "commands/jvm_lookup.h"
+#include "commands/search_commands.h"
 
 #include <memory>
 #include <string>
@@ -20,15 +20,6 @@ namespace tw {
 namespace {
 
 String number(int32_t value) { return String(std::to_string(value)); }
-
-void showSearchPhase(bool showProgress) {
-  if (showProgress) {
-    uiShowPhase(kPhaseSearching);
-    uiShowProgress();
-  } else {
-    uiHideProgress(0);
-  }
-}
 
 void reportNotFound(const String& text, int32_t level, bool showFailureMessage) {
   logMessage(text, level);
@@ -53,6 +44,15 @@ void takeFirstFound(JvmSearch& search, bool showFailureMessage) {
 }
 
 }  // namespace
+
+void showSearchPhase(bool showProgress) {
+  if (showProgress) {
+    uiShowPhase(kPhaseSearching);
+    uiShowProgress();
+  } else {
+    uiHideProgress(0);
+  }
+}
 
 void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage) {
   logMessage("Finding a JVM", kLogPlain);

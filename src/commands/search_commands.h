@@ -1,9 +1,10 @@
-// Finding and verifying a JVM for the instructions (FIND_JVM, VERIFY) and
-// the input-file actions that share their work. The results go to the
-// instructions' variables: N1 is 1 for success and 0 otherwise, S1 holds the
-// JVM home and S2 the matched-JVM file.
-#ifndef TW_COMMANDS_JVM_LOOKUP_H_
-#define TW_COMMANDS_JVM_LOOKUP_H_
+// The search commands: the instructions that run the JVM search (FIND_JVM)
+// or verify one JVM (VERIFY), whose work the input files' search actions
+// (search_actions.h) share. The search itself is discovery/jvm_search.h.
+// The results go to the instructions' variables: N1 is 1 for success and 0
+// otherwise, S1 holds the JVM home and S2 the matched-JVM file.
+#ifndef TW_COMMANDS_SEARCH_COMMANDS_H_
+#define TW_COMMANDS_SEARCH_COMMANDS_H_
 
 #include <cstdint>
 
@@ -13,6 +14,10 @@
 #include "tags/tag_file.h"
 
 namespace tw {
+
+// The display of a search about to run: with showProgress the searching
+// phase and the progress bar, without it no progress at all.
+void showSearchPhase(bool showProgress);
 
 // FIND_JVM: runs the search and, when it finds a JVM, writes its matched-JVM
 // file (removed at the end of the run) and sets S1, S2 and N1. A JVM not
@@ -39,4 +44,4 @@ void verifyJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMess
 
 }  // namespace tw
 
-#endif  // TW_COMMANDS_JVM_LOOKUP_H_
+#endif  // TW_COMMANDS_SEARCH_COMMANDS_H_

@@ -1,6 +1,6 @@
 // FIND_JVM and VERIFY with the Java stand-in as the JVM (see
-// discovery/search_test_support.h).
-#include "commands/jvm_lookup.h"
+// discovery/testing/search_support.h).
+#include "commands/search_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ using testing_support::kStandinExe;
 const char kInvalidHive[] =
     "Invalid hive (HKLM) specified in platform hint (\\HKLM\\SOFTWARE\\JavaHome).";
 
-class JvmLookupTest : public testing_support::CommandTest {
+class SearchCommandsTest : public testing_support::CommandTest {
  protected:
   // Variables as a FIND_JVM before this one would have left them.
   static void leaveOldResults() {
@@ -39,7 +39,7 @@ class JvmLookupTest : public testing_support::CommandTest {
   }
 };
 
-TEST_F(JvmLookupTest, FindJvmHandsTheHomeAndTheMatchedJvmFileOn) {
+TEST_F(SearchCommandsTest, FindJvmHandsTheHomeAndTheMatchedJvmFileOn) {
   const String home = standinHome("setup/jre");
   searchDescriptor("PATH_HINT: jre\n");
   leaveOldResults();
@@ -60,7 +60,7 @@ TEST_F(JvmLookupTest, FindJvmHandsTheHomeAndTheMatchedJvmFileOn) {
   EXPECT_TRUE(status_.messages.empty());
 }
 
-TEST_F(JvmLookupTest, FindJvmReportsAJvmNotFound) {
+TEST_F(SearchCommandsTest, FindJvmReportsAJvmNotFound) {
   const std::string advice = messageForCode(kMessageNoSuitableJvm).str();
   for (bool showFailureMessage : {false, true}) {
     SCOPED_TRACE(showFailureMessage);
@@ -80,7 +80,7 @@ TEST_F(JvmLookupTest, FindJvmReportsAJvmNotFound) {
   }
 }
 
-TEST_F(JvmLookupTest, AFailingSearchIsReportedBehindTheAdviceAndThrownOn) {
+TEST_F(SearchCommandsTest, AFailingSearchIsReportedBehindTheAdviceAndThrownOn) {
   const std::string advice = messageForCode(kMessageNoSuitableJvm).str();
   for (bool showFailureMessage : {false, true}) {
     SCOPED_TRACE(showFailureMessage);
@@ -100,7 +100,7 @@ TEST_F(JvmLookupTest, AFailingSearchIsReportedBehindTheAdviceAndThrownOn) {
 }
 
 // VERIFY on a launcher whose payload holds descriptors and a launch script.
-class VerifyCommandTest : public JvmLookupTest {
+class VerifyCommandTest : public SearchCommandsTest {
  protected:
   // An embedded descriptor of id 3 with the text and the stand-in's
   // executable and class path tags.
@@ -220,7 +220,7 @@ TEST_F(VerifyCommandTest, ProgressShowsTheSearchPhaseAndTheDescriptor) {
   }
 }
 
-TEST_F(JvmLookupTest, AHomeWithoutTheExecutableIsNoJvm) {
+TEST_F(SearchCommandsTest, AHomeWithoutTheExecutableIsNoJvm) {
   const String empty = makeDirs("jvms/empty");
   TagFile& descriptor = this->descriptor("DESC: Test JVM\n");
   setNumberVariable(1, 1);
