@@ -6,6 +6,8 @@ temporary directory and a clean environment (no locale variables, so that
 the launcher speaks English unless a test sets one).
 """
 import os
+import pathlib
+import shutil
 
 import pytest
 
@@ -44,3 +46,23 @@ def launcher(target, tmp_path):
         return target.run(program, args, **kwargs)
     run.target = target
     return run
+
+
+@pytest.fixture
+def windows_jdk(target):
+    """Under Wine, the stand-in as C:\\Program Files\\Java\\jdk-21 for the
+    time of the test."""
+    if not target.is_wine:
+        yield None
+        return
+    java_dir = pathlib.Path(os.environ["WINEPREFIX"]) / "drive_c" / "Program Files" / "Java"
+    assert not java_dir.exists(), f"{java_dir} is in the way"
+    home = java_dir / "jdk-21"
+    (home / "bin").mkdir(parents=True)
+    shutil.copy2(WIN32 / "java.exe", home / "bin" / "java.exe")
+    (home / "standin.properties").write_text(
+        "os.name=Windows 10\njava.version=21.0.2\n")
+    try:
+        yield home
+    finally:
+        shutil.rmtree(java_dir)

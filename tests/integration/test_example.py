@@ -2,49 +2,8 @@
 the machine's JDK through /usr/lib/jvm/default-java and runs the real
 application; under Wine it finds the Java stand-in placed where the Windows
 descriptor's path hint looks."""
-import os
-import pathlib
-import shutil
-
-import pytest
-
 from support.jvms import read_reports, report_env
-from support.packing import twpack
-from support.programs import ROOT, WIN32
-
-EXAMPLE = ROOT / "examples" / "hello"
-
-
-def pack_example(target, output):
-    build_dir = target.program("twlaunch").parent
-    result = twpack(target, ["build", "-o", target.path(output),
-                             "-s", target.path(target.program("twlaunch")),
-                             "-m", target.path(EXAMPLE / "hello.manifest"),
-                             "-f", target.path(build_dir / "Verify.jar"), "-t", "verifier", "-i", "4",
-                             "-f", target.path(build_dir / "hello.jar"), "-t", "application",
-                             "-i", "5"])
-    assert result.returncode == 0, result.stderr
-    return output
-
-
-@pytest.fixture
-def windows_jdk(target):
-    """Under Wine, the stand-in as C:\\Program Files\\Java\\jdk-21 for the
-    time of the test."""
-    if not target.is_wine:
-        yield None
-        return
-    java_dir = pathlib.Path(os.environ["WINEPREFIX"]) / "drive_c" / "Program Files" / "Java"
-    assert not java_dir.exists(), f"{java_dir} is in the way"
-    home = java_dir / "jdk-21"
-    (home / "bin").mkdir(parents=True)
-    shutil.copy2(WIN32 / "java.exe", home / "bin" / "java.exe")
-    (home / "standin.properties").write_text(
-        "os.name=Windows 10\njava.version=21.0.2\n")
-    try:
-        yield home
-    finally:
-        shutil.rmtree(java_dir)
+from support.packing import EXAMPLE, pack_example, twpack
 
 
 def test_example_finds_a_jvm_and_hands_on_the_exit_status(launcher, tmp_path, windows_jdk):

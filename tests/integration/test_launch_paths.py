@@ -11,9 +11,9 @@ import subprocess
 
 import pytest
 
-from conftest import WIN32
-from jvm_support import read_reports, real_java_home, report_env
-from test_example import pack_example, windows_jdk  # noqa: F401 (a fixture)
+from support.jvms import read_reports, real_java_home, report_env
+from support.packing import pack_example
+from support.programs import WIN32
 
 # Folder names that the launch script's passes would read as tokens: an
 # environment variable " and F", a doubled delimiter, a lone "@" before the

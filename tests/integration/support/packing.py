@@ -2,6 +2,8 @@
 import pathlib
 import struct
 
+from support.programs import ROOT
+
 IDENTIFICATION = 0xCA82CA82
 LOG_SEPARATOR = "------------------"
 
@@ -122,3 +124,19 @@ def damaged_index_copy(target, directory, name="damaged.exe"):
     with open(copy, "ab") as out:
         out.write(struct.pack(">II", 0x80000000, IDENTIFICATION))
     return copy
+
+
+EXAMPLE = ROOT / "examples" / "hello"
+
+
+def pack_example(target, output):
+    """The example of examples/hello packed with the target's stub."""
+    build_dir = target.program("twlaunch").parent
+    result = twpack(target, ["build", "-o", target.path(output),
+                             "-s", target.path(target.program("twlaunch")),
+                             "-m", target.path(EXAMPLE / "hello.manifest"),
+                             "-f", target.path(build_dir / "Verify.jar"), "-t", "verifier", "-i", "4",
+                             "-f", target.path(build_dir / "hello.jar"), "-t", "application",
+                             "-i", "5"])
+    assert result.returncode == 0, result.stderr
+    return output
