@@ -94,7 +94,7 @@ TEST_F(VerificationTest, AHomeWithADoubleQuoteIsRefused) {
                      home.str() +
                      " contains a double quote, which cannot be passed on a command line."))
       << log_.text();
-  EXPECT_GE(status_.steps, 6);
+  EXPECT_EQ(status_.steps, 6);
 }
 
 TEST_F(VerificationTest, TheHomeStaysInTheDescriptorWhateverTheResult) {
