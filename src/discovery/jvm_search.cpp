@@ -1,5 +1,6 @@
 #include "discovery/jvm_search.h"
 
+#include "base/exceptions.h"
 #include "core/log.h"
 #include "base/paths.h"
 #include "core/run_settings.h"
@@ -46,7 +47,17 @@ void JvmSearch::fillVerifierDefaults() {
   String archive;
   for (int32_t i = 0; i < payload_->entryCount(); ++i) {
     const FileIndexEntry& entry = *payload_->entryAt(i);
-    if (entry.type() == kVerifierArchive) archive = entry.extractTo(newTempDir());
+    if (entry.type() != kVerifierArchive) continue;
+    const String directory = newTempDir();
+    try {
+      archive = entry.extractTo(directory);
+    } catch (const TempAreaException&) {
+      throw;
+    } catch (const LauncherException& failure) {
+      // The verifier cannot be written into the temporary area: no
+      // candidate could be verified, so this is the failure to report.
+      throw TempAreaException(failure.message());
+    }
   }
   if (archive.empty()) return;
   verifier_.classPath = "\"" + archive + "\"";

@@ -4,6 +4,7 @@
 
 #include "base/exceptions.h"
 #include "core/message_codes.h"
+#include "core/message_text.h"
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "core/run_settings.h"
@@ -29,6 +30,33 @@ const char kInputFileName[] = "input.tag";
 LauncherException writeFailure(const String& detail) {
   return LauncherException(messageForCode(kMessageWriteFile) + detail +
                            messageForCode(kMessageDiskSpace));
+}
+
+// Failures that more room would not cure: a folder that refuses writes (a
+// read-only one, or another user's) and a name the system refuses.
+bool refusedRatherThanFull(uint32_t error) {
+  switch (error) {
+    case sys::kErrorAccessDenied:
+    case sys::kErrorWriteProtect:
+    case sys::kErrorInvalidName:
+    case sys::kErrorBadPathName:
+    case sys::kErrorFileNameTooLong:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A failed write of path: with the file and the system's reason where the
+// advice on temporary space would mislead.
+LauncherException writeFailure(const String& path, uint32_t error) {
+  const String number = decimal(sys::standardErrorNumber(error));
+  if (!refusedRatherThanFull(error)) return writeFailure(number);
+  String reason = systemErrorText(error);
+  const uint32_t last = reason.findLastNotOf("\r\n .");
+  reason.erase(last == String::npos ? 0 : last + 1);
+  return LauncherException(messageForCode(kMessageWriteFile) + number + " (" + path + ": " +
+                           reason + ")");
 }
 
 uint32_t blocksIn(uint32_t bytes) { return (bytes + kCopyBlockSize - 1) / kCopyBlockSize; }
@@ -84,7 +112,7 @@ String FileIndexEntry::extractTo(const String& directory) const {
   }
   const uint32_t closeError = target.close();
   if (error == sys::kErrorSuccess) error = closeError;
-  if (error != sys::kErrorSuccess) throw writeFailure(decimal(sys::standardErrorNumber(error)));
+  if (error != sys::kErrorSuccess) throw writeFailure(path, error);
   return path;
 }
 
