@@ -4,6 +4,7 @@ program it waits for, removes its temporary files and exits with the
 interrupt's status; a reader that closes the pipe of standard output does
 not keep the launcher from cleaning up."""
 import os
+import pty
 import signal
 import subprocess
 import time
@@ -74,43 +75,39 @@ def wait_for(condition, timeout=RUN_TIMEOUT):
     return condition()
 
 
-def interrupts(target):
-    if target.is_wine:
-        return [(signal.SIGINT, CONTROL_C_EXIT)]
-    return [(number, 128 + number) for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)]
-
-
+@pytest.mark.parametrize("name", ["SIGINT", "SIGTERM", "SIGHUP"])
 @pytest.mark.parametrize("stage", STAGES.keys())
-def test_an_interrupt_ends_the_program_and_cleans_up(target, tmp_path, stage):
+def test_an_interrupt_ends_the_program_and_cleans_up(target, tmp_path, stage, name):
+    number = signal.Signals[name]
+    if target.is_wine and number != signal.SIGINT:
+        pytest.skip("Wine makes a console event of SIGINT alone")
+    status = CONTROL_C_EXIT if target.is_wine else 128 + number
     program = STAGES[stage](target, tmp_path)
-    for number, status in interrupts(target):
-        base = tmp_path / f"base-{number}"
-        base.mkdir()
-        report = tmp_path / f"report-{number}.txt"
-        log = tmp_path / f"run-{number}.log"
-        env = report_env(target, report)
-        env["TW_STANDIN_SLEEP"] = str(SLEEP_MS)
-        run = start(target, program, ["-tw:tempdir", target.path(base), "-tw:log",
-                                      target.path(log)], env)
-        try:
-            assert wait_for(lambda: read_reports(report)), "the Java program did not start"
-            started = time.monotonic()
-            assert temp_entries(base), "nothing was extracted"
-            run.send_signal(number)
-            out, _ = run.communicate(timeout=RUN_TIMEOUT)
-        finally:
-            run.kill()
-            run.wait()
-        ended = time.monotonic()
-        name = signal.Signals(number).name
-        assert run.returncode == target.exit(status), (name, out, log.read_text())
-        assert ended - started < SLEEP_MS / 1000 - 1, f"{name}: the run waited for the program"
-        assert temp_entries(base) == [], name
-        assert "Canceled by the user." in out.decode().replace("\r\n", "\n"), name
-        assert "The run was interrupted" in log.read_text(), name
-        # A program that was left running would report its end by now.
-        time.sleep(max(0.0, started + SLEEP_MS / 1000 + 1 - time.monotonic()))
-        assert "slept" not in report.read_text(), f"{name}: the Java program ran on"
+    base = tmp_path / "base"
+    base.mkdir()
+    report = tmp_path / "report.txt"
+    log = tmp_path / "run.log"
+    env = report_env(target, report)
+    env["TW_STANDIN_SLEEP"] = str(SLEEP_MS)
+    run = start(target, program, ["-tw:tempdir", target.path(base), "-tw:log", target.path(log)],
+                env)
+    try:
+        assert wait_for(lambda: read_reports(report)), "the Java program did not start"
+        started = time.monotonic()
+        assert temp_entries(base), "nothing was extracted"
+        run.send_signal(number)
+        out, _ = run.communicate(timeout=RUN_TIMEOUT)
+    finally:
+        run.kill()
+        run.wait()
+    assert run.returncode == target.exit(status), (out, log.read_text())
+    assert time.monotonic() - started < SLEEP_MS / 1000 - 1, "the run waited for the program"
+    assert temp_entries(base) == []
+    assert "Canceled by the user." in out.decode().replace("\r\n", "\n")
+    assert "The run was interrupted" in log.read_text()
+    # A program that was left running would report its end by now.
+    time.sleep(max(0.0, started + SLEEP_MS / 1000 + 1 - time.monotonic()))
+    assert "slept" not in report.read_text(), "the Java program ran on"
 
 
 def test_a_reader_that_closes_the_pipe_does_not_stop_the_clean_up(target, tmp_path):
@@ -131,3 +128,48 @@ def test_a_reader_that_closes_the_pipe_does_not_stop_the_clean_up(target, tmp_pa
     assert run.returncode == (128 + signal.SIGPIPE if not target.is_wine else 0)
     assert "Launcher: Deleting dir: " in debug.read_text(), "the verifier was not extracted"
     assert temp_entries(base) == []
+
+
+def test_a_terminal_ctrl_c_reaches_the_program_too_and_the_run_cleans_up(target, tmp_path):
+    """A Ctrl+C typed at a terminal goes to the launcher and to the Java
+    program in its process group (the real JVM natively); the program ends
+    by itself and the launcher cleans up after it."""
+    if target.is_wine:
+        pytest.skip("a terminal's process group is the native case")
+    program = application_stage(target, tmp_path)
+    base = tmp_path / "base"
+    base.mkdir()
+    report = tmp_path / "report.txt"
+    env = dict(target.env)
+    env.update(report_env(target, report))
+    env["TW_STANDIN_SLEEP"] = str(SLEEP_MS)
+    pid, terminal = pty.fork()
+    if pid == 0:  # the launcher, with the terminal as its controlling one
+        try:
+            os.chdir(target.work_dir)
+            os.execve(str(program), [str(program), "-tw:tempdir", str(base)], env)
+        finally:
+            os._exit(127)
+    output = b""
+    try:
+        assert wait_for(lambda: read_reports(report)), "the Java program did not start"
+        started = time.monotonic()
+        os.write(terminal, b"\x03")
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while time.monotonic() < deadline:
+            try:
+                chunk = os.read(terminal, 4096)
+            except OSError:
+                break  # the terminal closes when the launcher has ended
+            if not chunk:
+                break
+            output += chunk
+        _, status = os.waitpid(pid, 0)
+    finally:
+        os.close(terminal)
+    assert os.WIFEXITED(status), output
+    assert os.WEXITSTATUS(status) == 128 + signal.SIGINT, output
+    assert time.monotonic() - started < SLEEP_MS / 1000 - 1, output
+    assert temp_entries(base) == []
+    time.sleep(max(0.0, started + SLEEP_MS / 1000 + 1 - time.monotonic()))
+    assert "slept" not in report.read_text(), "the Java program ran on"
