@@ -59,13 +59,16 @@ STAGES = {"verifier": verifier_stage, "application": application_stage}
 
 
 def start(target, program, args, env, stdout=subprocess.PIPE):
+    """Starts the launcher in a process group of its own, as a terminal's
+    foreground job would be."""
     full_env = dict(target.env)
     full_env.update(env)
     command = [str(program)] + [str(a) for a in args]
     if target.is_wine:
         command = ["wine"] + command
     return subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=stdout,
-                            stderr=subprocess.PIPE, env=full_env, cwd=str(target.work_dir))
+                            stderr=subprocess.PIPE, env=full_env, cwd=str(target.work_dir),
+                            start_new_session=True)
 
 
 def wait_for(condition, timeout=RUN_TIMEOUT):
@@ -75,9 +78,20 @@ def wait_for(condition, timeout=RUN_TIMEOUT):
     return condition()
 
 
-@pytest.mark.parametrize("name", ["SIGINT", "SIGTERM", "SIGHUP"])
+# The signal goes to the launcher alone, or to its whole process group,
+# the Java program included, as a Ctrl+C does.
+RECIPIENTS = {"launcher": lambda run, number: run.send_signal(number),
+              "group": lambda run, number: os.killpg(run.pid, number)}
+
+
+INTERRUPTS = {"SIGINT": ("SIGINT", "launcher"), "SIGTERM": ("SIGTERM", "launcher"),
+              "SIGHUP": ("SIGHUP", "launcher"), "SIGINT to the group": ("SIGINT", "group")}
+
+
+@pytest.mark.parametrize("interrupt", INTERRUPTS.values(), ids=INTERRUPTS.keys())
 @pytest.mark.parametrize("stage", STAGES.keys())
-def test_an_interrupt_ends_the_program_and_cleans_up(target, tmp_path, stage, name):
+def test_an_interrupt_ends_the_program_and_cleans_up(target, tmp_path, stage, interrupt):
+    name, recipient = interrupt
     number = signal.Signals[name]
     if target.is_wine and number != signal.SIGINT:
         pytest.skip("Wine makes a console event of SIGINT alone")
@@ -95,7 +109,7 @@ def test_an_interrupt_ends_the_program_and_cleans_up(target, tmp_path, stage, na
         assert wait_for(lambda: read_reports(report)), "the Java program did not start"
         started = time.monotonic()
         assert temp_entries(base), "nothing was extracted"
-        run.send_signal(number)
+        RECIPIENTS[recipient](run, number)
         out, _ = run.communicate(timeout=RUN_TIMEOUT)
     finally:
         run.kill()
