@@ -23,8 +23,14 @@ void searchAction(JvmSearch& search, bool showProgress, bool showFailMessage) {
     writeAnswerLine(getStringVariable(1));
     writeAnswerLine(getStringVariable(2));
     forgetTempFile(getStringVariable(2));
+  } catch (const TempAreaException& failure) {
+    // The search reports no failure of the temporary area itself.
+    logMessage(failure.message(), kLogError);
+    if (showFailMessage) uiShowMessage(failure.message());
   } catch (const LauncherException&) {
     // The search has logged and shown the reason; the caller sees no answer.
+  } catch (const RunInterrupted&) {
+    throw;
   } catch (...) {
     logMessage("Unexpected failure in search.", kLogError);
   }

@@ -62,6 +62,10 @@ void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessag
   setNumberVariable(1, 0);
   try {
     takeFirstFound(search, showFailureMessage);
+  } catch (const TempAreaException&) {
+    // What failed is the temporary area, not the search: the run reports
+    // that alone.
+    throw;
   } catch (const LauncherException& failure) {
     reportNotFound(messageForCode(kMessageNoSuitableJvm) + " " + failure.message(), kLogError,
                    showFailureMessage);

@@ -9,7 +9,9 @@
 
 #include "commands/testing/command_support.h"
 #include "core/message_codes.h"
+#include "core/message_text.h"
 #include "instructions/variables.h"
+#include "platform/test_hooks.h"
 
 namespace tw {
 namespace {
@@ -97,6 +99,23 @@ TEST_F(SearchCommandsTest, AFailingSearchIsReportedBehindTheAdviceAndThrownOn) {
     EXPECT_EQ(getNumberVariable(1), 0);
     EXPECT_EQ(getStringVariable(2), "");
   }
+}
+
+TEST_F(SearchCommandsTest, AFailureOfTheTempAreaIsThrownOnWithoutTheAdvice) {
+  const std::string advice = messageForCode(kMessageNoSuitableJvm).str();
+  standinHome("setup/jre");
+  searchDescriptor("PATH_HINT: jre\n");
+  testing_support::RecordingStatus status;
+  testing_support::RunLogCapture log;
+  // The matched-JVM file of the JVM found gets no name.
+  sys::test_hooks::InjectedFailure noName(sys::test_hooks::Operation::kTempFileName,
+                                          sys::kErrorDiskFull);
+  EXPECT_EQ(failureOf([&] { findJvmCommand(*search_, false, true); }),
+            "GetTempFileName failed  ==>  " + systemErrorText(sys::kErrorDiskFull).str());
+  EXPECT_GT(noName.failures(), 0u);
+  EXPECT_EQ(log.text().find(advice), std::string::npos) << log.text();
+  EXPECT_TRUE(status.messages.empty()) << "the run driver reports it";
+  EXPECT_EQ(getNumberVariable(1), 0);
 }
 
 // VERIFY on a launcher whose payload holds descriptors and a launch script.

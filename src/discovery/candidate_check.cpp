@@ -1,5 +1,6 @@
 #include "discovery/candidate_check.h"
 
+#include "core/interruption.h"
 #include "core/log.h"
 #include "base/paths.h"
 #include "core/status.h"
@@ -17,6 +18,7 @@ std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
   TagFile& descriptor = jvm.descriptor();
   const String exe = descriptor.value("JVM_EXE", 0);
   if (exe.empty() || home.empty()) return nullptr;
+  throwIfInterrupted();
 
   StatusSaver status;
   const String description = descriptor.value("DESC", 0);

@@ -1,6 +1,7 @@
 #include "discovery/disk_scanner.h"
 
 #include "base/paths.h"
+#include "core/interruption.h"
 #include "files/temp_area.h"
 #include "platform/system.h"
 
@@ -43,6 +44,9 @@ bool DiskScanner::visitFile(const String& path) {
 }
 
 bool DiskScanner::skipDirectory(const String& directory) {
+  // A scan of whole disks can take long: each directory is a point where
+  // an interrupted run stops.
+  throwIfInterrupted();
   if (equalsIgnoringCase(directory, baseTempDir_)) return true;
   if (startsWithIgnoringCase(directory, root_) && directory.length() > root_.length() &&
       startsWithIgnoringCase(directory.substr(root_.length()), kRecycleFolder)) {

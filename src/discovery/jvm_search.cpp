@@ -1,5 +1,6 @@
 #include "discovery/jvm_search.h"
 
+#include "base/exceptions.h"
 #include "base/paths.h"
 #include "core/log.h"
 #include "core/run_settings.h"
@@ -48,7 +49,17 @@ void JvmSearch::fillVerifierDefaults() {
   String archive;
   for (int32_t i = 0; i < payload_->entryCount(); ++i) {
     const FileIndexEntry& entry = *payload_->entryAt(i);
-    if (entry.type() == kVerifierArchive) archive = extractEntry(entry, newTempDir());
+    if (entry.type() != kVerifierArchive) continue;
+    const String directory = newTempDir();
+    try {
+      archive = extractEntry(entry, directory);
+    } catch (const TempAreaException&) {
+      throw;
+    } catch (const LauncherException& failure) {
+      // The verifier cannot be written into the temporary area: no
+      // candidate could be verified, so this is the failure to report.
+      throw TempAreaException(failure.message());
+    }
   }
   if (archive.empty()) return;
   // The extracted archive's path is data, not launch-script text.

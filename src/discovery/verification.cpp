@@ -28,6 +28,8 @@ bool verifyJvm(JvmFile& jvm, const String& home, const String& classPath, const 
       logMessage("Invalid magic value: " + lastLine + "\n", kLogError);
     }
     matches = answer == VerifierAnswer::kMatches;
+  } catch (const TempAreaException&) {
+    throw;  // not the candidate's fault: no other could be verified either
   } catch (const LauncherException& failure) {
     // One candidate that cannot be run (not a program, the wrong
     // architecture, ...) must not end the search for the others.

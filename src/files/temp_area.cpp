@@ -30,7 +30,7 @@ void forgetFirst(StringList& list, const String& path) {
 }
 
 [[noreturn]] void throwTempNameFailure(uint32_t error) {
-  throw LauncherException("GetTempFileName failed  ==>  " + systemErrorText(error));
+  throw TempAreaException("GetTempFileName failed  ==>  " + systemErrorText(error));
 }
 
 // A fresh temporary name in the base directory; the system creates it as
@@ -70,7 +70,7 @@ String baseTempDir() {
   }
   if (!runSettings.tempDirOption.empty() && sys::isDirectory(runSettings.tempDirOption))
     return runSettings.tempDirOption;
-  throw LauncherException(formatText(kTextTempDirMissing, {runSettings.tempDirOption.cStr()}));
+  throw TempAreaException(formatText(kTextTempDirMissing, {runSettings.tempDirOption.cStr()}));
 }
 
 String newTempDir() {
@@ -80,8 +80,16 @@ String newTempDir() {
   for (uint32_t attempt = 1;; ++attempt) {
     String name = newTempName();
     sys::deleteFile(name);
-    if (sys::createDirectory(name) || sys::lastError() != sys::kErrorAlreadyExists ||
-        attempt == kTempDirAttempts) {
+    if (sys::createDirectory(name)) {
+      tempDirRemovalList.append(name);
+      return name;
+    }
+    const uint32_t error = sys::lastError();
+    // A folder that refuses the directory (read-only, or a name the system
+    // will not take) is a failure of the temporary area: reported as one
+    // here, not later as a file that cannot be written into it.
+    if (error != sys::kErrorAlreadyExists) throwTempNameFailure(error);
+    if (attempt == kTempDirAttempts) {
       tempDirRemovalList.append(name);
       return name;
     }

@@ -24,15 +24,15 @@ extern StringList tempFileRemovalList;
 
 // The base directory: runSettings.tempDirOption as typed, filled with the system's
 // temporary path on first use. Checked on every call; throws
-// LauncherException (text 36) when it is not an existing directory.
+// TempAreaException (text 36) when it is not an existing directory.
 String baseTempDir();
 
 // A new, empty, uniquely named directory below the base directory, recorded
-// for removal. Throws LauncherException when no name can be had.
+// for removal. Throws TempAreaException when no name can be had.
 String newTempDir();
 
 // A new empty file with a unique name in the base directory, recorded for
-// removal. Throws LauncherException when no name can be had.
+// removal. Throws TempAreaException when no name can be had.
 String newTempFile();
 
 void registerTempFile(const String& path);

@@ -7,6 +7,7 @@
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "core/message_codes.h"
+#include "core/message_text.h"
 #include "core/run_settings.h"
 #include "core/status.h"
 #include "files/file_operations.h"
@@ -30,6 +31,33 @@ const char kInputFileName[] = "input.tag";
 LauncherException writeFailure(const String& detail) {
   return LauncherException(messageForCode(kMessageWriteFile) + detail +
                            messageForCode(kMessageDiskSpace));
+}
+
+// Failures that more room would not cure: a folder that refuses writes (a
+// read-only one, or another user's) and a name the system refuses.
+bool refusedRatherThanFull(uint32_t error) {
+  switch (error) {
+    case sys::kErrorAccessDenied:
+    case sys::kErrorWriteProtect:
+    case sys::kErrorInvalidName:
+    case sys::kErrorBadPathName:
+    case sys::kErrorFileNameTooLong:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A failed write of path: with the file and the system's reason where the
+// advice on temporary space would mislead.
+LauncherException writeFailure(const String& path, uint32_t error) {
+  const String number = decimal(sys::standardErrorNumber(error));
+  if (!refusedRatherThanFull(error)) return writeFailure(number);
+  String reason = systemErrorText(error);
+  const uint32_t last = reason.findLastNotOf("\r\n .");
+  reason.erase(last == String::npos ? 0 : last + 1);
+  return LauncherException(messageForCode(kMessageWriteFile) + number + " (" + path + ": " +
+                           reason + ")");
 }
 
 uint32_t blocksIn(uint32_t bytes) { return (bytes + kCopyBlockSize - 1) / kCopyBlockSize; }
@@ -87,7 +115,7 @@ String extractEntry(const FileIndexEntry& entry, const String& directory) {
   }
   const uint32_t closeError = target.close();
   if (error == sys::kErrorSuccess) error = closeError;
-  if (error != sys::kErrorSuccess) throw writeFailure(decimal(sys::standardErrorNumber(error)));
+  if (error != sys::kErrorSuccess) throw writeFailure(path, error);
   return path;
 }
 
@@ -98,10 +126,17 @@ void extractAll(const FileIndex& index) {
     const FileIndexEntry* entry = index.entryAt(i);
     if (!entry) continue;
     switch (entry->type()) {
-      case kJvmDescriptorFile: input.appendValue("JVM", entry->name()); break;
-      case kLaunchScriptFile: input.setValue("LAUNCHSCRIPT", entry->name()); break;
-      case kInstructionsFile: input.setValue("INSTRUCTIONS", entry->name()); break;
-      default: break;
+      case kJvmDescriptorFile:
+        input.appendValue("JVM", entry->name());
+        break;
+      case kLaunchScriptFile:
+        input.setValue("LAUNCHSCRIPT", entry->name());
+        break;
+      case kInstructionsFile:
+        input.setValue("INSTRUCTIONS", entry->name());
+        break;
+      default:
+        break;
     }
     extractEntry(*entry, String());
   }

@@ -200,3 +200,55 @@ TEST_F(ExtractionFixture, AFailedWriteGivesTheCLibrarysNumberForIt) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// Failures that more room would not cure name the file and the system's
+// reason instead of advising more temporary space.
+struct RefusedWriteCase {
+  const char* name;
+  uint32_t error;
+};
+
+class RefusedWriteTest : public testing_support::PackedLauncherTest,
+                         public testing::WithParamInterface<RefusedWriteCase> {};
+
+TEST_P(RefusedWriteTest, NamesTheFileAndTheReasonWithoutTheSpaceAdvice) {
+  const std::string name = std::string("refused-") + GetParam().name + ".bin";
+  runSettings.launcherPath = launcher({packed(name, "abc", kApplicationArchive, 0)});
+  FileIndex index;
+  index.readIndexOf(runSettings.launcherPath, false);
+  const String directory(::testing::TempDir().c_str());
+  const String path = joinPath(directory, String(name.c_str()));
+  files_.push_back(path.cStr());
+  sys::test_hooks::InjectedFailure refused(sys::test_hooks::Operation::kFileWrite,
+                                           GetParam().error);
+  try {
+    extractEntry(*index.entryAt(0), directory);
+    FAIL() << "no exception";
+  } catch (const LauncherException& failure) {
+    const std::string message = failure.message().str();
+    EXPECT_EQ(message.rfind("Error writing file = " +
+                                std::to_string(sys::standardErrorNumber(GetParam().error)) + " (" +
+                                path.str() + ": ",
+                            0),
+              0u)
+        << message;
+    EXPECT_EQ(message.find("disk space"), std::string::npos) << message;
+    EXPECT_EQ(message.back(), ')') << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, RefusedWriteTest,
+                         testing::Values(RefusedWriteCase{"AccessDenied", sys::kErrorAccessDenied},
+                                         RefusedWriteCase{"WriteProtect", sys::kErrorWriteProtect},
+                                         RefusedWriteCase{"InvalidName", sys::kErrorInvalidName},
+                                         RefusedWriteCase{"NameTooLong",
+                                                          sys::kErrorFileNameTooLong}),
+                         [](const testing::TestParamInfo<RefusedWriteCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace tw

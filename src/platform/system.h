@@ -160,7 +160,8 @@ uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 
 // Waits up to timeout milliseconds (0 only asks) for the child to end;
-// ended tells whether it has.
+// ended tells whether it has. A wait without a time limit also ends, with
+// ended false, once an interrupt is pending (platform/interrupt.h).
 uint32_t waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended);
 
 // The child's exit code, or kErrorStillActive while it runs (which an ended
@@ -178,9 +179,9 @@ uint32_t pipeBytesWaiting(Handle readEnd, uint32_t& count);
 uint32_t readPipe(Handle readEnd, char* buffer, uint32_t capacity, uint32_t& count);
 
 // The idle pause of a capture loop: waits up to the given time and ends as
-// soon as the child process has ended. The POSIX backend also wakes when
-// either pipe can be read or breaks; once both have broken it waits for the
-// child alone.
+// soon as the child process has ended or an interrupt is pending. The
+// POSIX backend also wakes when either pipe can be read or breaks; once
+// both have broken it waits for the child alone.
 void pauseForChildOutput(Handle process, Handle outputReadEnd, Handle errorReadEnd,
                          uint32_t milliseconds);
 

@@ -120,6 +120,16 @@ class SkippedSleeps {
   uint64_t totalMilliseconds_ = 0;
 };
 
+// Delivers an interrupt to this process as the system does (after
+// watchForInterrupts): natively the signal, sent to the process itself; on
+// Windows the console event of that type (CTRL_C_EVENT, ...), run through
+// the launcher's control handler as the system runs it, on the calling
+// thread. May be called from any thread.
+void raiseInterrupt(int kind);
+
+// Forgets the pending interrupt, so that the next test starts without one.
+void clearInterrupt();
+
 }  // namespace tw::sys::test_hooks
 
 #endif  // TW_PLATFORM_TEST_HOOKS_H_

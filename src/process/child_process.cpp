@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "base/exceptions.h"
+#include "core/interruption.h"
 #include "core/message_text.h"
 #include "core/status.h"
+#include "platform/interrupt.h"
 
 namespace tw {
 
@@ -12,6 +14,9 @@ namespace {
 
 constexpr uint32_t kChunkBytes = 4096;
 constexpr uint32_t kIdlePauseMilliseconds = 100;
+// How long an interrupted child has to end by itself, then after the
+// request to end, before it is killed.
+constexpr uint32_t kInterruptGraceMilliseconds = 3000;
 
 [[noreturn]] void throwSystemFailure(const char* prefix, uint32_t error) {
   String message(prefix);
@@ -49,6 +54,44 @@ uint32_t exitCodeOf(sys::Handle process) {
   return code;
 }
 
+// Guards a child that the run waits for: when the wait is left while an
+// interrupt is pending (by RunInterrupted or any other exception), the
+// child is ended and waited for before its handle closes, so that no
+// program of the run outlives it and its files can be removed. A child
+// that had the same interrupt itself gets time to end on its own first.
+class InterruptibleWait {
+ public:
+  InterruptibleWait(sys::Handle process, bool childSharesConsole)
+      : process_(process), sharesConsole_(childSharesConsole) {}
+  InterruptibleWait(const InterruptibleWait&) = delete;
+  InterruptibleWait& operator=(const InterruptibleWait&) = delete;
+  ~InterruptibleWait() {
+    if (sys::interruptPending()) endChild();
+  }
+
+ private:
+  bool endedWithin(uint32_t milliseconds) {
+    bool ended = false;
+    return sys::waitForChild(process_, milliseconds, ended) != sys::kErrorSuccess || ended;
+  }
+
+  void endChild() {
+    if (endedWithin(0)) return;
+    if (sys::interruptReachedChild(sharesConsole_) && endedWithin(kInterruptGraceMilliseconds)) {
+      return;
+    }
+    if (sys::stopChild(process_, false) == sys::kErrorSuccess &&
+        endedWithin(kInterruptGraceMilliseconds)) {
+      return;
+    }
+    sys::stopChild(process_, true);
+    endedWithin(kInterruptGraceMilliseconds);
+  }
+
+  sys::Handle process_;
+  bool sharesConsole_;
+};
+
 }  // namespace
 
 ChildProcess::ChildProcess(const String& commandLine, const ChildOptions& options)
@@ -66,9 +109,13 @@ int32_t ChildProcess::runWithoutCapture(uint32_t creationFlags) {
   ScopedHandle process;
   ScopedHandle thread;
   start(startup(creationFlags), process, thread);
+  // A child that is not waited for outlives the launcher on purpose; an
+  // interrupt does not end it.
   if (!options_.wait) return 0;
+  InterruptibleWait guard(process.get(), sharesConsole(creationFlags));
   bool ended = false;
   check(sys::waitForChild(process.get(), sys::kWaitForever, ended), kWaitFailed);
+  if (!ended) throwIfInterrupted();
   return static_cast<int32_t>(exitCodeOf(process.get()));
 }
 
@@ -90,7 +137,11 @@ int32_t ChildProcess::runWithCapture(uint32_t creationFlags) {
   outputWrite.close();
   errorWrite.close();
 
-  uint32_t exitCode = captureUntilEnd(process.get(), outputRead.get(), errorRead.get());
+  uint32_t exitCode;
+  {
+    InterruptibleWait guard(process.get(), sharesConsole(creationFlags));
+    exitCode = captureUntilEnd(process.get(), outputRead.get(), errorRead.get());
+  }
   thread.close();
   process.close();
   return static_cast<int32_t>(exitCode);
@@ -112,6 +163,7 @@ uint32_t ChildProcess::captureUntilEnd(sys::Handle process, sys::Handle outputPi
   uint32_t lastOutputRead = 0;
   uint32_t lastErrorRead = 0;
   for (;;) {
+    if (!ended) throwIfInterrupted();
     if (!ended && lastOutputRead == 0 && lastErrorRead == 0) {
       check(sys::waitForChild(process, 0, ended), kWaitFailed);
       if (ended) {
@@ -155,7 +207,12 @@ uint32_t childCreationFlags(bool showConsole, bool newConsole) {
   return flags;
 }
 
+bool sharesConsole(uint32_t creationFlags) {
+  return (creationFlags & (sys::kDetachedProcess | sys::kCreateNewConsole)) == 0;
+}
+
 int32_t runChild(const String& command, const ChildOptions& options) {
+  throwIfInterrupted();
   ChildProcess child(command, options);
   uint32_t flags = childCreationFlags(options.showConsole, options.newConsole);
   return options.capture ? child.runWithCapture(flags) : child.runWithoutCapture(flags);

@@ -77,10 +77,17 @@ uint32_t drainPipe(sys::Handle readEnd, String* target);
 // newConsole.
 uint32_t childCreationFlags(bool showConsole, bool newConsole);
 
+// Whether a child started with these flags shares the launcher's console
+// (and so receives the console's events).
+bool sharesConsole(uint32_t creationFlags);
+
 // Runs command as the options say. With capture the call waits and appends
 // the child's standard output and error to the targets; without it, wait
 // decides. Returns the child's exit code (0 without waiting). Throws
-// LauncherException when a system call fails.
+// LauncherException when a system call fails, and RunInterrupted when an
+// interrupt is pending before the start or arrives while the child is
+// waited for: the child is then ended (unless it ends by itself in time)
+// and waited for first.
 int32_t runChild(const String& command, const ChildOptions& options);
 
 }  // namespace tw

@@ -2,7 +2,12 @@
 
 #include <vector>
 
+#include "base/exceptions.h"
+#include "base/numbers.h"
+#include "core/log.h"
+#include "core/message_codes.h"
 #include "core/message_text.h"
+#include "core/status.h"
 #include "files/removal.h"
 #include "payload/file_layout.h"
 #include "shell/argument_list.h"
@@ -49,7 +54,16 @@ int32_t ConsoleLauncher::run() {
   for (int32_t i = 1; i < arguments.count(); ++i) args.append(String(arguments.argument(i)));
 
   EndOfRunGuard cleanup;
-  RunResult outcome = runLauncher(args, launcher);
+  RunResult outcome;
+  try {
+    outcome = runLauncher(args, launcher);
+  } catch (const RunInterrupted& interrupted) {
+    // The child it waited for has ended; the guard removes the files.
+    const String status = decimal(interrupted.exitStatus());
+    logMessage("The run was interrupted; it ends with exit status " + status + ".", kLogError);
+    uiShowMessage(messageForCode(kMessageCanceled));
+    return static_cast<int32_t>(interrupted.exitStatus());
+  }
   if (showsLaunchErrorOutput(outcome.exitValue, launcherKind(launcher.cStr()),
                              outcome.launchErrorOutput)) {
     showMessage(outcome.launchErrorOutput);  // shown in silent mode too

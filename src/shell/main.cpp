@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/run_settings.h"
 #include "core/status.h"
+#include "platform/interrupt.h"
 #include "platform/system.h"
 #include "shell/launcher_app.h"
 #include "shell/ui.h"
@@ -54,6 +55,7 @@ void __verbose_terminate_handler() { std::abort(); }
 
 int main(int argc, char** argv) {
   tw::sys::initProcess(argc, argv);
+  tw::sys::watchForInterrupts();
   int32_t exitValue = -1;
   try {
     exitValue = runApplication();
@@ -63,5 +65,8 @@ int main(int argc, char** argv) {
     tw::setStatusDisplay(nullptr);
   }
   tw::sys::consoleFlush();
+  // An interrupt that came when nothing was waiting for it (the end of the
+  // run, its clean-up) still gives the interrupt's status.
+  if (tw::sys::interruptPending()) return static_cast<int32_t>(tw::sys::interruptExitStatus());
   return exitValue;
 }

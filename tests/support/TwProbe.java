@@ -1,8 +1,8 @@
 // A small Java program for the tests that run the machine's real JVM. It
 // takes the same environment variables as the Java stand-in (java.cpp) and
 // writes the same report, without cmdline and argv, which Java does not
-// see: TW_STANDIN_REPORT, TW_STANDIN_VARIABLES, TW_STANDIN_STDOUT,
-// TW_STANDIN_STDERR and TW_STANDIN_EXIT. Its options are the JVM's input
+// see: TW_STANDIN_REPORT, TW_STANDIN_VARIABLES, TW_STANDIN_SLEEP,
+// TW_STANDIN_STDOUT, TW_STANDIN_STDERR and TW_STANDIN_EXIT. Its options are the JVM's input
 // arguments (system properties and other options).
 import java.io.FileOutputStream;
 import java.io.IOException;
@@ -21,7 +21,7 @@ public class TwProbe {
     return value == null ? "" : value;
   }
 
-  public static void main(String[] args) throws IOException {
+  public static void main(String[] args) throws IOException, InterruptedException {
     String report = environment("TW_STANDIN_REPORT");
     if (!report.isEmpty()) {
       StringBuilder text = new StringBuilder("run\n");
@@ -48,6 +48,15 @@ public class TwProbe {
       text.append("end\n");
       try (FileOutputStream out = new FileOutputStream(report, true)) {
         out.write(text.toString().getBytes(StandardCharsets.UTF_8));
+      }
+    }
+    String sleep = environment("TW_STANDIN_SLEEP");
+    if (!sleep.isEmpty()) {
+      Thread.sleep(Long.parseLong(sleep.trim()));
+      if (!report.isEmpty()) {
+        try (FileOutputStream out = new FileOutputStream(report, true)) {
+          out.write("slept\n".getBytes(StandardCharsets.UTF_8));
+        }
       }
     }
     System.out.print(environment("TW_STANDIN_STDOUT"));

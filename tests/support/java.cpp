@@ -17,6 +17,9 @@
 //   TW_STANDIN_REPORT      append a report of the run to this file (below)
 //   TW_STANDIN_VARIABLES   more environment variables to report, separated
 //                          by commas (JAVA_HOME is always reported)
+//   TW_STANDIN_SLEEP       milliseconds to sleep after the report is
+//                          written (before the verifier answers); then
+//                          the line "slept" is appended to the report
 //   TW_STANDIN_STDOUT      text to write to standard output
 //   TW_STANDIN_STDERR      text to write to standard error
 //   TW_STANDIN_EXIT        the exit code (0 when not set)
@@ -33,10 +36,12 @@
 //                  when it is not set
 // In values a backslash is written as \\, LF as \n and CR as \r; every
 // other byte is written as it is.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 #ifdef _WIN32
 #include <corecrt_startup.h>
@@ -205,6 +210,14 @@ int main(int argc, char** argv) {
   const Parsed parsed = parse(argc, argv);
   const std::string report = environment("TW_STANDIN_REPORT");
   if (!report.empty()) writeReport(report, argc, argv, parsed);
+  const std::string sleep = environment("TW_STANDIN_SLEEP");
+  if (!sleep.empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleep.c_str())));
+    if (std::FILE* file = report.empty() ? nullptr : std::fopen(report.c_str(), "ab")) {
+      std::fputs("slept\n", file);
+      std::fclose(file);
+    }
+  }
   if (parsed.hasClass && parsed.className == "Verify")
     answerVerifier(argc > 0 ? argv[0] : "", parsed);
   std::fputs(environment("TW_STANDIN_STDOUT").c_str(), stdout);

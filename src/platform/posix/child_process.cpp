@@ -2,6 +2,7 @@
 // line is split by the Windows rules and started with posix_spawn.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/interrupt.h"
 #include "platform/posix/errors.h"
+#include "platform/posix/interrupts.h"
 #include "platform/system.h"
 
 extern char** environ;
@@ -230,9 +233,35 @@ uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread
   return kErrorSuccess;
 }
 
+namespace {
+
+// Waits until the child ends or an interrupt arrives: poll() on the
+// child's process descriptor and the interrupt's self-pipe, or, without a
+// process descriptor, a look every few milliseconds.
+uint32_t waitUntilEndOrInterrupt(PosixHandle* child) {
+  for (;;) {
+    uint32_t error = pollProcess(child, false);
+    if (error != kErrorSuccess || child->ended || interruptPending()) return error;
+    pollfd entries[2];
+    nfds_t count = 0;
+    const int processFd = processFdOf(child);
+    if (processFd >= 0) entries[count++] = pollfd{processFd, POLLIN, 0};
+    const int wakeFd = interruptWakeDescriptor();
+    if (wakeFd >= 0) entries[count++] = pollfd{wakeFd, POLLIN, 0};
+    poll(entries, count, processFd >= 0 ? -1 : 5);
+  }
+}
+
+}  // namespace
+
 uint32_t waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended) {
   PosixHandle* child = fromHandle(process);
-  uint32_t error = pollProcess(child, timeoutMilliseconds == kWaitForever);
+  if (timeoutMilliseconds == kWaitForever) {
+    uint32_t error = waitUntilEndOrInterrupt(child);
+    ended = child->ended;
+    return error;
+  }
+  uint32_t error = pollProcess(child, false);
   for (uint32_t waited = 0; error == kErrorSuccess && !child->ended && waited < timeoutMilliseconds;
        ++waited) {
     sleepMilliseconds(1);
@@ -299,7 +328,7 @@ uint32_t readPipe(Handle readEnd, char* buffer, uint32_t capacity, uint32_t& cou
 void pauseForChildOutput(Handle process, Handle outputReadEnd, Handle errorReadEnd,
                          uint32_t milliseconds) {
   PosixHandle* child = fromHandle(process);
-  pollfd entries[3];
+  pollfd entries[4];
   nfds_t count = 0;
   for (Handle handle : {outputReadEnd, errorReadEnd}) {
     PosixHandle* pipe = fromHandle(handle);
@@ -307,6 +336,9 @@ void pauseForChildOutput(Handle process, Handle outputReadEnd, Handle errorReadE
   }
   int processFd = processFdOf(child);
   if (processFd >= 0) entries[count++] = pollfd{processFd, POLLIN, 0};
+  if (interruptPending()) return;
+  const int wakeFd = interruptWakeDescriptor();
+  if (count > 0 && wakeFd >= 0) entries[count++] = pollfd{wakeFd, POLLIN, 0};
   if (count > 0) {
     poll(entries, count, static_cast<int>(milliseconds));
     return;
@@ -314,11 +346,20 @@ void pauseForChildOutput(Handle process, Handle outputReadEnd, Handle errorReadE
   // Without a process descriptor and with both pipes broken, only asking
   // again and again tells the end.
   bool ended = false;
-  for (uint32_t waited = 0; waited < milliseconds && !ended; ++waited) {
+  for (uint32_t waited = 0; waited < milliseconds && !ended && !interruptPending(); ++waited) {
     if (pollProcess(child, false) != kErrorSuccess) return;
     ended = child->ended;
     if (!ended) sleepMilliseconds(1);
   }
+}
+
+uint32_t stopChild(Handle process, bool force) {
+  PosixHandle* child = fromHandle(process);
+  if (pollProcess(child, false) == kErrorSuccess && child->ended) return kErrorSuccess;
+  if (kill(child->pid, force ? SIGKILL : SIGTERM) != 0 && errno != ESRCH) {
+    return errnoToError(errno);
+  }
+  return kErrorSuccess;
 }
 
 }  // namespace tw::sys

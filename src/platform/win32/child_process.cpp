@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/win32/interrupts.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -65,8 +66,22 @@ uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread
   return kErrorSuccess;
 }
 
+namespace {
+
+// Waits for the process, and without a time limit for an interrupt too.
+DWORD waitForProcessOrInterrupt(HANDLE process, DWORD milliseconds) {
+  HANDLE interrupt = interruptWaitHandle();
+  if (!interrupt) return WaitForSingleObject(process, milliseconds);
+  HANDLE handles[2] = {process, interrupt};
+  return WaitForMultipleObjects(2, handles, FALSE, milliseconds);
+}
+
+}  // namespace
+
 uint32_t waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended) {
-  DWORD result = WaitForSingleObject(process, timeoutMilliseconds);
+  DWORD result = timeoutMilliseconds == kWaitForever
+                     ? waitForProcessOrInterrupt(process, INFINITE)
+                     : WaitForSingleObject(process, timeoutMilliseconds);
   if (result == WAIT_FAILED) return GetLastError();
   ended = result == WAIT_OBJECT_0;
   return kErrorSuccess;
@@ -94,9 +109,9 @@ uint32_t readPipe(Handle readEnd, char* buffer, uint32_t capacity, uint32_t& cou
 }
 
 // Anonymous pipes cannot be waited on, but the process can: the pause ends
-// when the child does.
+// when the child does, or an interrupt comes.
 void pauseForChildOutput(Handle process, Handle, Handle, uint32_t milliseconds) {
-  WaitForSingleObject(process, milliseconds);
+  waitForProcessOrInterrupt(process, milliseconds);
 }
 
 }  // namespace tw::sys
