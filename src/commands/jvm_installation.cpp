@@ -1,10 +1,10 @@
 #include "commands/jvm_installation.h"
 
-#include "commands/action_output.h"
 #include "base/exceptions.h"
+#include "base/paths.h"
+#include "commands/action_output.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "base/paths.h"
 #include "core/status.h"
 #include "files/file_operations.h"
 #include "files/removal.h"
@@ -73,7 +73,8 @@ void installJvmCommand(const FileIndex& index, int32_t mode) {
   const String program = installer->extractTo(destination);
   {
     ExtractedProgram extracted(program);
-    sys::markExecutable(program);
+    // A program that cannot be marked fails to start, which is reported.
+    (void)sys::markExecutable(program);
     ChildOptions options;
     options.workingDirectory = destination;
     options.capture = true;

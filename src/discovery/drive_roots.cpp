@@ -11,7 +11,7 @@ constexpr uint32_t kTextNoDrives = 17;
 }  // namespace
 
 void fixedDriveRoots(StringList& roots) {
-  if (!sys::fixedDriveRoots(roots)) throw LauncherException(loadText(kTextNoDrives));
+  if (!sys::fixedDriveRoots(roots).ok()) throw LauncherException(loadText(kTextNoDrives));
 }
 
 }  // namespace tw

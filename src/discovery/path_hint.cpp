@@ -1,9 +1,9 @@
 #include "discovery/path_hint.h"
 
-#include "core/log.h"
-#include "core/message_text.h"
 #include "base/paths.h"
 #include "base/string_list.h"
+#include "core/log.h"
+#include "core/message_text.h"
 #include "discovery/hint_patterns.h"
 #include "discovery/version_order.h"
 #include "platform/system.h"
@@ -73,8 +73,10 @@ class PathPatternExpansion {
   bool listMatches(const String& directory, const String& pattern, std::vector<String>& names) {
     sys::DirectoryListing listing;
     sys::DirectoryEntry entry;
-    if (!listing.open(directory + "*", entry, sys::DirectoryListing::kNamesAndKinds)) {
-      warnUnlisted(directory, sys::lastError());
+    sys::Result listed =
+        listing.open(directory + "*", entry, sys::DirectoryListing::kNamesAndKinds);
+    if (!listed.ok()) {
+      warnUnlisted(directory, listed.code());
       return false;
     }
     do {
@@ -83,10 +85,9 @@ class PathPatternExpansion {
         continue;
       }
       if (isFolder(directory + entry.name, entry.attributes)) names.push_back(entry.name);
-    } while (listing.next(entry));
-    const uint32_t error = sys::lastError();
-    if (error != sys::kErrorNoMoreFiles) {
-      warnUnlisted(directory, error);
+    } while ((listed = listing.next(entry)).ok());
+    if (!listed.is(sys::kErrorNoMoreFiles)) {
+      warnUnlisted(directory, listed.code());
       return false;
     }
     return true;

@@ -32,10 +32,10 @@ const HiveName kHives[] = {
 uint32_t readValue(sys::RegistryRoot root, const String& key, const String& valueName,
                    sys::RegistryView view, String& text, bool& opened) {
   sys::RegistryKey registryKey;
-  uint32_t error = registryKey.open(root, key, view);
-  opened = error == 0;
-  if (!opened) return error;
-  return registryKey.readText(valueName, text);
+  const sys::Result open = registryKey.open(root, key, view);
+  opened = open.ok();
+  if (!opened) return open.code();
+  return registryKey.readText(valueName, text).code();
 }
 
 // The value, or when the key opens but the value cannot be read, the
@@ -117,14 +117,14 @@ class KeyPatternExpansion {
   // subkey that lacks the rest of the path (passed over).
   bool listSubkeys(const String& path, bool beforeFirstPattern, std::vector<String>& names) {
     sys::RegistryKey key;
-    uint32_t error = key.open(root_, path, view_);
+    uint32_t error = key.open(root_, path, view_).code();
     if (error != 0) {
       if (beforeFirstPattern) prefixError_ = error;
       return false;
     }
     for (uint32_t i = 0;; ++i) {
       String name;
-      error = key.subkeyName(i, name);
+      error = key.subkeyName(i, name).code();
       if (error == sys::kErrorNoMoreItems) return true;
       if (error != 0) {
         logMessage("Unable to list the subkeys of " + path + " for platform hint " + hint_ + ": " +

@@ -1,8 +1,8 @@
 #include "discovery/platform_paths.h"
 
+#include "base/paths.h"
 #include "core/log.h"
 #include "core/message_text.h"
-#include "base/paths.h"
 #include "discovery/tried_homes.h"
 #include "platform/system.h"
 
@@ -42,8 +42,9 @@ bool isAbsolute(const String& path) {
 bool javaHomeIn(const String& directory, String& home) {
   const String executable = joinPath(directory, kJavaExecutable);
   uint32_t attributes = 0;
-  if (!sys::fileAttributes(executable, attributes)) {
-    const uint32_t error = sys::lastError();
+  const sys::Result found = sys::fileAttributes(executable, attributes);
+  if (!found.ok()) {
+    const uint32_t error = found.code();
     if (error != sys::kErrorFileNotFound && error != sys::kErrorPathNotFound) {
       logMessage("Unable to look for " + String(kJavaExecutable) + " in the PATH entry " +
                      directory + ": " + systemErrorText(error),
@@ -53,8 +54,9 @@ bool javaHomeIn(const String& directory, String& home) {
   }
   if (attributes & sys::kAttributeDirectory) return false;
   String resolved;
-  if (!sys::resolveLinks(executable, resolved)) {
-    logMessage(executable + " in PATH is a broken link: " + systemErrorText(sys::lastError()),
+  const sys::Result resolvedLinks = sys::resolveLinks(executable, resolved);
+  if (!resolvedLinks.ok()) {
+    logMessage(executable + " in PATH is a broken link: " + systemErrorText(resolvedLinks.code()),
                kLogWarning);
     return false;
   }

@@ -8,8 +8,8 @@
 #include "jvm/jvm_file.h"
 #include "launch/java_options.h"
 #include "launch/launch_script.h"
-#include "launch/testing/launch_support.h"
 #include "launch/sibling_files.h"
+#include "launch/testing/launch_support.h"
 
 namespace tw {
 namespace {
@@ -81,7 +81,7 @@ TEST_F(ClasspathTest, NineSourcesInTheirOrder) {
     c.arrange();
     EXPECT_EQ(build(c.command, c.archive, c.descriptorTags).str(), c.expected) << c.name;
     for (const char* extension : {".cp1", ".cp", ".cp2"}) {
-      sys::deleteFile(scratch_.at(std::string("setup/setup") + extension));
+      (void)sys::deleteFile(scratch_.at(std::string("setup/setup") + extension));
     }
   }
 }
@@ -113,7 +113,7 @@ TEST_F(ClasspathTest, EmbeddedArchivesAreExtractedPerCall) {
 }
 
 TEST_F(ClasspathTest, ClasspathInAnEnvironmentVariable) {
-  sys::removeEnvironment("TW_TEST_CP");
+  (void)sys::removeEnvironment("TW_TEST_CP");
   const String command = build("java %CP%(\"\"\"arg.jar\"\"\") Main", "\"C:\\A\\app.jar\"",
                                "USE_CP_ENV_VAR: 1\nCP_ENV_VAR: TW_TEST_CP\n");
   EXPECT_EQ(command, "java  Main");
@@ -139,9 +139,9 @@ TEST_F(ClasspathTest, ClasspathInAnEnvironmentVariable) {
 TEST_F(ClasspathTest, TheEnvironmentPassSeesTheClasspathVariable) {
   for (bool setBefore : {false, true}) {
     if (setBefore) {
-      sys::setEnvironment("TW_TEST_CP", "old");
+      (void)sys::setEnvironment("TW_TEST_CP", "old");
     } else {
-      sys::removeEnvironment("TW_TEST_CP");
+      (void)sys::removeEnvironment("TW_TEST_CP");
     }
     EXPECT_EQ(build("java %CP%() [#TW_TEST_CP#] Main", "app.jar",
                     "USE_CP_ENV_VAR: 1\nCP_ENV_VAR: TW_TEST_CP\n")
@@ -152,7 +152,7 @@ TEST_F(ClasspathTest, TheEnvironmentPassSeesTheClasspathVariable) {
 }
 
 TEST_F(ClasspathTest, AFailedCommandLeavesTheEnvironmentAlone) {
-  sys::setEnvironment("TW_SELF", "a #TW_SELF# b");
+  (void)sys::setEnvironment("TW_SELF", "a #TW_SELF# b");
   struct {
     const char* command;
     const char* failure;
@@ -163,9 +163,9 @@ TEST_F(ClasspathTest, AFailedCommandLeavesTheEnvironmentAlone) {
   for (const auto& c : cases) {
     for (bool setBefore : {false, true}) {
       if (setBefore) {
-        sys::setEnvironment("TW_TEST_CP", "old");
+        (void)sys::setEnvironment("TW_TEST_CP", "old");
       } else {
-        sys::removeEnvironment("TW_TEST_CP");
+        (void)sys::removeEnvironment("TW_TEST_CP");
       }
       EXPECT_EQ(
           failureOf([&] { build(c.command, "", "USE_CP_ENV_VAR: 1\nCP_ENV_VAR: TW_TEST_CP\n"); }),
@@ -177,7 +177,7 @@ TEST_F(ClasspathTest, AFailedCommandLeavesTheEnvironmentAlone) {
       }
     }
   }
-  sys::removeEnvironment("TW_SELF");
+  (void)sys::removeEnvironment("TW_SELF");
   EXPECT_EQ(log_.text().find("Set env var"), std::string::npos);
 }
 
@@ -203,7 +203,7 @@ TEST_F(ClasspathTest, PropertiesAndOptionsFromFilesBesideTheLauncher) {
     EXPECT_EQ(build(c.command, "", c.descriptorTags), c.expected)
         << c.command << " " << (c.content ? c.content : "");
     for (const char* extension : {".sp", ".ja"})
-      sys::deleteFile(scratch_.at(std::string("setup/setup") + extension));
+      (void)sys::deleteFile(scratch_.at(std::string("setup/setup") + extension));
   }
 }
 

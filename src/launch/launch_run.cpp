@@ -1,7 +1,7 @@
 // Running a launch script's command: working directory, extra arguments,
 // the environment the Java program inherits, and the output log.
-#include "core/log.h"
 #include "base/paths.h"
+#include "core/log.h"
 #include "core/run_settings.h"
 #include "launch/launch_script.h"
 #include "payload/file_layout.h"
@@ -18,7 +18,7 @@ namespace {
 const char kJavaHomeVariable[] = "JAVA_HOME";
 
 void setVariable(const String& name, const String& value) {
-  if (name.empty() || !sys::setEnvironment(name.cStr(), value)) {
+  if (name.empty() || !sys::setEnvironment(name.cStr(), value).ok()) {
     logMessage("Unable to set the environment variable " + name + ".", kLogWarning);
   }
 }

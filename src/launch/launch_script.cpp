@@ -1,9 +1,9 @@
 #include "launch/launch_script.h"
 
 #include "base/exceptions.h"
-#include "core/log.h"
 #include "base/numbers.h"
 #include "base/paths.h"
+#include "core/log.h"
 #include "core/run_settings.h"
 #include "files/temp_area.h"
 #include "launch/application_archive.h"
@@ -110,7 +110,7 @@ String LaunchScript::buildCommand(JvmFile& jvm) {
   std::vector<sys::SavedVariable> previous;
   for (const PendingVariable& variable : pendingVariables_) {
     sys::SavedVariable before(variable.name);
-    if (!sys::setEnvironment(variable.name.cStr(), variable.value)) {
+    if (!sys::setEnvironment(variable.name.cStr(), variable.value).ok()) {
       logMessage("Unable to set the environment variable " + variable.name + ".", kLogWarning);
       continue;
     }

@@ -93,8 +93,8 @@ TEST_F(LaunchScriptTest, WorkedExampleGivesTheCommandToTheByte) {
 }
 
 TEST_F(LaunchScriptTest, FunctionsVariablesAndEnvironment) {
-  sys::setEnvironment("TW_TEST_SET", "env value");
-  sys::removeEnvironment("TW_TEST_UNSET");
+  (void)sys::setEnvironment("TW_TEST_SET", "env value");
+  (void)sys::removeEnvironment("TW_TEST_UNSET");
   struct {
     const char* command;
     std::string expected;
@@ -167,7 +167,7 @@ TEST_F(LaunchScriptTest, MalformedCallsFailWithTheirMessage) {
 
 TEST_F(LaunchScriptTest, TokensThatReproduceThemselvesEndWithAnError) {
   const std::string call = "%REPLACE%(\"Q\", \"@CALL@\", \"Q\")";
-  sys::setEnvironment("TW_SELF", "java #TW_SELF# again");
+  (void)sys::setEnvironment("TW_SELF", "java #TW_SELF# again");
   struct {
     const char* name;
     std::string command;

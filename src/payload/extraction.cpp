@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "base/exceptions.h"
-#include "core/message_codes.h"
 #include "base/numbers.h"
 #include "base/paths.h"
+#include "core/message_codes.h"
 #include "core/run_settings.h"
 #include "core/status.h"
 #include "files/file_operations.h"
@@ -35,22 +35,21 @@ uint32_t blocksIn(uint32_t bytes) { return (bytes + kCopyBlockSize - 1) / kCopyB
 
 // Copies [offset, end) of source to the end of target, one progress step
 // per block of kCopyBlockSize bytes (a last, shorter one included); a source
-// that ends early ends the copy. Returns 0 or the error code of a failed
-// write.
-uint32_t copyRange(sys::File& source, uint64_t offset, uint64_t end, sys::File& target) {
+// that ends early ends the copy. Fails as the first failed read or write.
+sys::Result copyRange(sys::File& source, uint64_t offset, uint64_t end, sys::File& target) {
   const uint32_t chunkSize = kCopyBlockSize * kBlocksPerCopy;
   std::vector<char> scratch(std::min<uint64_t>(end - offset, chunkSize));
   for (uint64_t position = offset; position < end;) {
     const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(end - position, chunkSize));
     uint32_t count = 0;
-    const uint32_t error =
+    const sys::Result copied =
         sys::copyFileBytes(source, position, target, wanted, scratch.data(), count);
-    if (error != sys::kErrorSuccess) return error;
+    if (!copied.ok()) return copied;
     uiStep(static_cast<int32_t>(blocksIn(count)));
     position += count;
     if (count < wanted) break;
   }
-  return sys::kErrorSuccess;
+  return sys::Result();
 }
 
 }  // namespace
@@ -59,7 +58,8 @@ String FileIndexEntry::extractTo(const String& directory) const {
   if (const char* reason = unsafeEntryNameReason(name_)) {
     // The name comes from the launcher file: never let it reach outside
     // the target directory.
-    throw LauncherException("The embedded file \"" + name_ + "\" is not extracted: " + reason + ".");
+    throw LauncherException("The embedded file \"" + name_ + "\" is not extracted: " + reason +
+                            ".");
   }
   // Counted in 64 bits: the stored and the unpacked size of a large entry
   // together can pass 2 GiB, which must not wrap into a negative need.
@@ -74,17 +74,17 @@ String FileIndexEntry::extractTo(const String& directory) const {
   }
   const String path = joinPath(directory, name_);
   sys::File source;
-  if (source.openForReading(launcherFile()) != sys::kErrorSuccess) {
+  if (!source.openForReading(launcherFile()).ok()) {
     throw LauncherException("Cannot open launcher file.");
   }
   sys::File target;
-  uint32_t error = target.create(path);
-  if (error == sys::kErrorSuccess) {
-    error = copyRange(source, offset_, static_cast<uint64_t>(offset_) + length_, target);
+  sys::Result written = target.replace(path);
+  if (written.ok()) {
+    written = copyRange(source, offset_, static_cast<uint64_t>(offset_) + length_, target);
   }
-  const uint32_t closeError = target.close();
-  if (error == sys::kErrorSuccess) error = closeError;
-  if (error != sys::kErrorSuccess) throw writeFailure(decimal(sys::standardErrorNumber(error)));
+  const sys::Result closed = target.close();
+  if (written.ok()) written = closed;
+  if (!written.ok()) throw writeFailure(decimal(sys::standardErrorNumber(written.code())));
   return path;
 }
 
@@ -95,10 +95,17 @@ void FileIndex::extractAll() {
     const FileIndexEntry* entry = entries_.get(i);
     if (!entry) continue;
     switch (entry->type()) {
-      case kJvmDescriptorFile: input.appendValue("JVM", entry->name()); break;
-      case kLaunchScriptFile: input.setValue("LAUNCHSCRIPT", entry->name()); break;
-      case kInstructionsFile: input.setValue("INSTRUCTIONS", entry->name()); break;
-      default: break;
+      case kJvmDescriptorFile:
+        input.appendValue("JVM", entry->name());
+        break;
+      case kLaunchScriptFile:
+        input.setValue("LAUNCHSCRIPT", entry->name());
+        break;
+      case kInstructionsFile:
+        input.setValue("INSTRUCTIONS", entry->name());
+        break;
+      default:
+        break;
     }
     entry->extractTo(String());
   }

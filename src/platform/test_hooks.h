@@ -2,7 +2,8 @@
 // never does: counting open handles, holding a file open the way a running
 // program or a virus scanner does, drives and registry values made for one
 // test, and chosen operations of system.h that fail or answer as a full
-// disk would.
+// disk would. Compiled into the unit tests only (with test_hooks.cpp and
+// each backend's test_hooks.cpp), never into the shipped programs.
 #ifndef TW_PLATFORM_TEST_HOOKS_H_
 #define TW_PLATFORM_TEST_HOOKS_H_
 
@@ -114,8 +115,10 @@ class TestRegistry {
 
 using faults::Operation;
 
+class ArmedHooks;
+
 // While it lives, the next `times` calls of operation fail with error (a
-// Win32 number, which lastError then answers on both platforms); later calls
+// Win32 number, which the operation's result carries on both platforms); later calls
 // work as usual. kEveryCall makes every call fail. One failure per
 // operation is armed at a time.
 class InjectedFailure {
@@ -132,7 +135,7 @@ class InjectedFailure {
   uint32_t failures() const { return failures_; }
 
  private:
-  friend bool faults::takeInjectedFailure(Operation, uint32_t&);
+  friend class ArmedHooks;
 
   Operation operation_;
   uint32_t calls_ = 0;
@@ -151,7 +154,7 @@ class FixedDiskSpace {
   uint32_t calls() const { return calls_; }
 
  private:
-  friend bool faults::takeFixedDiskSpace(DiskSpace&);
+  friend class ArmedHooks;
 
   DiskSpace space_;
   uint32_t calls_ = 0;
@@ -170,7 +173,7 @@ class SkippedSleeps {
   uint64_t totalMilliseconds() const { return totalMilliseconds_; }
 
  private:
-  friend bool faults::takeSkippedSleep(uint32_t);
+  friend class ArmedHooks;
 
   uint32_t count_ = 0;
   uint64_t totalMilliseconds_ = 0;

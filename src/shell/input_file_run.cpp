@@ -3,9 +3,9 @@
 // and that file.
 #include <memory>
 
+#include "base/exceptions.h"
 #include "commands/jvm_installation.h"
 #include "commands/search_actions.h"
-#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
 #include "core/status.h"
@@ -34,7 +34,7 @@ String unquoted(const String& argument) {
 std::unique_ptr<TagFile> readInputFile(const String& argument) {
   const String name = unquoted(argument);
   FileReader file;
-  if (name.empty() || file.open(name) != sys::kErrorSuccess) {
+  if (name.empty() || !file.open(name).ok()) {
     throw LauncherException(messageForCode(kMessageOpenInputFile));
   }
   logMessage("Loading input file " + argument, kLogPlain);

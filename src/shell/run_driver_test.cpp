@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "core/message_codes.h"
 #include "core/message_text.h"
 #include "core/run_settings.h"
+#include "core/testing/test_files.h"
 #include "instructions/variables.h"
 #include "payload/file_layout.h"
 #include "shell/launcher_app.h"
@@ -37,16 +36,18 @@ std::vector<std::string> itemsOf(const StringList& list) {
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  testing_support::writeFile(path, bytes);
 }
 
-// Read in text mode: the run log has the system's line ends.
+// Read as text: the run log has the system's line ends, CR LF on Windows.
 std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
+  const std::string bytes = testing_support::readFile(path);
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  return text;
 }
 
 class DriverTest : public testing::Test {
@@ -112,11 +113,11 @@ TEST_F(DriverTest, SilentSilencesOnlyWhatFollows) {
 
 TEST_F(DriverTest, ValueOptionsStoreTheirSettings) {
   std::string output;
-  EXPECT_EQ(drive({"-tw:tempdir", "D:\\tmp", "-tw:javahome", "C:\\jdk", "-cp:p", "a.jar",
-                   "-cp:a", "b.jar;c.jar", "-tw:orig", "C:\\apps\\setup.exe", "-tw:log",
-                   "run.log", "-tw:version"},
-                  output),
-            0);
+  EXPECT_EQ(
+      drive({"-tw:tempdir", "D:\\tmp", "-tw:javahome", "C:\\jdk", "-cp:p", "a.jar", "-cp:a",
+             "b.jar;c.jar", "-tw:orig", "C:\\apps\\setup.exe", "-tw:log", "run.log", "-tw:version"},
+            output),
+      0);
   EXPECT_EQ(runSettings.tempDirOption.str(), "D:\\tmp");
   EXPECT_EQ(runSettings.userJavaHome.str(), "C:\\jdk");
   EXPECT_EQ(runSettings.classpathPrepend.str(), "a.jar");
@@ -295,8 +296,8 @@ TEST_F(LauncherRunTest, MissingLogValueDoesNotStopTheDefaultRun) {
   EXPECT_EQ(result, -1);
   EXPECT_EQ(output, "");  // silent: neither message reaches the console
   std::string logged = readFile(log);
-  EXPECT_EQ(logged.rfind("------------------\nERROR: " + messageForCode(kMessageFileIndex).str(), 0),
-            0u)
+  EXPECT_EQ(
+      logged.rfind("------------------\nERROR: " + messageForCode(kMessageFileIndex).str(), 0), 0u)
       << logged;
 }
 

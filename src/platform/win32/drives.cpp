@@ -41,7 +41,7 @@ bool listedForTests(char letter) {
 
 }  // namespace
 
-bool fixedDriveRoots(StringList& roots) {
+Result fixedDriveRoots(StringList& roots) {
   std::vector<char> drives = logicalDriveStrings();
   bool anyListed = false;
   for (const char* drive = drives.data(); !drives.empty() && *drive;
@@ -53,7 +53,7 @@ bool fixedDriveRoots(StringList& roots) {
     if (root.length() > 0 && root[root.length() - 1] == '\\') root.erase(root.length() - 1);
     roots.append(root);
   }
-  return anyListed;
+  return anyListed ? Result() : Result::failure(ERROR_NO_MORE_FILES);
 }
 
 bool excludedFromDiskScan(const String& directory) {

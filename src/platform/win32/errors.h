@@ -1,0 +1,19 @@
+// The failure of the last Win32 call, as the seam's result.
+#ifndef TW_PLATFORM_WIN32_ERRORS_H_
+#define TW_PLATFORM_WIN32_ERRORS_H_
+
+#include "platform/result.h"
+#include "platform/win32/windows_api.h"
+
+namespace tw::sys {
+
+// GetLastError() as a failure concerning path. A failed call that left no
+// error number still fails, with ERROR_INVALID_PARAMETER.
+inline Result lastFailure(const String& path = String()) {
+  const DWORD code = GetLastError();
+  return Result::failure(code != ERROR_SUCCESS ? code : ERROR_INVALID_PARAMETER, path);
+}
+
+}  // namespace tw::sys
+
+#endif  // TW_PLATFORM_WIN32_ERRORS_H_
