@@ -316,6 +316,9 @@ class File {
 
  private:
   friend Result copyFileBytes(File&, uint64_t, File&, uint32_t, char*, uint32_t&);
+  // Opens path in the backend's own mode (open flags, or a CreateFileA
+  // disposition), asking the fault hooks first.
+  Result openAs(const String& path, uint32_t mode, Content content);
   Result writeBytes(const void* buffer, uint32_t count);
   void* handle_ = nullptr;
   Content content_ = kBinary;

@@ -67,13 +67,20 @@ bool kernelCopyPays(loff_t sourcePosition, int targetFd) {
 
 File::~File() { (void)close(); }
 
-Result File::openForReading(const String& path) {
+Result File::openAs(const String& path, uint32_t mode, Content content) {
   (void)close();
   path_ = path;
-  content_ = kBinary;
+  content_ = content;
   Result result;
-  if (injected(faults::Operation::kFileOpen, path, result)) return result;
-  result = openFile(path, O_RDONLY, handle_);
+  const int flags = static_cast<int>(mode);
+  const auto operation =
+      flags == O_RDONLY ? faults::Operation::kFileOpen : faults::Operation::kFileCreate;
+  if (injected(operation, path, result)) return result;
+  return openFile(path, flags, handle_);
+}
+
+Result File::openForReading(const String& path) {
+  Result result = openAs(path, O_RDONLY, kBinary);
   if (!result.ok()) return result;
   // A directory opens here but has no bytes to read; Windows refuses it.
   struct stat status;
@@ -85,30 +92,15 @@ Result File::openForReading(const String& path) {
 }
 
 Result File::createExclusively(const String& path, Content content) {
-  (void)close();
-  path_ = path;
-  content_ = content;
-  Result result;
-  if (injected(faults::Operation::kFileCreate, path, result)) return result;
-  return openFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, handle_);
+  return openAs(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, content);
 }
 
 Result File::replace(const String& path, Content content) {
-  (void)close();
-  path_ = path;
-  content_ = content;
-  Result result;
-  if (injected(faults::Operation::kFileCreate, path, result)) return result;
-  return openFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, handle_);
+  return openAs(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, content);
 }
 
 Result File::openForAppending(const String& path, Content content) {
-  (void)close();
-  path_ = path;
-  content_ = content;
-  Result result;
-  if (injected(faults::Operation::kFileCreate, path, result)) return result;
-  return openFile(path, O_WRONLY | O_CREAT | O_APPEND, handle_);
+  return openAs(path, O_WRONLY | O_CREAT | O_APPEND, content);
 }
 
 Result File::size(uint64_t& bytes) const {

@@ -7,12 +7,10 @@
 
 namespace tw::sys {
 
-// GetLastError() as a failure concerning path. A failed call that left no
-// error number still fails, with ERROR_INVALID_PARAMETER.
-inline Result lastFailure(const String& path = String()) {
-  const DWORD code = GetLastError();
-  return Result::failure(code != ERROR_SUCCESS ? code : ERROR_INVALID_PARAMETER, path);
-}
+// GetLastError() as a failure, concerning path where one is given. A failed
+// call that left no error number still fails, with ERROR_INVALID_PARAMETER.
+Result lastFailure();
+Result lastFailure(const String& path);
 
 }  // namespace tw::sys
 

@@ -1,7 +1,5 @@
 // Reading and writing files in the Win32 backend: file handles without any
 // buffering of the C library, one ReadFile and one WriteFile per block.
-#include <string>
-
 #include "platform/faults.h"
 #include "platform/system.h"
 #include "platform/win32/errors.h"
@@ -10,14 +8,6 @@
 namespace tw::sys {
 
 namespace {
-
-Result openFile(const String& path, DWORD access, DWORD share, DWORD disposition, void*& handle) {
-  HANDLE opened =
-      CreateFileA(path.cStr(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return lastFailure(path);
-  handle = opened;
-  return Result();
-}
 
 bool injected(faults::Operation operation, const String& path, Result& result) {
   uint32_t error = 0;
@@ -35,48 +25,40 @@ Result seekTo(HANDLE file, uint64_t position, DWORD method, const String& path) 
   return Result();
 }
 
-constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
-
 }  // namespace
 
 File::~File() { (void)close(); }
 
-Result File::openForReading(const String& path) {
-  (void)close();
-  path_ = path;
-  content_ = kBinary;
-  Result result;
-  if (injected(faults::Operation::kFileOpen, path, result)) return result;
-  return openFile(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING, handle_);
-}
-
-Result File::createExclusively(const String& path, Content content) {
+Result File::openAs(const String& path, uint32_t mode, Content content) {
   (void)close();
   path_ = path;
   content_ = content;
   Result result;
-  if (injected(faults::Operation::kFileCreate, path, result)) return result;
-  return openFile(path, GENERIC_WRITE, kShareReadWrite, CREATE_NEW, handle_);
+  const auto operation =
+      mode == OPEN_EXISTING ? faults::Operation::kFileOpen : faults::Operation::kFileCreate;
+  if (injected(operation, path, result)) return result;
+  const DWORD access = mode == OPEN_EXISTING ? GENERIC_READ : GENERIC_WRITE;
+  HANDLE opened = CreateFileA(path.cStr(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              mode, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return lastFailure(path);
+  handle_ = opened;
+  return Result();
+}
+
+Result File::openForReading(const String& path) { return openAs(path, OPEN_EXISTING, kBinary); }
+
+Result File::createExclusively(const String& path, Content content) {
+  return openAs(path, CREATE_NEW, content);
 }
 
 Result File::replace(const String& path, Content content) {
-  (void)close();
-  path_ = path;
-  content_ = content;
-  Result result;
-  if (injected(faults::Operation::kFileCreate, path, result)) return result;
-  return openFile(path, GENERIC_WRITE, kShareReadWrite, CREATE_ALWAYS, handle_);
+  return openAs(path, CREATE_ALWAYS, content);
 }
 
 // The position moves to the end once: the launcher's appends open the
 // file, write and close it again.
 Result File::openForAppending(const String& path, Content content) {
-  (void)close();
-  path_ = path;
-  content_ = content;
-  Result result;
-  if (injected(faults::Operation::kFileCreate, path, result)) return result;
-  result = openFile(path, GENERIC_WRITE, kShareReadWrite, OPEN_ALWAYS, handle_);
+  Result result = openAs(path, OPEN_ALWAYS, content);
   if (result.ok()) result = seekTo(handle_, 0, FILE_END, path);
   if (!result.ok()) (void)close();
   return result;
@@ -123,13 +105,17 @@ Result File::write(const void* buffer, uint32_t count) {
   if (content_ == kBinary) return writeBytes(buffer, count);
   // Text: every line feed becomes CR LF, as the C library's text mode does.
   const char* text = static_cast<const char*>(buffer);
-  std::string translated;
-  translated.reserve(count + count / 16);
-  for (uint32_t i = 0; i < count; ++i) {
-    if (text[i] == '\n') translated.push_back('\r');
-    translated.push_back(text[i]);
+  char block[512];
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < count && result.ok(); ++i) {
+    if (text[i] == '\n') block[used++] = '\r';
+    block[used++] = text[i];
+    if (used >= sizeof block - 1 || i + 1 == count) {
+      result = writeBytes(block, used);
+      used = 0;
+    }
   }
-  return writeBytes(translated.data(), static_cast<uint32_t>(translated.size()));
+  return result;
 }
 
 Result File::writeBytes(const void* buffer, uint32_t count) {
