@@ -64,7 +64,7 @@ int main() {
   for (size_t size : {1000u, 10000u, 100000u}) {
     const std::string pad(size, 'x');
 
-    tw::sys::setEnvironment("SELF", tw::String((pad + "#SELF#" + pad).c_str()));
+    (void)tw::sys::setEnvironment("SELF", tw::String((pad + "#SELF#" + pad).c_str()));
     measure("env-self", size, [] {
       tw::LaunchScript script(tw::String("java #SELF#"), true, false);
       tw::TagFile descriptor;

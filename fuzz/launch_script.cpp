@@ -6,6 +6,8 @@
 // Functions may make temporary directories and set the environment
 // variable the descriptor names; each run removes the one and unsets the
 // other, so that runs do not pile up.
+#include "launch/launch_script.h"
+
 #include <stdlib.h>
 
 #include <string>
@@ -15,7 +17,6 @@
 #include "files/removal.h"
 #include "fuzz_support.h"
 #include "jvm/jvm_file.h"
-#include "launch/launch_script.h"
 #include "platform/system.h"
 #include "tags/tag_file.h"
 
@@ -31,7 +32,7 @@ const String& scratchDirectory() {
     const char* base = getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/tw-fuzz-launch-XXXXXX";
     if (!mkdtemp(pattern.data())) abort();
-    atexit([] { sys::removeDirectory(scratchDirectory()); });
+    atexit([] { (void)sys::removeDirectory(scratchDirectory()); });
     return new String(pattern + "/");
   }();
   return *directory;
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const LauncherException&) {
   }
   const String variable = tags.value("CP_ENV_VAR", 0);
-  if (!variable.empty()) sys::removeEnvironment(variable.cStr());
+  if (!variable.empty()) (void)sys::removeEnvironment(variable.cStr());
   removeTempFiles();
   return 0;
 }

@@ -28,7 +28,8 @@ void executeLauncherCommand(const FileIndex& index, int32_t position) {
   }
   const String directory = newTempDir();
   const String program = extractEntry(*entry, directory);
-  sys::markExecutable(program);
+  // A program that cannot be marked fails to start, which is reported.
+  (void)sys::markExecutable(program);
 
   ChildOptions options;
   options.workingDirectory = directory;

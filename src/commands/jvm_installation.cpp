@@ -74,7 +74,8 @@ void installJvmCommand(const FileIndex& index, int32_t mode) {
   const String program = extractEntry(*installer, destination);
   {
     ExtractedProgram extracted(program);
-    sys::markExecutable(program);
+    // A program that cannot be marked fails to start, which is reported.
+    (void)sys::markExecutable(program);
     ChildOptions options;
     options.workingDirectory = destination;
     options.capture = true;

@@ -19,9 +19,7 @@ using testing_support::readFile;
 const char* const kInstallerName = kWindows ? "twinstaller.exe" : "twinstaller";
 
 // A program the build puts beside the test program.
-String builtProgram(const char* name) {
-  return joinPath(directoryOf(sys::moduleFileName()), name);
-}
+String builtProgram(const char* name) { return joinPath(directoryOf(sys::moduleFileName()), name); }
 
 // INSTALL_JVM with the test installer of tests/support as the launcher's
 // installer entry: it installs the Java stand-in and a "jvm" descriptor
@@ -31,12 +29,12 @@ class InstallJvmTest : public testing_support::LaunchTest {
   void SetUp() override {
     LaunchTest::SetUp();
     resetVariables();
-    sys::setEnvironment("TW_INSTALLER_JAVA", builtProgram(kWindows ? "java.exe" : "java"));
+    (void)sys::setEnvironment("TW_INSTALLER_JAVA", builtProgram(kWindows ? "java.exe" : "java"));
   }
   void TearDown() override {
-    sys::removeEnvironment("TW_INSTALLER_JAVA");
-    sys::removeEnvironment("TW_INSTALLER_EXIT");
-    sys::removeEnvironment("TW_INSTALLER_NO_DESCRIPTOR");
+    (void)sys::removeEnvironment("TW_INSTALLER_JAVA");
+    (void)sys::removeEnvironment("TW_INSTALLER_EXIT");
+    (void)sys::removeEnvironment("TW_INSTALLER_NO_DESCRIPTOR");
     resetVariables();
     LaunchTest::TearDown();
   }
@@ -49,7 +47,6 @@ class InstallJvmTest : public testing_support::LaunchTest {
                 0);
   }
   void useTestInstaller() { useInstaller(readFile(builtProgram(kInstallerName))); }
-
 };
 
 TEST_F(InstallJvmTest, ModesZeroAndOneInstallIntoANewTemporaryDirectory) {
@@ -78,7 +75,8 @@ TEST_F(InstallJvmTest, ModesZeroAndOneInstallIntoANewTemporaryDirectory) {
     EXPECT_EQ(jvm.value("JVM_HOME", 0), destination);
     EXPECT_EQ(jvm.value("JVM_FILE", 0), descriptor);
     EXPECT_EQ(jvm.value("JVM_TEMP", 0), "1");
-    EXPECT_TRUE(testing_support::exists(joinPath(destination, kWindows ? "bin\\java.exe" : "bin/java")));
+    EXPECT_TRUE(
+        testing_support::exists(joinPath(destination, kWindows ? "bin\\java.exe" : "bin/java")));
     EXPECT_FALSE(testing_support::exists(joinPath(destination, kInstallerName)))
         << "the extracted installer is deleted after its run";
     EXPECT_EQ(status.progressDisplay, c.display);
@@ -123,11 +121,11 @@ TEST_F(InstallJvmTest, WhatTheInstallerLeavesDecides) {
     SCOPED_TRACE(std::string(c.exitCode) + (c.descriptor ? " with jvm" : " without jvm"));
     useTestInstaller();
     testing_support::RunLogCapture log;
-    sys::setEnvironment("TW_INSTALLER_EXIT", c.exitCode);
+    (void)sys::setEnvironment("TW_INSTALLER_EXIT", c.exitCode);
     if (c.descriptor) {
-      sys::removeEnvironment("TW_INSTALLER_NO_DESCRIPTOR");
+      (void)sys::removeEnvironment("TW_INSTALLER_NO_DESCRIPTOR");
     } else {
-      sys::setEnvironment("TW_INSTALLER_NO_DESCRIPTOR", "1");
+      (void)sys::setEnvironment("TW_INSTALLER_NO_DESCRIPTOR", "1");
     }
     installJvmCommand(*payload_, 0);
     EXPECT_EQ(getNumberVariable(1), c.descriptor ? 1 : 0);

@@ -26,13 +26,13 @@ class LaunchCommandTest : public testing_support::LaunchTest {
     LaunchTest::SetUp();
     program_ = testing_support::installStandIn(scratch_.at("jre"));
     ASSERT_FALSE(program_.empty());
-    sys::setEnvironment("TW_STANDIN_EXIT", "7");
-    sys::setEnvironment("TW_STANDIN_STDERR", "failed badly");
+    (void)sys::setEnvironment("TW_STANDIN_EXIT", "7");
+    (void)sys::setEnvironment("TW_STANDIN_STDERR", "failed badly");
     runSettings.passThroughArgs.append(String("app argument"));
   }
   void TearDown() override {
-    sys::removeEnvironment("TW_STANDIN_EXIT");
-    sys::removeEnvironment("TW_STANDIN_STDERR");
+    (void)sys::removeEnvironment("TW_STANDIN_EXIT");
+    (void)sys::removeEnvironment("TW_STANDIN_STDERR");
     LaunchTest::TearDown();
   }
 

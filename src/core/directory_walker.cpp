@@ -1,8 +1,8 @@
 #include "core/directory_walker.h"
 
 #include "base/exceptions.h"
-#include "core/message_text.h"
 #include "base/paths.h"
+#include "core/message_text.h"
 #include "core/status.h"
 #include "platform/system.h"
 
@@ -30,7 +30,7 @@ bool DirectoryWalker::walk(const String& root) {
 bool DirectoryWalker::listDirectory(const String& prefix, int32_t& fileCount) {
   sys::DirectoryListing listing;
   sys::DirectoryEntry entry;
-  if (!listing.open(prefix + "*", entry, sys::DirectoryListing::kNamesAndKinds)) return false;
+  if (!listing.open(prefix + "*", entry, sys::DirectoryListing::kNamesAndKinds).ok()) return false;
   bool stop = false;
   while (!stop) {
     if (!isDotEntry(entry.name)) {
@@ -43,10 +43,10 @@ bool DirectoryWalker::listDirectory(const String& prefix, int32_t& fileCount) {
       }
     }
     if (stop) break;
-    if (!listing.next(entry)) {
-      uint32_t error = sys::lastError();
-      if (error == sys::kErrorNoMoreFiles) break;
-      throw LauncherException(systemErrorText(error));
+    const sys::Result listed = listing.next(entry);
+    if (!listed.ok()) {
+      if (listed.is(sys::kErrorNoMoreFiles)) break;
+      throw LauncherException(systemErrorText(listed.code()));
     }
   }
   return stop;

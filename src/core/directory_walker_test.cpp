@@ -53,11 +53,11 @@ std::vector<std::string> listedSubdirectories(const String& directory) {
   std::vector<std::string> names;
   sys::DirectoryListing listing;
   sys::DirectoryEntry entry;
-  if (!listing.open(directory + String(1, sys::kPathSeparator) + "*", entry)) return names;
+  if (!listing.open(directory + String(1, sys::kPathSeparator) + "*", entry).ok()) return names;
   do {
     if (entry.name == "." || entry.name == "..") continue;
     if (entry.attributes & sys::kAttributeDirectory) names.push_back(entry.name.str());
-  } while (listing.next(entry));
+  } while (listing.next(entry).ok());
   return names;
 }
 

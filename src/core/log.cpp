@@ -27,7 +27,7 @@ void logMessage(const char* text, int level) {
   if (!logSeparatorWritten) line.append(kSeparator);
   line.append(prefixFor(level)).append(text).append('\n');
   // The separator counts as written only once it reached a file.
-  if (sys::appendToFile(runLogPath, line.cStr(), line.length())) logSeparatorWritten = true;
+  if (sys::appendToFile(runLogPath, line.cStr(), line.length()).ok()) logSeparatorWritten = true;
 }
 
 void logMessage(const String& text, int level) { logMessage(text.cStr(), level); }
@@ -38,7 +38,8 @@ void debugLog(const char* text, bool lineBreak) {
   if (debugLogPath.empty()) return;
   String line(text);
   if (lineBreak) line.append('\n');
-  sys::appendToFile(debugLogPath, line.cStr(), line.length());
+  // A debug line that cannot be written is lost; the run goes on.
+  (void)sys::appendToFile(debugLogPath, line.cStr(), line.length());
 }
 
 void debugLog(const String& text, bool lineBreak) { debugLog(text.cStr(), lineBreak); }

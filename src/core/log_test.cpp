@@ -3,18 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "core/testing/test_files.h"
 
 namespace tw {
 namespace {
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  std::string text = content.str();
+  std::string text = testing_support::readFile(path);
   // Text mode writes CR LF on Windows; compare line contents only.
   std::string lines;
   for (char c : text) {

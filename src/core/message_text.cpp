@@ -33,7 +33,7 @@ void MessageText::setText(const String& text) {
 
 void MessageText::formatSystemError(uint32_t code) {
   String text;
-  if (!sys::systemErrorText(code, text)) {
+  if (!sys::systemErrorText(code, text).ok()) {
     char fallback[48];
     std::snprintf(fallback, sizeof fallback, "System error %lu.\n",
                   static_cast<unsigned long>(code));
@@ -46,11 +46,11 @@ void formatString(MessageText& target, uint32_t id, std::initializer_list<const 
   MessageText format(target.module());
   format.loadString(id);
   String result;
-  uint32_t error = 0;
-  if (!sys::formatMessage(format.text(), inserts, result, error)) {
+  const sys::Result formatted = sys::formatMessage(format.text(), inserts, result);
+  if (!formatted.ok()) {
     char message[64];
     std::snprintf(message, sizeof message, "Format message failed. Err = %lu",
-                  static_cast<unsigned long>(error));
+                  static_cast<unsigned long>(formatted.code()));
     throw LauncherException(message);
   }
   target.setText(result);

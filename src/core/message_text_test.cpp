@@ -90,17 +90,15 @@ TEST(FormatMessageTest, SyntaxOfInserts) {
   };
   for (const auto& c : cases) {
     String result;
-    uint32_t error = 0;
-    ASSERT_TRUE(sys::formatMessage(c.format, c.inserts, result, error)) << c.format;
+    ASSERT_TRUE(sys::formatMessage(c.format, c.inserts, result).ok()) << c.format;
     EXPECT_EQ(result, c.expected) << c.format;
   }
 }
 
 TEST(FormatMessageTest, EmptyResultFails) {
   String result("unchanged");
-  uint32_t error = 0;
-  EXPECT_FALSE(sys::formatMessage("", {}, result, error));
-  EXPECT_FALSE(sys::formatMessage("%0", {}, result, error));
+  EXPECT_FALSE(sys::formatMessage("", {}, result).ok());
+  EXPECT_FALSE(sys::formatMessage("%0", {}, result).ok());
   EXPECT_EQ(result, "unchanged");
 }
 

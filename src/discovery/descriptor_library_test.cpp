@@ -120,10 +120,10 @@ TEST(DescriptorLibraryTest, EveryDescriptorParsesAndNamesItsSource) {
   sys::DirectoryListing listing;
   sys::DirectoryEntry entry;
   ASSERT_TRUE(
-      listing.open(besideTests("descriptors") + String(1, sys::kPathSeparator) + "*", entry));
+      listing.open(besideTests("descriptors") + String(1, sys::kPathSeparator) + "*", entry).ok());
   do {
     if (!isDotEntry(entry.name)) listed.push_back(entry.name.str());
-  } while (listing.next(entry));
+  } while (listing.next(entry).ok());
   for (const std::string& name : listed) {
     const bool known = std::any_of(std::begin(kFamilies), std::end(kFamilies),
                                    [&](const Family& family) { return name == family.file; });

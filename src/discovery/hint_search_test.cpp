@@ -224,11 +224,11 @@ TEST_F(HintSearchTest, JavaHomeAndPathLeadToJvmsWhenTheHintsFindNone) {
     restart();
     testing_support::RunLogCapture log;
     if (c.javaHome) {
-      sys::setEnvironment("JAVA_HOME", String(c.javaHomeValue));
+      (void)sys::setEnvironment("JAVA_HOME", String(c.javaHomeValue));
     } else {
-      sys::removeEnvironment("JAVA_HOME");
+      (void)sys::removeEnvironment("JAVA_HOME");
     }
-    sys::setEnvironment("PATH", String(c.path));
+    (void)sys::setEnvironment("PATH", String(c.path));
     searchDescriptor("PATH_HINT: missing\n");
     EXPECT_EQ(find(), c.expected) << c.name;
     EXPECT_NE(log.text().find(c.logged), std::string::npos) << c.name << ": " << log.text();
@@ -237,8 +237,8 @@ TEST_F(HintSearchTest, JavaHomeAndPathLeadToJvmsWhenTheHintsFindNone) {
 
 TEST_F(HintSearchTest, ADescriptorCanOptOutOfJavaHomeAndPath) {
   const String javaHome = standinHome("env/jdk-17");
-  sys::setEnvironment("JAVA_HOME", javaHome);
-  sys::setEnvironment("PATH", javaHome + kSeparator.c_str() + "bin");
+  (void)sys::setEnvironment("JAVA_HOME", javaHome);
+  (void)sys::setEnvironment("PATH", javaHome + kSeparator.c_str() + "bin");
   searchDescriptor("DESC: Own JVMs only\nSEARCH_PLATFORM_PATHS: 0\nPATH_HINT: missing\n");
   EXPECT_TRUE(find().empty());
   EXPECT_TRUE(
@@ -259,7 +259,7 @@ TEST_F(HintSearchTest, AJavaOnPathThroughALinkLeadsToTheLinkedJdk) {
   if (!sys::test_hooks::makeDirectoryLink(link, jdk + kSeparator.c_str() + "bin")) {
     GTEST_SKIP() << "no directory links here";
   }
-  sys::setEnvironment("PATH", link);
+  (void)sys::setEnvironment("PATH", link);
   searchDescriptor("PATH_HINT: missing\n");
   const Homes found = find();
   ASSERT_EQ(found.size(), 1u) << log_.text();
@@ -305,11 +305,11 @@ TEST_F(HintSearchTest, OldDescriptorsFindWhatTheyFoundBefore) {
     for (const Case& c : cases) {
       restart();
       if (std::string(environment) == "neutral") {
-        sys::removeEnvironment("JAVA_HOME");
-        sys::setEnvironment("PATH", scratch_.makeDir("no-java"));
+        (void)sys::removeEnvironment("JAVA_HOME");
+        (void)sys::setEnvironment("PATH", scratch_.makeDir("no-java"));
       } else {
-        sys::setEnvironment("JAVA_HOME", other);
-        sys::setEnvironment("PATH", other + kSeparator.c_str() + "bin");
+        (void)sys::setEnvironment("JAVA_HOME", other);
+        (void)sys::setEnvironment("PATH", other + kSeparator.c_str() + "bin");
       }
       for (const std::string& text : c.descriptors) searchDescriptor(text);
       Homes expected = c.expected;

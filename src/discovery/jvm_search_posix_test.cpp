@@ -109,13 +109,13 @@ TEST_F(RealJvmTest, IsFoundByTheDiskScanWithinTheDriveRoots) {
 // /etc/alternatives/java) into the JDK below /usr/lib/jvm.
 TEST_F(RealJvmTest, IsFoundThroughTheJavaOnPathAndThroughJavaHome) {
   addRealDescriptor(">=1.8");
-  sys::setEnvironment("PATH", savedPath_.value());
+  (void)sys::setEnvironment("PATH", savedPath_.value());
   EXPECT_EQ(find(), std::vector<std::string>{home_.str()}) << log_.text();
   EXPECT_TRUE(
       logHas("Checking JVM at " + home_.str() + " which was found through the PATH entry "));
 
-  sys::setEnvironment("PATH", "");
-  sys::setEnvironment("JAVA_HOME", home_);
+  (void)sys::setEnvironment("PATH", "");
+  (void)sys::setEnvironment("JAVA_HOME", home_);
   EXPECT_EQ(find(), std::vector<std::string>{home_.str()}) << log_.text();
 }
 
@@ -127,7 +127,7 @@ TEST_F(RealJvmTest, TheLibrarysLinuxDescriptorAcceptsThisMachinesJdk) {
   EXPECT_NE(checkCandidate(jvm, home_, search_->verifierSettings()), nullptr) << log_.text();
 
   // Its hints alone find a JDK below /usr/lib/jvm, or through PATH.
-  sys::setEnvironment("PATH", savedPath_.value());
+  (void)sys::setEnvironment("PATH", savedPath_.value());
   search_->addDescriptor(descriptor);
   const std::vector<std::string> found = find();
   ASSERT_EQ(found.size(), 1u) << log_.text();

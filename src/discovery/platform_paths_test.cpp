@@ -26,8 +26,8 @@ using Known = std::vector<std::pair<std::string, std::string>>;  // home, origin
 class PlatformPathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sys::removeEnvironment("JAVA_HOME");
-    sys::setEnvironment("PATH", "");
+    (void)sys::removeEnvironment("JAVA_HOME");
+    (void)sys::setEnvironment("PATH", "");
   }
 
   // A JVM home at relative (written with '/') holding bin/java(.exe).
@@ -99,9 +99,9 @@ TEST_F(PlatformPathsTest, JavaHomeComesFirstAsItIsWritten) {
   for (const Case& c : cases) {
     RunLogCapture log;
     if (c.set) {
-      sys::setEnvironment("JAVA_HOME", String(c.value));
+      (void)sys::setEnvironment("JAVA_HOME", String(c.value));
     } else {
-      sys::removeEnvironment("JAVA_HOME");
+      (void)sys::removeEnvironment("JAVA_HOME");
     }
     EXPECT_EQ(known(), c.expected) << c.name;
     if (!c.warning.empty()) {
@@ -120,9 +120,9 @@ TEST_F(PlatformPathsTest, EachJavaAlongPathLeadsToItsHomeOnce) {
   const std::string bin17 = jdk17 + std::string(1, sys::kPathSeparator) + "bin";
   const std::string bin21 = jdk21 + std::string(1, sys::kPathSeparator) + "bin";
   const std::string binSpaced = spaced + std::string(1, sys::kPathSeparator) + "bin";
-  sys::setEnvironment("JAVA_HOME", String(jdk21));
-  sys::setEnvironment("PATH", String(list({"", at("empty-bin"), "  " + bin17 + "  ", "",
-                                           "\"" + binSpaced + "\"", bin21, bin17, ""})));
+  (void)sys::setEnvironment("JAVA_HOME", String(jdk21));
+  (void)sys::setEnvironment("PATH", String(list({"", at("empty-bin"), "  " + bin17 + "  ", "",
+                                                 "\"" + binSpaced + "\"", bin21, bin17, ""})));
   EXPECT_EQ(known(), (Known{{jdk21, "JAVA_HOME"}, {jdk17, bin17}, {spaced, binSpaced}}));
   EXPECT_FALSE(log_.exists()) << log_.text();
 }
@@ -134,7 +134,7 @@ TEST_F(PlatformPathsTest, AJavaReachedThroughALinkLeadsToTheLinkedHome) {
   if (!sys::test_hooks::makeDirectoryLink(link, scratch_.at("jvm/jdk-17.0.2/bin"))) {
     GTEST_SKIP() << "no directory links here";
   }
-  sys::setEnvironment("PATH", link);
+  (void)sys::setEnvironment("PATH", link);
   const Known found = known();
   ASSERT_EQ(found.size(), 1u) << log_.text();
   EXPECT_EQ(found[0].second, link.str());
@@ -159,7 +159,7 @@ TEST_F(PlatformPathsTest, ABrokenLinkOnPathIsAWarningAndTheRestGoOn) {
   scratch_.makeDir("broken/bin");
   const String link = scratch_.at("broken/bin/java");
   ASSERT_TRUE(sys::test_hooks::makeDirectoryLink(link, scratch_.at("removed/jdk/bin/java")));
-  sys::setEnvironment("PATH", String(list({at("broken/bin"), bin})));
+  (void)sys::setEnvironment("PATH", String(list({at("broken/bin"), bin})));
   EXPECT_EQ(known(), (Known{{home, bin}}));
   const std::string warning = "WARNING: " + link.str() + " in PATH is a broken link: ";
   const size_t at = log_.text().find(warning);
@@ -185,7 +185,7 @@ TEST_F(PlatformPathsTest, EntriesThatCannotBeUsedAreWarnings) {
   };
   for (const Case& c : cases) {
     RunLogCapture log;
-    sys::setEnvironment("PATH", String(c.path));
+    (void)sys::setEnvironment("PATH", String(c.path));
     EXPECT_EQ(known(), c.expected) << c.name;
     if (c.warning.empty()) {
       EXPECT_FALSE(log.exists()) << c.name << ": " << log.text();
@@ -198,8 +198,8 @@ TEST_F(PlatformPathsTest, EntriesThatCannotBeUsedAreWarnings) {
 TEST_F(PlatformPathsTest, AnUnreadableFolderIsAWarningAndTheRestGoOn) {
   const std::string home = jdk("jdk-17");
   const std::string bin = home + std::string(1, sys::kPathSeparator) + "bin";
-  sys::setEnvironment("JAVA_HOME", String(home));
-  sys::setEnvironment("PATH", String(list({at("locked"), bin})));
+  (void)sys::setEnvironment("JAVA_HOME", String(home));
+  (void)sys::setEnvironment("PATH", String(list({at("locked"), bin})));
   // The first look fails as a folder without read access does.
   sys::test_hooks::InjectedFailure denied(sys::faults::Operation::kFileAttributes,
                                           sys::kErrorAccessDenied, 1);

@@ -23,7 +23,7 @@ class VerificationTest : public testing_support::SearchTest {
  protected:
   void TearDown() override {
     for (const char* name : {"TW_STANDIN_REPORT", "TW_STANDIN_STDOUT"})
-      sys::removeEnvironment(name);
+      (void)sys::removeEnvironment(name);
     SearchTest::TearDown();
   }
 
@@ -36,7 +36,7 @@ class VerificationTest : public testing_support::SearchTest {
 TEST_F(VerificationTest, RunsTheVerifierClassWithThePropertyNamesInOrder) {
   const String home = standinHome("jre");
   const String report = scratch_.at("report.txt");
-  sys::setEnvironment("TW_STANDIN_REPORT", report);
+  (void)sys::setEnvironment("TW_STANDIN_REPORT", report);
   TagFile& tags = descriptor(
       "REQ_JAVA_ARGS: -Xshare:off\n"
       "JVM_PROPERTIES:\njava.version = 1.8...\njava.vendor=Acme\n/:\n");
@@ -58,9 +58,9 @@ TEST_F(VerificationTest, RunsTheVerifierClassWithThePropertyNamesInOrder) {
 
 TEST_F(VerificationTest, HomesAndTemporaryFoldersWithTokenLikeNamesAreUsedAsTheyAre) {
   // " and F" would be read as an environment variable in "C# and F#".
-  sys::setEnvironment(" and F", "INJECTED");
+  (void)sys::setEnvironment(" and F", "INJECTED");
   const String report = scratch_.at("report.txt");
-  sys::setEnvironment("TW_STANDIN_REPORT", report);
+  (void)sys::setEnvironment("TW_STANDIN_REPORT", report);
   useLauncher({{"PK verifier", kVerifierArchive, 5, "Verify.jar"}}, 0);
   for (const char* name : {"C# and F#", "a##b", "x@y", "My%20App%20v2"}) {
     const String folder = makeDirs(name);
@@ -83,7 +83,7 @@ TEST_F(VerificationTest, HomesAndTemporaryFoldersWithTokenLikeNamesAreUsedAsThey
     EXPECT_EQ(run["class"], std::vector<std::string>{"Verify"}) << name;
     EXPECT_EQ(run["env.JAVA_HOME"], std::vector<std::string>{home.str()}) << name;
   }
-  sys::removeEnvironment(" and F");
+  (void)sys::removeEnvironment(" and F");
 }
 
 TEST_F(VerificationTest, AHomeWithADoubleQuoteIsRefused) {
@@ -136,7 +136,7 @@ TEST_F(VerificationTest, AnAnswerWithoutTheMarkerIsAnError) {
   };
   for (const Case& c : cases) {
     testing_support::RunLogCapture log;
-    sys::setEnvironment("TW_STANDIN_STDOUT", c.output);
+    (void)sys::setEnvironment("TW_STANDIN_STDOUT", c.output);
     EXPECT_FALSE(verify(descriptor(""), home, "Other")) << c.output;
     EXPECT_NE(log.text().find(std::string("ERROR: Invalid magic value: ") + c.lastLine + "\n\n"),
               std::string::npos)
@@ -149,7 +149,7 @@ TEST_F(VerificationTest, AJvmThatCannotBeStartedIsRejected) {
   const String program =
       scratch_.at(std::string("broken/") + (kWindows ? "bin/java.exe" : "bin/java"));
   testing_support::writeFile(program, "this is no program\n");
-  sys::markExecutable(program);
+  (void)sys::markExecutable(program);
   EXPECT_FALSE(verify(descriptor(""), scratch_.at("broken")));
   EXPECT_TRUE(logHas("ERROR: Unable to verify the JVM at " + scratch_.at("broken").str() + ": "))
       << log_.text();

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "base/exceptions.h"
+#include "base/paths.h"
 #include "core/log.h"
 #include "core/message_codes.h"
 #include "core/message_text.h"
-#include "base/paths.h"
 
 namespace tw {
 
@@ -38,14 +38,15 @@ bool clustersSuffice(const sys::DiskSpace& space, int64_t bytes, int64_t files) 
 
 bool hasDiskSpace(const String& path, int64_t bytes, int64_t files) {
   sys::DiskSpace space;
-  if (!sys::diskFreeSpace(diskRootOf(path), space)) {
-    throw LauncherException("GetDiskFreeSpace failed  ==>  " + systemErrorText(sys::lastError()));
+  const sys::Result asked = sys::diskFreeSpace(diskRootOf(path), space);
+  if (!asked.ok()) {
+    throw LauncherException("GetDiskFreeSpace failed  ==>  " + systemErrorText(asked.code()));
   }
   return clustersSuffice(space, bytes, files);
 }
 
 bool fileExists(const String& path) {
-  uint32_t error = sys::probeFile(path);
+  const uint32_t error = sys::probeFile(path).code();
   switch (error) {
     case 0:
     case sys::kErrorSharingViolation:
@@ -63,7 +64,7 @@ int32_t treeSize(const String& directory, int32_t& fileCount) {
   uint32_t total = 0;
   sys::DirectoryListing listing;
   sys::DirectoryEntry entry;
-  if (!listing.open(allEntries(directory), entry)) return 0;
+  if (!listing.open(allEntries(directory), entry).ok()) return 0;
   do {
     if (isDotEntry(entry.name)) continue;
     if (entry.attributes & sys::kAttributeDirectory) {
@@ -72,7 +73,7 @@ int32_t treeSize(const String& directory, int32_t& fileCount) {
       total += entry.sizeLow;
       ++fileCount;
     }
-  } while (listing.next(entry));
+  } while (listing.next(entry).ok());
   return static_cast<int32_t>(total);
 }
 
@@ -84,8 +85,9 @@ void copyTree(const String& source, const String& destination) {
   }
   sys::DirectoryListing listing;
   sys::DirectoryEntry entry;
-  bool listed = listing.open(allEntries(source), entry);
-  sys::createDirectory(destination);
+  const bool listed = listing.open(allEntries(source), entry).ok();
+  // The copy is best effort: what cannot be made is left out.
+  (void)sys::createDirectory(destination);
   if (!listed) return;
   do {
     if (isDotEntry(entry.name)) continue;
@@ -94,9 +96,9 @@ void copyTree(const String& source, const String& destination) {
     if (entry.attributes & sys::kAttributeDirectory) {
       copyTree(from, to);
     } else {
-      sys::copyFile(from, to);
+      (void)sys::copyFile(from, to);
     }
-  } while (listing.next(entry));
+  } while (listing.next(entry).ok());
 }
 
 }  // namespace tw

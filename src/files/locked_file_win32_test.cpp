@@ -62,7 +62,7 @@ TEST_F(LockedFileTest, OneWarningForTheFileAndOneForItsDirectory) {
   String middle = joinPath(root, "middle");
   String holder = joinPath(middle, "holder");
   String sibling = joinPath(middle, "sibling");
-  for (const String& dir : {middle, holder, sibling}) sys::createDirectory(dir);
+  for (const String& dir : {middle, holder, sibling}) (void)sys::createDirectory(dir);
   testing_support::writeFile(joinPath(sibling, "free"), "x");
   String locked = joinPath(holder, "locked.txt");
   lock(locked);

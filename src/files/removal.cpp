@@ -15,7 +15,7 @@ namespace {
 
 bool pathExists(const String& path) {
   uint32_t attributes = 0;
-  return sys::fileAttributes(path, attributes);
+  return sys::fileAttributes(path, attributes).ok();
 }
 
 // Works through one removal list from its end, each entry until it is gone
@@ -53,7 +53,7 @@ void deletePath(const String& path) {
   // An empty path would name the current directory to the walker.
   if (path.empty()) return;
   uint32_t attributes = 0;
-  if (!sys::fileAttributes(path, attributes)) return;
+  if (!sys::fileAttributes(path, attributes).ok()) return;
   if (attributes & sys::kAttributeDirectory) {
     TreeDeleter deleter;
     deleter.walk(path);
@@ -64,17 +64,18 @@ void deletePath(const String& path) {
 
 bool deleteOne(const String& path) {
   uint32_t attributes = 0;
-  bool known = sys::fileAttributes(path, attributes);
+  bool known = sys::fileAttributes(path, attributes).ok();
   if (known && (attributes & sys::kAttributeReadOnly)) {
-    sys::setFileAttributes(path, attributes & ~static_cast<uint32_t>(sys::kAttributeReadOnly));
+    // Should this fail, the delete below reports why.
+    (void)sys::setFileAttributes(path,
+                                 attributes & ~static_cast<uint32_t>(sys::kAttributeReadOnly));
   }
   bool asDirectory = !known || (attributes & sys::kAttributeDirectory);
-  bool deleted = asDirectory ? sys::removeDirectory(path) : sys::deleteFile(path);
-  if (!deleted) {
-    logMessage("Could not delete " + path + " :  " + systemErrorText(sys::lastError()),
-               kLogWarning);
+  const sys::Result deleted = asDirectory ? sys::removeDirectory(path) : sys::deleteFile(path);
+  if (!deleted.ok()) {
+    logMessage("Could not delete " + path + " :  " + systemErrorText(deleted.code()), kLogWarning);
   }
-  return deleted;
+  return deleted.ok();
 }
 
 bool TreeDeleter::walk(const String& root) {
@@ -104,11 +105,13 @@ bool TreeDeleter::skipDirectory(const String& path) {
     directory.erase(length - 1);
   }
   uint32_t attributes = 0;
-  if (!sys::fileAttributes(directory, attributes)) return false;
+  if (!sys::fileAttributes(directory, attributes).ok()) return false;
   if (attributes & sys::kAttributeReparsePoint) return true;
   // A read-only directory keeps its entries on Linux; clear it first.
   if (attributes & sys::kAttributeReadOnly) {
-    sys::setFileAttributes(directory, attributes & ~static_cast<uint32_t>(sys::kAttributeReadOnly));
+    // Should this fail, deleting the entries reports why.
+    (void)sys::setFileAttributes(directory,
+                                 attributes & ~static_cast<uint32_t>(sys::kAttributeReadOnly));
   }
   return false;
 }

@@ -89,13 +89,13 @@ TEST_F(RemovalTest, RemovesNewestDirectoryFirstThenNewestFile) {
 TEST_F(RemovalTest, ReadOnlyEntriesInsideATemporaryDirectoryAreRemoved) {
   String dir = newTempDir();
   String sub = testing_support::joinPath(dir, "sub");
-  sys::createDirectory(sub);
+  (void)sys::createDirectory(sub);
   String file = testing_support::joinPath(sub, "locked-down");
   testing_support::writeFile(file, "x");
-  sys::setFileAttributes(file, sys::kAttributeReadOnly);
-  sys::setFileAttributes(sub, sys::kAttributeReadOnly | sys::kAttributeDirectory);
+  (void)sys::setFileAttributes(file, sys::kAttributeReadOnly);
+  (void)sys::setFileAttributes(sub, sys::kAttributeReadOnly | sys::kAttributeDirectory);
   String single = newTempFile();
-  sys::setFileAttributes(single, sys::kAttributeReadOnly);
+  (void)sys::setFileAttributes(single, sys::kAttributeReadOnly);
 
   removeTempFiles();
 
@@ -107,8 +107,8 @@ TEST_F(RemovalTest, ReadOnlyEntriesInsideATemporaryDirectoryAreRemoved) {
 TEST_F(RemovalTest, EntriesThatAreAlreadyGoneAreDropped) {
   String dir = newTempDir();
   String file = newTempFile();
-  sys::removeDirectory(dir);
-  sys::deleteFile(file);
+  (void)sys::removeDirectory(dir);
+  (void)sys::deleteFile(file);
   removeTempFiles();
   EXPECT_EQ(tempDirRemovalList.count(), 0);
   EXPECT_EQ(tempFileRemovalList.count(), 0);

@@ -1,7 +1,5 @@
 #include "files/self_deletion.h"
 
-#include <cstdio>
-
 #include "base/exceptions.h"
 #include "base/paths.h"
 #include "core/log.h"
@@ -50,38 +48,39 @@ String batchNameFor(const String& tempName) {
   return stem + ".bat";
 }
 
-// A batch file name that no one else uses, created empty; empty when none
-// could be had.
-String newBatchFile() {
+// A batch file of a name that no one else uses, created new and open in
+// text mode as batch; empty when none could be had.
+String newBatchFile(sys::File& batch) {
   for (int attempt = 0; attempt < kBatchNameAttempts; ++attempt) {
     String placeholder = newTempFile();
     forgetTempFile(placeholder);
     if (debugLogOn) debugLog("Launcher: Cleanup batch file called: " + placeholder, true);
-    sys::deleteFile(placeholder);
+    // The placeholder only reserved the name; it goes either way.
+    (void)sys::deleteFile(placeholder);
     String bat = batchNameFor(placeholder);
-    if (sys::createNewFile(bat)) return bat;
+    if (batch.createExclusively(bat, sys::File::kText).ok()) return bat;
   }
   return String();
 }
 
-bool writeLines(const String& path, const StringList& lines) {
-  std::FILE* file = std::fopen(path.cStr(), "w");
-  if (!file) return false;
-  bool written = true;
-  for (int32_t i = 0; i < lines.count(); ++i) {
-    written = std::fputs(lines.at(i).cStr(), file) >= 0 && std::fputc('\n', file) != EOF && written;
-  }
-  return std::fclose(file) == 0 && written;
+bool writeLines(sys::File& file, const StringList& lines) {
+  String text;
+  for (int32_t i = 0; i < lines.count(); ++i) text.append(lines.at(i)).append('\n');
+  const bool written = file.write(text).ok();
+  return file.close().ok() && written;
 }
 
+// A clean-up that cannot be started leaves the launcher file behind, as
+// nothing else could remove it.
 void scheduleBatchCleanup(const String& file, const String& dir) {
-  String bat = newBatchFile();
+  sys::File batch;
+  String bat = newBatchFile(batch);
   if (bat.empty()) return;
-  if (!writeLines(bat, cleanupBatchLines(file, dir, bat, debugLogOn ? debugLogPath : String()))) {
-    sys::deleteFile(bat);
+  if (!writeLines(batch, cleanupBatchLines(file, dir, bat, debugLogOn ? debugLogPath : String()))) {
+    (void)sys::deleteFile(bat);
     return;
   }
-  if (!sys::startIdleCleanup(quoted(bat))) sys::deleteFile(bat);
+  if (!sys::startIdleCleanup(quoted(bat)).ok()) (void)sys::deleteFile(bat);
 }
 
 }  // namespace
@@ -98,8 +97,9 @@ void scheduleSelfDeletion() {
       renamer.addFile(dir);
       renamer.write();
     } else if (sys::canDeleteRunningProgram()) {
-      sys::deleteFile(file);
-      if (!dir.empty()) sys::removeDirectory(dir);  // only when it is empty
+      // Nothing more can be done about a launcher file that stays.
+      (void)sys::deleteFile(file);
+      if (!dir.empty()) (void)sys::removeDirectory(dir);  // only when it is empty
     } else {
       scheduleBatchCleanup(file, dir);
     }
@@ -155,8 +155,9 @@ void WinInitRenamer::addFile(const String& path) {
 uint32_t WinInitRenamer::write(const String& iniPath) {
   if (lines_.count() == 0) return 0;
   String ini = iniPath.empty() ? sys::windowsDirectory() + "\\WinInit.Ini" : iniPath;
-  uint32_t error = sys::rewriteFileExclusively(
-      ini, [this](const String& content) { return withRenameLines(content, lines_); });
+  const uint32_t error = sys::rewriteFileExclusively(ini, [this](const String& content) {
+                           return withRenameLines(content, lines_);
+                         }).code();
   if (error == 0) lines_.clear();
   return error;
 }

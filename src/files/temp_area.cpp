@@ -40,8 +40,9 @@ String newTempName() {
   String base = baseTempDir();
   String name;
   for (uint32_t retries = 0;; ++retries) {
-    if (sys::tempFileName(base, kTempPrefix, name)) return name;
-    uint32_t error = sys::lastError();
+    const sys::Result made = sys::tempFileName(base, kTempPrefix, name);
+    if (made.ok()) return name;
+    const uint32_t error = made.code();
     if (error != sys::kErrorAccessDenied || retries == kTempNameRetries) {
       throwTempNameFailure(error);
     }
@@ -66,7 +67,7 @@ bool equalsIgnoringCase(const String& left, const String& right) {
 String baseTempDir() {
   if (runSettings.tempDirOption.empty()) {
     String systemPath;
-    if (sys::tempPath(systemPath)) runSettings.tempDirOption = systemPath;
+    if (sys::tempPath(systemPath).ok()) runSettings.tempDirOption = systemPath;
   }
   if (!runSettings.tempDirOption.empty() && sys::isDirectory(runSettings.tempDirOption))
     return runSettings.tempDirOption;
@@ -79,16 +80,16 @@ String newTempDir() {
   // does not take (and later remove) what another process made.
   for (uint32_t attempt = 1;; ++attempt) {
     String name = newTempName();
-    sys::deleteFile(name);
-    if (sys::createDirectory(name)) {
+    (void)sys::deleteFile(name);  // the directory takes the reserved name
+    const sys::Result made = sys::createDirectory(name);
+    if (made.ok()) {
       tempDirRemovalList.append(name);
       return name;
     }
-    const uint32_t error = sys::lastError();
     // A folder that refuses the directory (read-only, or a name the system
     // will not take) is a failure of the temporary area: reported as one
     // here, not later as a file that cannot be written into it.
-    if (error != sys::kErrorAlreadyExists) throwTempNameFailure(error);
+    if (!made.is(sys::kErrorAlreadyExists)) throwTempNameFailure(made.code());
     if (attempt == kTempDirAttempts) {
       tempDirRemovalList.append(name);
       return name;

@@ -54,7 +54,7 @@ std::string nameOf(const String& path) {
 
 TEST_F(TempAreaTest, BaseDirectoryDefaultsToTheSystemTemporaryPath) {
   String systemPath;
-  ASSERT_TRUE(sys::tempPath(systemPath));
+  ASSERT_TRUE(sys::tempPath(systemPath).ok());
   EXPECT_EQ(baseTempDir(), systemPath);
   EXPECT_EQ(runSettings.tempDirOption, systemPath);
   EXPECT_EQ(systemPath.at(systemPath.length() - 1), sys::kPathSeparator);
@@ -81,7 +81,7 @@ TEST_F(TempAreaTest, BaseDirectoryIsCheckedOnEveryCall) {
   String base = scratch.makeDir("base");
   runSettings.tempDirOption = base;
   EXPECT_EQ(baseTempDir(), base);
-  sys::removeDirectory(base);
+  (void)sys::removeDirectory(base);
   EXPECT_THROW(baseTempDir(), LauncherException);
 }
 
@@ -176,10 +176,14 @@ TEST_F(TempAreaTest, ForgettingRemovesTheFirstEntryEqualIgnoringCase) {
     std::vector<const char*> left;
   };
   const Case cases[] = {
-      {"other case", {"C:\\T\\LRE1.TMP", "C:\\T\\LRE2.TMP"}, "c:\\t\\lre1.tmp",
+      {"other case",
+       {"C:\\T\\LRE1.TMP", "C:\\T\\LRE2.TMP"},
+       "c:\\t\\lre1.tmp",
        {"C:\\T\\LRE2.TMP"}},
       {"not recorded", {"C:\\T\\LRE1.TMP"}, "C:\\T\\LRE9.TMP", {"C:\\T\\LRE1.TMP"}},
-      {"recorded twice", {"C:\\T\\A", "C:\\T\\B", "C:\\T\\A"}, "C:\\T\\A",
+      {"recorded twice",
+       {"C:\\T\\A", "C:\\T\\B", "C:\\T\\A"},
+       "C:\\T\\A",
        {"C:\\T\\B", "C:\\T\\A"}},
       {"prefix only", {"C:\\T\\AB"}, "C:\\T\\A", {"C:\\T\\AB"}},
   };

@@ -1,7 +1,6 @@
 #include "launch/application_archive.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "base/numbers.h"
@@ -12,25 +11,27 @@
 #include "files/temp_area.h"
 #include "payload/extraction.h"
 #include "payload/file_layout.h"
+#include "platform/system.h"
 
 namespace tw {
 
 namespace {
 
-const size_t kCopyBlockSize = 4096;
+const uint32_t kCopyBlockSize = 64 * 1024;
 
-// Copies source to destination; returns the error number of the last
-// block that was not written completely, or 0.
-int copyFile(std::FILE* source, std::FILE* destination) {
-  char block[kCopyBlockSize];
-  int error = 0;
-  size_t count;
-  while ((count = std::fread(block, 1, sizeof block, source)) > 0) {
-    errno = 0;
-    if (std::fwrite(block, 1, count, destination) < count) error = errno ? errno : EIO;
+// Copies all of source to destination and closes destination; the first
+// failure to read, write or close.
+sys::Result copyWhole(sys::File& source, sys::File& destination) {
+  std::vector<char> block(kCopyBlockSize);
+  uint64_t position = 0;
+  for (;;) {
+    uint32_t done = 0;
+    const sys::Result copied =
+        sys::copyFileBytes(source, position, destination, kCopyBlockSize, block.data(), done);
+    if (!copied.ok()) return copied;
+    position += done;
+    if (done < kCopyBlockSize) return destination.close();
   }
-  if (std::fflush(destination) != 0) error = errno ? errno : EIO;
-  return error;
 }
 
 String lastNamePart(const String& name) {
@@ -57,22 +58,23 @@ String applicationArchive(const String& name) {
   if (!archive.empty()) return archive;
   const String source = joinPath(originalLauncherDirectory(), name);
   const String destination = joinPath(newTempDir(), lastNamePart(name));
-  std::FILE* input = std::fopen(source.cStr(), "rb");
-  if (!input) {
+  sys::File input;
+  if (!input.openForReading(source).ok()) {
     logMessage("The application archive " + source + " cannot be opened.", kLogWarning);
     return archive;
   }
-  std::FILE* output = std::fopen(destination.cStr(), "wb");
-  if (!output) {
-    std::fclose(input);
+  // The directory is the run's own and new: the name cannot be taken.
+  sys::File output;
+  if (!output.createExclusively(destination).ok()) {
     logMessage("The application archive cannot be copied to " + destination + ".", kLogWarning);
     return archive;
   }
-  int error = copyFile(input, output);
-  std::fclose(input);
-  if (std::fclose(output) != 0 && error == 0) error = errno ? errno : EIO;
-  if (error != 0) {
-    throw LauncherException(messageForCode(kMessageWriteFile) + decimal(error) +
+  const sys::Result copied = copyWhole(input, output);
+  if (!copied.ok()) {
+    // The message gives the C library's number for the failure (28: the
+    // disk is full), as it has always done.
+    throw LauncherException(messageForCode(kMessageWriteFile) +
+                            decimal(sys::standardErrorNumber(copied.code())) +
                             messageForCode(kMessageDiskSpace));
   }
   archive = destination;

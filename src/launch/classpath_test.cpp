@@ -81,7 +81,7 @@ TEST_F(ClasspathTest, NineSourcesInTheirOrder) {
     c.arrange();
     EXPECT_EQ(build(c.command, c.archive, c.descriptorTags).str(), c.expected) << c.name;
     for (const char* extension : {".cp1", ".cp", ".cp2"}) {
-      sys::deleteFile(scratch_.at(std::string("setup/setup") + extension));
+      (void)sys::deleteFile(scratch_.at(std::string("setup/setup") + extension));
     }
   }
 }
@@ -136,7 +136,7 @@ TEST_F(ClasspathTest, EmbeddedArchivesAreExtractedPerCall) {
 }
 
 TEST_F(ClasspathTest, ClasspathInAnEnvironmentVariable) {
-  sys::removeEnvironment("TW_TEST_CP");
+  (void)sys::removeEnvironment("TW_TEST_CP");
   runSettings.classpathPrepend = "p.jar";
   runSettings.classpathAppend = "a.jar";
   const String command = build("java %CP%(\"\"\"arg.jar\"\"\") Main", "\"C:\\A\\app.jar\"",
@@ -165,9 +165,9 @@ TEST_F(ClasspathTest, ClasspathInAnEnvironmentVariable) {
 TEST_F(ClasspathTest, TheEnvironmentPassSeesTheClasspathVariable) {
   for (bool setBefore : {false, true}) {
     if (setBefore) {
-      sys::setEnvironment("TW_TEST_CP", "old");
+      (void)sys::setEnvironment("TW_TEST_CP", "old");
     } else {
-      sys::removeEnvironment("TW_TEST_CP");
+      (void)sys::removeEnvironment("TW_TEST_CP");
     }
     EXPECT_EQ(build("java %CP%() [#TW_TEST_CP#] Main", "app.jar",
                     "USE_CP_ENV_VAR: 1\nCP_ENV_VAR: TW_TEST_CP\n")
@@ -178,7 +178,7 @@ TEST_F(ClasspathTest, TheEnvironmentPassSeesTheClasspathVariable) {
 }
 
 TEST_F(ClasspathTest, AFailedCommandLeavesTheEnvironmentAlone) {
-  sys::setEnvironment("TW_SELF", "a #TW_SELF# b");
+  (void)sys::setEnvironment("TW_SELF", "a #TW_SELF# b");
   struct {
     const char* command;
     const char* failure;
@@ -189,9 +189,9 @@ TEST_F(ClasspathTest, AFailedCommandLeavesTheEnvironmentAlone) {
   for (const auto& c : cases) {
     for (bool setBefore : {false, true}) {
       if (setBefore) {
-        sys::setEnvironment("TW_TEST_CP", "old");
+        (void)sys::setEnvironment("TW_TEST_CP", "old");
       } else {
-        sys::removeEnvironment("TW_TEST_CP");
+        (void)sys::removeEnvironment("TW_TEST_CP");
       }
       EXPECT_EQ(
           failureOf([&] { build(c.command, "", "USE_CP_ENV_VAR: 1\nCP_ENV_VAR: TW_TEST_CP\n"); }),
@@ -203,7 +203,7 @@ TEST_F(ClasspathTest, AFailedCommandLeavesTheEnvironmentAlone) {
       }
     }
   }
-  sys::removeEnvironment("TW_SELF");
+  (void)sys::removeEnvironment("TW_SELF");
   EXPECT_EQ(log_.text().find("Set env var"), std::string::npos);
 }
 
@@ -229,7 +229,7 @@ TEST_F(ClasspathTest, PropertiesAndOptionsFromFilesBesideTheLauncher) {
     EXPECT_EQ(build(c.command, "", c.descriptorTags), c.expected)
         << c.command << " " << (c.content ? c.content : "");
     for (const char* extension : {".sp", ".ja"})
-      sys::deleteFile(scratch_.at(std::string("setup/setup") + extension));
+      (void)sys::deleteFile(scratch_.at(std::string("setup/setup") + extension));
   }
 }
 

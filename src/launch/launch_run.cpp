@@ -17,7 +17,7 @@ namespace {
 const char kJavaHomeVariable[] = "JAVA_HOME";
 
 void setVariable(const String& name, const String& value) {
-  if (name.empty() || !sys::setEnvironment(name.cStr(), value)) {
+  if (name.empty() || !sys::setEnvironment(name.cStr(), value).ok()) {
     logMessage("Unable to set the environment variable " + name + ".", kLogWarning);
   }
 }

@@ -32,14 +32,14 @@ class LaunchRunTest : public testing_support::LaunchTest {
     program_ = testing_support::installStandIn(home_);
     ASSERT_FALSE(program_.empty());
     report_ = scratch_.at("report.txt");
-    sys::setEnvironment("TW_STANDIN_REPORT", report_);
-    sys::setEnvironment("TW_STANDIN_VARIABLES", "TW_WIZARD_A,TW_WIZARD_B");
-    sys::removeEnvironment("TW_STANDIN_EXIT");
+    (void)sys::setEnvironment("TW_STANDIN_REPORT", report_);
+    (void)sys::setEnvironment("TW_STANDIN_VARIABLES", "TW_WIZARD_A,TW_WIZARD_B");
+    (void)sys::removeEnvironment("TW_STANDIN_EXIT");
     descriptor_.setValue("JVM_HOME", home_);
   }
   void TearDown() override {
-    sys::removeEnvironment("TW_STANDIN_REPORT");
-    sys::removeEnvironment("TW_STANDIN_VARIABLES");
+    (void)sys::removeEnvironment("TW_STANDIN_REPORT");
+    (void)sys::removeEnvironment("TW_STANDIN_VARIABLES");
     LaunchTest::TearDown();
   }
 
@@ -63,14 +63,14 @@ class LaunchRunTest : public testing_support::LaunchTest {
 };
 
 TEST_F(LaunchRunTest, RunsInTheLauncherDirectoryAndReturnsTheExitCode) {
-  sys::setEnvironment("TW_STANDIN_EXIT", "3");
-  sys::setEnvironment("TW_STANDIN_STDOUT", "out text");
-  sys::setEnvironment("TW_STANDIN_STDERR", "err text");
+  (void)sys::setEnvironment("TW_STANDIN_EXIT", "3");
+  (void)sys::setEnvironment("TW_STANDIN_STDOUT", "out text");
+  (void)sys::setEnvironment("TW_STANDIN_STDERR", "err text");
   std::unique_ptr<LaunchScript> launch = script();
   JvmFile jvm(descriptor_);
   EXPECT_EQ(executeLaunchScript(*launch, jvm, nullptr, false), 3);
-  sys::removeEnvironment("TW_STANDIN_STDOUT");
-  sys::removeEnvironment("TW_STANDIN_STDERR");
+  (void)sys::removeEnvironment("TW_STANDIN_STDOUT");
+  (void)sys::removeEnvironment("TW_STANDIN_STDERR");
 
   Report report = lastReport();
   ASSERT_EQ(report["cwd"].size(), 1u);
@@ -106,9 +106,9 @@ TEST_F(LaunchRunTest, JavaHomeIsTheJvmHomeForTheChildOnly) {
   JvmFile jvm(descriptor_);
   for (bool setBefore : {true, false}) {
     if (setBefore) {
-      sys::setEnvironment("JAVA_HOME", "before");
+      (void)sys::setEnvironment("JAVA_HOME", "before");
     } else {
-      sys::removeEnvironment("JAVA_HOME");
+      (void)sys::removeEnvironment("JAVA_HOME");
     }
     executeLaunchScript(*script(), jvm, nullptr, false);
     EXPECT_EQ(lastReport()["env.JAVA_HOME"], std::vector<std::string>{home_.str()});
@@ -144,13 +144,13 @@ TEST_F(LaunchRunTest, AClassPathVariableThatCannotBeSetIsSkippedWithAWarning) {
   // No system takes a variable name with "=" after its first character.
   descriptor_.setValue("USE_CP_ENV_VAR", "1");
   descriptor_.setValue("CP_ENV_VAR", "TW_CP=X");
-  sys::setEnvironment("TW_STANDIN_VARIABLES", "TW_CP");
+  (void)sys::setEnvironment("TW_STANDIN_VARIABLES", "TW_CP");
   for (bool setBefore : {false, true}) {
     SCOPED_TRACE(setBefore);
     if (setBefore) {
-      sys::setEnvironment("TW_CP", "before");
+      (void)sys::setEnvironment("TW_CP", "before");
     } else {
-      sys::removeEnvironment("TW_CP");
+      (void)sys::removeEnvironment("TW_CP");
     }
     std::unique_ptr<LaunchScript> launch = script("", "%CP%() Main");
     JvmFile jvm(descriptor_);
@@ -169,7 +169,7 @@ TEST_F(LaunchRunTest, AClassPathVariableThatCannotBeSetIsSkippedWithAWarning) {
       EXPECT_EQ(report["unset.TW_CP"], std::vector<std::string>{""});
     }
   }
-  sys::removeEnvironment("TW_CP");
+  (void)sys::removeEnvironment("TW_CP");
   EXPECT_NE(log_.text().find("WARNING: Unable to set the environment variable TW_CP=X.\n"),
             std::string::npos)
       << log_.text();
@@ -182,11 +182,11 @@ TEST_F(LaunchRunTest, WizardEnvironmentForLauncherKindsZeroAndTwo) {
   descriptor_.appendValue("SET_ENV_FOR_WIZARD", "TW_WIZARD_C=x=y");
   descriptor_.appendValue("SET_ENV_FOR_WIZARD", "   ");
   descriptor_.appendValue("SET_ENV_FOR_WIZARD", " = nameless");
-  sys::setEnvironment("TW_STANDIN_VARIABLES", "TW_WIZARD_A,TW_WIZARD_B,TW_WIZARD_C");
+  (void)sys::setEnvironment("TW_STANDIN_VARIABLES", "TW_WIZARD_A,TW_WIZARD_B,TW_WIZARD_C");
   for (uint8_t kind : {0, 1, 2}) {
     useLauncher({}, kind);
     for (const char* name : {"TW_WIZARD_A", "TW_WIZARD_B", "TW_WIZARD_C"})
-      sys::removeEnvironment(name);
+      (void)sys::removeEnvironment(name);
     JvmFile jvm(descriptor_);
     executeLaunchScript(*script(), jvm, nullptr, false);
     Report report = lastReport();
@@ -209,20 +209,20 @@ TEST_F(LaunchRunTest, WizardEnvironmentForLauncherKindsZeroAndTwo) {
 }
 
 TEST_F(LaunchRunTest, AConsoleRunCapturesAndLogsNothing) {
-  sys::setEnvironment("TW_STANDIN_STDERR", "not captured");
+  (void)sys::setEnvironment("TW_STANDIN_STDERR", "not captured");
   for (bool fromScript : {true, false}) {
     std::unique_ptr<LaunchScript> launch = script(fromScript ? "DISPLAY_CONSOLE: 1\n" : "");
     JvmFile jvm(descriptor_);
     EXPECT_EQ(executeLaunchScript(*launch, jvm, nullptr, !fromScript), 0);
     EXPECT_EQ(launch->standardError(), "");
   }
-  sys::removeEnvironment("TW_STANDIN_STDERR");
+  (void)sys::removeEnvironment("TW_STANDIN_STDERR");
   EXPECT_EQ(readStandInReports(report_).size(), 2u);
   EXPECT_EQ(log_.text().find("Output from the launch script execution"), std::string::npos);
 }
 
 TEST_F(LaunchRunTest, FailuresLeaveTheEnvironmentAsItWas) {
-  sys::setEnvironment("JAVA_HOME", "before");
+  (void)sys::setEnvironment("JAVA_HOME", "before");
   JvmFile jvm(descriptor_);
   // A malformed command fails before anything is logged or started.
   TagFile malformed;

@@ -105,7 +105,7 @@ String LaunchScript::buildCommand(JvmFile& jvm) {
   std::vector<sys::SavedVariable> previous;
   for (const PendingVariable& variable : pendingVariables_) {
     sys::SavedVariable before(variable.name);
-    if (!sys::setEnvironment(variable.name.cStr(), revealPaths(variable.value))) {
+    if (!sys::setEnvironment(variable.name.cStr(), revealPaths(variable.value)).ok()) {
       logMessage("Unable to set the environment variable " + variable.name + ".", kLogWarning);
       continue;
     }

@@ -98,7 +98,7 @@ TEST_F(LaunchScriptTest, WorkedExampleGivesTheCommandToTheByte) {
 const char* const kTokenLikeNames[] = {"C# and F#", "a##b", "x@y", "My%20App%20v2"};
 
 TEST_F(LaunchScriptTest, PathsOfTheMachineAreInsertedAsTheyAre) {
-  sys::setEnvironment(" and F", "INJECTED");
+  (void)sys::setEnvironment(" and F", "INJECTED");
   useLauncher({{"PK application", kApplicationArchive, 6, "app.jar"},
                {"PK library", kClasspathArchive, 3, "lib.jar"}},
               0);
@@ -109,7 +109,7 @@ TEST_F(LaunchScriptTest, PathsOfTheMachineAreInsertedAsTheyAre) {
     runSettings.tempDirOption = withTrailingSeparator(folder);
     runSettings.launcherPath = joinPath(folder, "setup.exe");
     runSettings.originalLauncherPath = runSettings.launcherPath;
-    ASSERT_TRUE(sys::copyFile(launcher_, runSettings.launcherPath));
+    ASSERT_TRUE(sys::copyFile(launcher_, runSettings.launcherPath).ok());
     runSettings.applicationArchivePath = String();
     tempDirRemovalList.clear();
     TagFile descriptor;
@@ -131,7 +131,7 @@ TEST_F(LaunchScriptTest, PathsOfTheMachineAreInsertedAsTheyAre) {
         "\" -Dtw.external.home=\"" + folder.str() + "\"   -Xms20m -Xmx60m  run ";
     EXPECT_EQ(command.str(), expected) << name;
   }
-  sys::removeEnvironment(" and F");
+  (void)sys::removeEnvironment(" and F");
 }
 
 TEST_F(LaunchScriptTest, APathOfTheMachineWithADoubleQuoteIsRefused) {
@@ -165,8 +165,8 @@ TEST_F(LaunchScriptTest, APathOfTheMachineWithADoubleQuoteIsRefused) {
 }
 
 TEST_F(LaunchScriptTest, FunctionsVariablesAndEnvironment) {
-  sys::setEnvironment("TW_TEST_SET", "env value");
-  sys::removeEnvironment("TW_TEST_UNSET");
+  (void)sys::setEnvironment("TW_TEST_SET", "env value");
+  (void)sys::removeEnvironment("TW_TEST_UNSET");
   struct {
     const char* command;
     std::string expected;
@@ -268,7 +268,7 @@ TEST_F(LaunchScriptTest, AReplaceResultGrowsAtMostByTheExpansionLimit) {
 
 TEST_F(LaunchScriptTest, TokensThatReproduceThemselvesEndWithAnError) {
   const std::string call = "%REPLACE%(\"Q\", \"@CALL@\", \"Q\")";
-  sys::setEnvironment("TW_SELF", "java #TW_SELF# again");
+  (void)sys::setEnvironment("TW_SELF", "java #TW_SELF# again");
   struct {
     const char* name;
     std::string command;

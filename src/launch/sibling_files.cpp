@@ -1,8 +1,9 @@
 #include "launch/sibling_files.h"
 
-#include <cstdio>
+#include <string>
 
 #include "core/run_settings.h"
+#include "platform/system.h"
 #include "tags/tag_text.h"
 
 namespace tw {
@@ -17,13 +18,14 @@ String siblingFile(const String& extension) {
 }
 
 bool readTrimmedLines(const String& path, StringList& lines) {
-  std::FILE* file = std::fopen(path.cStr(), "rb");
-  if (!file) return false;
+  sys::File file;
+  if (!file.openForReading(path).ok()) return false;
   std::string line;
   char buffer[4096];
-  size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    for (size_t i = 0; i < count; ++i) {
+  uint32_t count = 0;
+  // A read that fails ends the lines there, as the end of the file would.
+  while (file.read(buffer, sizeof buffer, count).ok() && count > 0) {
+    for (uint32_t i = 0; i < count; ++i) {
       if (buffer[i] == '\n') {
         lines.append(trimBlanks(String(std::move(line))));
         line.clear();
@@ -32,7 +34,6 @@ bool readTrimmedLines(const String& path, StringList& lines) {
       }
     }
   }
-  std::fclose(file);
   if (!line.empty()) lines.append(trimBlanks(String(std::move(line))));
   return true;
 }

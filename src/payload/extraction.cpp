@@ -64,22 +64,21 @@ uint32_t blocksIn(uint32_t bytes) { return (bytes + kCopyBlockSize - 1) / kCopyB
 
 // Copies [offset, end) of source to the end of target, one progress step
 // per block of kCopyBlockSize bytes (a last, shorter one included); a source
-// that ends early ends the copy. Returns 0 or the error code of a failed
-// write.
-uint32_t copyRange(sys::File& source, uint64_t offset, uint64_t end, sys::File& target) {
+// that ends early ends the copy. Fails as the first failed read or write.
+sys::Result copyRange(sys::File& source, uint64_t offset, uint64_t end, sys::File& target) {
   const uint32_t chunkSize = kCopyBlockSize * kBlocksPerCopy;
   std::vector<char> scratch(std::min<uint64_t>(end - offset, chunkSize));
   for (uint64_t position = offset; position < end;) {
     const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(end - position, chunkSize));
     uint32_t count = 0;
-    const uint32_t error =
+    const sys::Result copied =
         sys::copyFileBytes(source, position, target, wanted, scratch.data(), count);
-    if (error != sys::kErrorSuccess) return error;
+    if (!copied.ok()) return copied;
     uiStep(static_cast<int32_t>(blocksIn(count)));
     position += count;
     if (count < wanted) break;
   }
-  return sys::kErrorSuccess;
+  return sys::Result();
 }
 
 }  // namespace
@@ -104,18 +103,18 @@ String extractEntry(const FileIndexEntry& entry, const String& directory) {
   }
   const String path = joinPath(directory, name);
   sys::File source;
-  if (source.openForReading(launcherFile()) != sys::kErrorSuccess) {
+  if (!source.openForReading(launcherFile()).ok()) {
     throw LauncherException("Cannot open launcher file.");
   }
   sys::File target;
-  uint32_t error = target.create(path);
-  if (error == sys::kErrorSuccess) {
+  sys::Result written = target.replace(path);
+  if (written.ok()) {
     const uint64_t offset = entry.offset();
-    error = copyRange(source, offset, offset + entry.length(), target);
+    written = copyRange(source, offset, offset + entry.length(), target);
   }
-  const uint32_t closeError = target.close();
-  if (error == sys::kErrorSuccess) error = closeError;
-  if (error != sys::kErrorSuccess) throw writeFailure(path, error);
+  const sys::Result closed = target.close();
+  if (written.ok()) written = closed;
+  if (!written.ok()) throw writeFailure(path, written.code());
   return path;
 }
 

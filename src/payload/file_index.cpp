@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/exceptions.h"
-#include "core/log.h"
 #include "base/numbers.h"
+#include "core/log.h"
 #include "core/run_settings.h"
 #include "payload/file_layout.h"
 #include "platform/system.h"
@@ -32,7 +32,8 @@ class BudgetedReader : public ByteReader {
   int next() override {
     if (source_.peek() == kEnd) return kEnd;
     if (remaining_-- <= 0) {
-      throw LauncherException("The embedded tag files overlap or run past their place in the file.");
+      throw LauncherException(
+          "The embedded tag files overlap or run past their place in the file.");
     }
     return source_.next();
   }
@@ -53,8 +54,7 @@ void FileIndex::readIndexOf(const String& path, bool withTagFiles) {
   entries_.clear();
   payloadFound_ = false;
   FileReader reader;
-  if (reader.open(path) != sys::kErrorSuccess)
-    throw LauncherException("Cannot open launcher file.");
+  if (!reader.open(path).ok()) throw LauncherException("Cannot open launcher file.");
   try {
     const uint64_t fileSize = reader.size();
     if (fileSize < static_cast<uint64_t>(kTrailerSize) || !reader.seek(fileSize - kTrailerSize)) {
@@ -108,9 +108,8 @@ void FileIndex::logEntries() const {
   for (int32_t i = 0; i < entries_.count(); ++i) {
     const FileIndexEntry& entry = *entries_.get(i);
     logMessage("file type: " + decimal(entry.type()) + "\n  file id: " + decimal(entry.id()) +
-                   "\n  length: " + decimal(static_cast<int32_t>(entry.length())) +
-                   "\n  offset: " + decimal(static_cast<int32_t>(entry.offset())) +
-                   "\n  file name: " + entry.name(),
+                   "\n  length: " + decimal(static_cast<int32_t>(entry.length())) + "\n  offset: " +
+                   decimal(static_cast<int32_t>(entry.offset())) + "\n  file name: " + entry.name(),
                kLogPlain);
   }
 }

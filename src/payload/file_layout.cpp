@@ -20,9 +20,9 @@ struct TypeNames {
 };
 
 const TypeNames kTypeNames[kFileTypeCount] = {
-    {"InstructionsFile", "instructions"}, {"JvmDescriptorFile", "jvm"},
-    {"LaunchScriptFile", "launch"},       {"ClasspathArchive", "classpath"},
-    {"JvmInstaller", "installer"},        {"VerifierArchive", "verifier"},
+    {"InstructionsFile", "instructions"},  {"JvmDescriptorFile", "jvm"},
+    {"LaunchScriptFile", "launch"},        {"ClasspathArchive", "classpath"},
+    {"JvmInstaller", "installer"},         {"VerifierArchive", "verifier"},
     {"ApplicationArchive", "application"}, {"EmbeddedLauncher", "launcher"},
 };
 
@@ -101,7 +101,7 @@ int32_t launcherKind(const char* path) {
   if (own && ownLauncherKind != -1) return ownLauncherKind;
   int32_t kind = -1;
   FileReader reader;
-  if (reader.open(String(path)) == sys::kErrorSuccess) {
+  if (reader.open(String(path)).ok()) {
     const uint64_t size = reader.size();
     if (size >= kTrailerSize + kKindByteSize && reader.seek(size - kTrailerSize - kKindByteSize)) {
       kind = reader.next();

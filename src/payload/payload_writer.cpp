@@ -1,7 +1,6 @@
 #include "payload/payload_writer.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -17,27 +16,46 @@ namespace tw {
 
 namespace {
 
-const size_t kCopyChunk = 64 * 1024;
+const uint32_t kCopyChunk = 64 * 1024;
 
 [[noreturn]] void fail(const String& path, const String& what) {
   throw LauncherException(path + ": " + what);
 }
 
+// The launcher file being written; a write that fails ends the packing.
+class Output {
+ public:
+  explicit Output(const String& output) : output_(output) {}
+
+  void create(const String& path) {
+    if (!file_.replace(path).ok()) fail(output_, "cannot create the file");
+  }
+  void write(const char* bytes, uint32_t count) {
+    if (!file_.write(bytes, count).ok()) fail(output_, "the file cannot be written");
+  }
+  void close() {
+    if (!file_.close().ok()) fail(output_, "the file cannot be written");
+  }
+
+ private:
+  const String& output_;
+  sys::File file_;
+};
+
 // Appends the whole file at path to out; returns the number of bytes
 // written. With endWithLineFeed a file whose last byte is not a line feed
 // gets one, so that the tag reader, which reads a last line to its end, stops
 // at the end of this file instead of running into the next.
-int64_t copyFile(std::ostream& out, const String& path, int64_t position,
-                 bool endWithLineFeed = false) {
-  std::ifstream in(path.cStr(), std::ios::binary);
-  if (!in) fail(path, "cannot open the file for reading");
+int64_t copyFile(Output& out, const String& path, int64_t position, bool endWithLineFeed = false) {
+  sys::File in;
+  if (!in.openForReading(path).ok()) fail(path, "cannot open the file for reading");
   std::unique_ptr<char[]> chunk(new char[kCopyChunk]);
   int64_t copied = 0;
   char last = '\n';
-  while (in) {
-    in.read(chunk.get(), kCopyChunk);
-    const std::streamsize got = in.gcount();
-    if (got <= 0) break;
+  for (;;) {
+    uint32_t got = 0;
+    if (!in.read(chunk.get(), kCopyChunk, got).ok()) fail(path, "the file cannot be read");
+    if (got == 0) break;
     copied += got;
     if (position + copied > kMaxPayloadPosition) {
       fail(path, "the launcher file would grow beyond 2 GiB");
@@ -45,9 +63,8 @@ int64_t copyFile(std::ostream& out, const String& path, int64_t position,
     out.write(chunk.get(), got);
     last = chunk[got - 1];
   }
-  if (in.bad()) fail(path, "the file cannot be read");
   if (endWithLineFeed && last != '\n') {
-    out.put('\n');
+    out.write("\n", 1);
     ++copied;
   }
   return copied;
@@ -55,7 +72,7 @@ int64_t copyFile(std::ostream& out, const String& path, int64_t position,
 
 bool carriesPayload(const String& stub) {
   FileReader in;
-  if (in.open(stub) != sys::kErrorSuccess || in.size() < static_cast<uint64_t>(kTrailerSize) ||
+  if (!in.open(stub).ok() || in.size() < static_cast<uint64_t>(kTrailerSize) ||
       !in.seek(in.size() - kTrailerSize)) {
     return false;
   }
@@ -106,8 +123,7 @@ DiskTagFiles parseTagFiles(const std::vector<PackedFile>& files) {
       continue;
     }
     FileReader in;
-    if (in.open(file.path) != sys::kErrorSuccess)
-      fail(file.path, "cannot open the file for reading");
+    if (!in.open(file.path).ok()) fail(file.path, "cannot open the file for reading");
     auto tags = std::make_unique<TagFile>();
     tags->parse(in, file.path, 0, -1);
     parsed.push_back(std::move(tags));
@@ -145,20 +161,20 @@ struct ProgramImage {
   const std::string* bytes;
 };
 
-int64_t writeImage(std::ostream& out, const ProgramImage& image) {
+int64_t writeImage(Output& out, const ProgramImage& image) {
   if (!image.bytes) return copyFile(out, image.stub, 0);
   if (static_cast<int64_t>(image.bytes->size()) > kMaxPayloadPosition) {
     fail(image.stub, "the launcher file would grow beyond 2 GiB");
   }
-  out.write(image.bytes->data(), static_cast<std::streamsize>(image.bytes->size()));
+  out.write(image.bytes->data(), static_cast<uint32_t>(image.bytes->size()));
   return static_cast<int64_t>(image.bytes->size());
 }
 
 void writeAll(const String& path, const String& output, const ProgramImage& image,
               const std::vector<PackedFile>& files, uint8_t kind,
               OwningList<FileIndexEntry>& entries) {
-  std::ofstream out(path.cStr(), std::ios::binary | std::ios::trunc);
-  if (!out) fail(output, "cannot create the file");
+  Output out(output);
+  out.create(path);
   int64_t position = writeImage(out, image);
   for (const PackedFile& file : files) {
     const int64_t length = copyFile(out, file.path, position, isTagFileType(file.type));
@@ -181,7 +197,6 @@ void writeAll(const String& path, const String& output, const ProgramImage& imag
   writeIndex(index, list, kind, static_cast<uint32_t>(position));
   out.write(index.cStr(), index.length());
   out.close();
-  if (!out) fail(output, "the file cannot be written");
 }
 
 }  // namespace
@@ -212,15 +227,16 @@ void writeFrom(const String& output, const ProgramImage& image,
   try {
     writeAll(partial, output, image, files, kind, entries);
     verify(partial, output, entries, diskTags);
-    if (!sys::markExecutable(partial)) fail(output, "cannot make the file executable");
+    if (!sys::markExecutable(partial).ok()) fail(output, "cannot make the file executable");
   } catch (...) {
-    std::remove(partial.cStr());
+    (void)sys::deleteFile(partial);
     throw;
   }
-  // On Windows rename does not replace an existing file.
-  std::remove(output.cStr());
+  // On Windows rename does not replace an existing file; a missing one is
+  // no failure.
+  (void)sys::deleteFile(output);
   if (std::rename(partial.cStr(), output.cStr()) != 0) {
-    std::remove(partial.cStr());
+    (void)sys::deleteFile(partial);
     fail(output, "cannot create the file");
   }
 }

@@ -27,7 +27,7 @@ int MemoryReader::next() {
   return byte;
 }
 
-uint32_t FileReader::open(const String& path) {
+sys::Result FileReader::open(const String& path) {
   blockLength_ = 0;
   position_ = 0;
   return file_.openForReading(path);
@@ -35,7 +35,7 @@ uint32_t FileReader::open(const String& path) {
 
 uint64_t FileReader::size() const {
   uint64_t bytes = 0;
-  return file_.size(bytes) == sys::kErrorSuccess ? bytes : 0;
+  return file_.size(bytes).ok() ? bytes : 0;
 }
 
 bool FileReader::seek(uint64_t position) {
@@ -52,7 +52,7 @@ bool FileReader::fill() {
   blockStart_ = position_;
   blockLength_ = 0;
   uint32_t got = 0;
-  if (file_.readAt(position_, block_.data(), kBlockSize, got) != sys::kErrorSuccess) return false;
+  if (!file_.readAt(position_, block_.data(), kBlockSize, got).ok()) return false;
   blockLength_ = got;
   return got > 0;
 }

@@ -48,7 +48,7 @@ class MemoryReader final : public ByteReader {
 class FileReader final : public ByteReader {
  public:
   // Opens an existing file for reading; 0 or the error code.
-  uint32_t open(const String& path);
+  sys::Result open(const String& path);
   // The file's size, or 0 when the system cannot tell.
   uint64_t size() const;
 

@@ -1,7 +1,8 @@
 // Failures and answers that tests put in place of chosen operations of the
-// platform seam (armed through test_hooks.h). Both backends ask here at
-// those operations first. In a normal run nothing is armed, and asking
-// costs one load of a global.
+// platform seam. Both backends ask here at those operations first. The
+// shipped programs hold no hooks: the pointer below stays null, and asking
+// costs one load of it. The unit tests' build installs the hooks
+// (test_hooks.h, test_hooks.cpp).
 #ifndef TW_PLATFORM_FAULTS_H_
 #define TW_PLATFORM_FAULTS_H_
 
@@ -20,30 +21,45 @@ enum class Operation : uint32_t {
   kFileWrite,        // File::write and copyFileBytes
   kRegistrySubkeys,  // RegistryKey::subkeyName
   kFileAttributes,   // fileAttributes
+  kFileOpen,         // File::openForReading
+  kFileCreate,       // File::createExclusively, replace and openForAppending
+  kFileRead,         // File::read and readAt
+  kFileClose,        // File::close
+  kFileSize,         // File::size
 };
-inline constexpr uint32_t kOperationCount = 7;
+inline constexpr uint32_t kOperationCount = 12;
 
-// How many hooks are armed at the moment; zero in a normal run.
-extern int armedHooks;
+// What a test build puts in place of the system's answers.
+class Hooks {
+ public:
+  virtual ~Hooks() = default;
+  // True when the operation is to fail now, with the Win32 number error.
+  virtual bool takeFailure(Operation operation, uint32_t& error) = 0;
+  // True when a test fixed the answer of diskFreeSpace.
+  virtual bool takeDiskSpace(DiskSpace& space) = 0;
+  // True when a test counts the sleeps instead of making them.
+  virtual bool takeSleep(uint32_t milliseconds) = 0;
+};
 
-bool takeInjectedFailure(Operation operation, uint32_t& error);
-bool takeFixedDiskSpace(DiskSpace& space);
-bool takeSkippedSleep(uint32_t milliseconds);
+// The hooks of the running test; null in the shipped programs. Global
+// because the backends' free functions, which have no context to carry it,
+// must reach it at every operation a test may break.
+extern Hooks* installedHooks;
 
 // True when the operation is to fail now: error is the Win32 number it
-// fails with, which the backend leaves for lastError.
+// fails with.
 inline bool injectedFailure(Operation operation, uint32_t& error) {
-  return armedHooks != 0 && takeInjectedFailure(operation, error);
+  return installedHooks != nullptr && installedHooks->takeFailure(operation, error);
 }
 
 // True when a test fixed the answer of diskFreeSpace; space is that answer.
 inline bool fixedDiskSpace(DiskSpace& space) {
-  return armedHooks != 0 && takeFixedDiskSpace(space);
+  return installedHooks != nullptr && installedHooks->takeDiskSpace(space);
 }
 
 // True when a test takes over the sleeps: the wait is counted, not made.
 inline bool sleepSkipped(uint32_t milliseconds) {
-  return armedHooks != 0 && takeSkippedSleep(milliseconds);
+  return installedHooks != nullptr && installedHooks->takeSleep(milliseconds);
 }
 
 }  // namespace tw::sys::faults

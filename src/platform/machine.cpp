@@ -6,20 +6,16 @@ namespace tw {
 
 namespace {
 
-sys::Result resultOf(bool ok) {
-  return ok ? sys::Result::success() : sys::Result::failure(sys::lastError());
-}
-
 class SystemRegistryKey : public Machine::RegistryKey {
  public:
   sys::Result open(sys::RegistryRoot root, const String& path, sys::RegistryView view) {
-    return sys::Result::failure(key_.open(root, path, view));
+    return key_.open(root, path, view);
   }
   sys::Result readText(const String& valueName, String& text) override {
-    return sys::Result::failure(key_.readText(valueName, text));
+    return key_.readText(valueName, text);
   }
   sys::Result subkeyName(uint32_t index, String& name) override {
-    return sys::Result::failure(key_.subkeyName(index, name));
+    return key_.subkeyName(index, name);
   }
 
  private:
@@ -30,9 +26,9 @@ class SystemListing : public Machine::DirectoryListing {
  public:
   sys::Result open(const String& pattern, sys::DirectoryEntry& first,
                    sys::DirectoryListing::Detail detail) {
-    return resultOf(listing_.open(pattern, first, detail));
+    return listing_.open(pattern, first, detail);
   }
-  sys::Result next(sys::DirectoryEntry& entry) override { return resultOf(listing_.next(entry)); }
+  sys::Result next(sys::DirectoryEntry& entry) override { return listing_.next(entry); }
 
  private:
   sys::DirectoryListing listing_;
@@ -40,7 +36,7 @@ class SystemListing : public Machine::DirectoryListing {
 
 class SystemMachine : public Machine {
  public:
-  bool fixedDriveRoots(StringList& roots) override { return sys::fixedDriveRoots(roots); }
+  bool fixedDriveRoots(StringList& roots) override { return sys::fixedDriveRoots(roots).ok(); }
 
   bool namesIgnoreCase() const override { return sys::kPathSeparator == '\\'; }
 
@@ -59,13 +55,13 @@ class SystemMachine : public Machine {
   }
 
   sys::Result fileAttributes(const String& path, uint32_t& attributes) override {
-    return resultOf(sys::fileAttributes(path, attributes));
+    return sys::fileAttributes(path, attributes);
   }
 
   bool isDirectory(const String& path) override { return sys::isDirectory(path); }
 
   sys::Result resolveLinks(const String& path, String& resolved) override {
-    return resultOf(sys::resolveLinks(path, resolved));
+    return sys::resolveLinks(path, resolved);
   }
 
   sys::Result listDirectory(const String& pattern, sys::DirectoryEntry& first,

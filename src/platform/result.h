@@ -41,15 +41,16 @@ class [[nodiscard]] Result {
  public:
   // Success.
   Result() = default;
+  // Out of line, as failure() is.
+  ~Result();
+  Result(const Result& other);
+  Result& operator=(const Result& other);
 
   static Result success() { return Result(); }
-  // A failure with a non-zero error number; 0 gives success.
-  static Result failure(uint32_t code, const String& path = String()) {
-    Result result;
-    result.code_ = code;
-    if (code != kErrorSuccess) result.path_ = path;
-    return result;
-  }
+  // A failure with a non-zero error number; 0 gives success. Out of line:
+  // the launcher builds a result at many places, and its size counts.
+  static Result failure(uint32_t code);
+  static Result failure(uint32_t code, const String& path);
 
   bool ok() const { return code_ == kErrorSuccess; }
   // The Win32 error number; 0 on success.

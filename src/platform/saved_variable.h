@@ -15,12 +15,12 @@ class SavedVariable {
   }
 
   // Sets the variable to its saved value again, or removes it when it was
-  // not set.
+  // not set. A name that could be set before can be set again.
   void restore() const {
     if (wasSet_) {
-      setEnvironment(name_.cStr(), value_);
+      (void)setEnvironment(name_.cStr(), value_);
     } else {
-      removeEnvironment(name_.cStr());
+      (void)removeEnvironment(name_.cStr());
     }
   }
 

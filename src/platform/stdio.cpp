@@ -1,5 +1,6 @@
-// Console and append-only file output through the C runtime, the same on
-// both platforms (text mode: "\n" becomes CR LF on Windows).
+// Console output through the C runtime (text mode: "\n" becomes CR LF on
+// Windows), and appending to a file through File, the same on both
+// platforms.
 #include <cstdio>
 
 #include "platform/system.h"
@@ -14,12 +15,13 @@ void consoleFlush() { std::fflush(stdout); }
 
 int consoleReadByte() { return std::getchar(); }
 
-bool appendToFile(const String& path, const char* text, uint32_t length) {
-  std::FILE* file = std::fopen(path.cStr(), "a");
-  if (!file) return false;
-  bool written = std::fwrite(text, 1, length, file) == length;
-  written = std::fflush(file) == 0 && written;
-  return std::fclose(file) == 0 && written;
+Result appendToFile(const String& path, const char* text, uint32_t length) {
+  File file;
+  Result result = file.openForAppending(path, File::kText);
+  if (!result.ok()) return result;
+  result = file.write(text, length);
+  Result closed = file.close();
+  return result.ok() ? closed : result;
 }
 
 }  // namespace tw::sys

@@ -6,7 +6,9 @@
 // (the Linux build); the build picks one. Nothing outside src/platform/
 // includes an operating-system header.
 //
-// Error codes use the Win32 numbering on both platforms (see ErrorCode).
+// Every operation that can fail returns a Result (platform/result.h): success
+// or the Win32-numbered error it failed with, on both platforms, and the
+// path it concerns where it concerns one file.
 #ifndef TW_PLATFORM_SYSTEM_H_
 #define TW_PLATFORM_SYSTEM_H_
 
@@ -43,16 +45,13 @@ bool isWindows9xFamily();
 
 // The command line split by the rules of CommandLineToArgvW (on Windows the
 // 16-bit line, each argument then converted to the ANSI code page), program
-// name first; an empty line gives the program's path. False when the system
+// name first; an empty line gives the program's path. Fails when the system
 // has no command line.
-bool systemArguments(StringList& arguments);
+Result systemArguments(StringList& arguments);
 
 // The raw 8-bit command line (GetCommandLineA); on Linux the arguments
 // joined with spaces.
 String rawCommandLine();
-
-// The error code of the last failed system call of this thread.
-uint32_t lastError();
 
 // Suspends the thread for a number of milliseconds.
 void sleepMilliseconds(uint32_t milliseconds);
@@ -64,11 +63,11 @@ bool getEnvironment(const char* name, String& value);
 
 // Sets an environment variable of the launcher, which the children it
 // starts afterwards inherit; an empty value is a set, empty variable.
-// False when the system refuses the name (empty, or holding "=").
-bool setEnvironment(const char* name, const String& value);
+// Fails when the system refuses the name (empty, or holding "=").
+Result setEnvironment(const char* name, const String& value);
 
 // Removes an environment variable; removing one that is not set succeeds.
-bool removeEnvironment(const char* name);
+Result removeEnvironment(const char* name);
 
 // ---- Console -------------------------------------------------------------------
 
@@ -82,26 +81,22 @@ int consoleReadByte();
 
 // ---- Files -------------------------------------------------------------------
 
-// Opens the file for appending in text mode, writes the bytes and closes it.
-// False when the file cannot be opened or written.
-bool appendToFile(const String& path, const char* text, uint32_t length);
-
 // Makes a file that was written as data runnable as a program: on Linux the
-// execute bits that the read bits allow; on Windows nothing to do. False when
-// the mode cannot be changed.
-bool markExecutable(const String& path);
+// execute bits that the read bits allow; on Windows nothing to do. Fails
+// when the mode cannot be changed.
+Result markExecutable(const String& path);
 
 // ---- Messages ----------------------------------------------------------------
 
 // The system's message text for an error code (FormatMessageA / strerror),
-// normally ending in a line break. False when the system has no text.
-bool systemErrorText(uint32_t code, String& text);
+// normally ending in a line break. Fails when the system has no text.
+Result systemErrorText(uint32_t code, String& text);
 
 // Fills the inserts %1 ... %99 of a format in the system's message syntax
-// ("%1!s!", "%%", "%n", ...). Every insert is a zero-terminated text. False
-// with the error code when the system cannot format it or the result is empty.
-bool formatMessage(const char* format, std::initializer_list<const char*> inserts, String& result,
-                   uint32_t& error);
+// ("%1!s!", "%%", "%n", ...). Every insert is a zero-terminated text. Fails
+// when the system cannot format it or the result is empty.
+Result formatMessage(const char* format, std::initializer_list<const char*> inserts,
+                     String& result);
 
 // Converts 16-bit text (UTF-16) to the ANSI code page: WideCharToMultiByte
 // (CP_ACP) on Windows, where characters the code page lacks become its
@@ -120,8 +115,7 @@ int loadString(ModuleHandle module, uint32_t id, char* buffer, int capacity);
 //
 // The launcher always describes a child by a Windows-style command line.
 // The POSIX backend splits it by the Windows rules (splitCommandLine in
-// platform/command_line.h) and starts it with posix_spawn. Every function
-// returning uint32_t returns 0 on success or the error code of the failure.
+// platform/command_line.h) and starts it with posix_spawn.
 
 // A system object that must be closed: a process, a thread or a pipe end.
 // Null when unset. On POSIX a process handle owns the child's exit status.
@@ -140,7 +134,7 @@ constexpr uint32_t kCreateNoWindow = 0x08000000u;
 
 // Creates an anonymous pipe of the default size whose write end a child can
 // inherit. On POSIX the read end is non-blocking and never inherited.
-uint32_t createPipe(Handle& readEnd, Handle& writeEnd);
+Result createPipe(Handle& readEnd, Handle& writeEnd);
 
 struct ChildStartup {
   String commandLine;       // program and arguments; empty gives an error
@@ -155,28 +149,28 @@ struct ChildStartup {
 
 // Starts a child with the launcher's environment. On success process and
 // thread are set (the thread stays null on POSIX).
-uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread);
+Result startChild(const ChildStartup& startup, Handle& process, Handle& thread);
 
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 
 // Waits up to timeout milliseconds (0 only asks) for the child to end;
 // ended tells whether it has. A wait without a time limit also ends, with
 // ended false, once an interrupt is pending (platform/interrupt.h).
-uint32_t waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended);
+Result waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended);
 
 // The child's exit code, or kErrorStillActive while it runs (which an ended
 // child may also have returned: ask waitForChild to tell them apart). On
 // POSIX a child killed by signal N has exit code 128 + N.
-uint32_t childExitCode(Handle process, uint32_t& code);
+Result childExitCode(Handle process, uint32_t& code);
 
 // How many bytes can be read from a pipe without blocking. kErrorBrokenPipe
 // once the pipe is empty and every write end is closed.
-uint32_t pipeBytesWaiting(Handle readEnd, uint32_t& count);
+Result pipeBytesWaiting(Handle readEnd, uint32_t& count);
 
 // Reads at most capacity bytes from a pipe; call it when bytes are waiting
 // (Win32 blocks otherwise, POSIX answers count 0). kErrorBrokenPipe once
 // the pipe is empty and closed.
-uint32_t readPipe(Handle readEnd, char* buffer, uint32_t capacity, uint32_t& count);
+Result readPipe(Handle readEnd, char* buffer, uint32_t capacity, uint32_t& count);
 
 // The idle pause of a capture loop: waits up to the given time and ends as
 // soon as the child process has ended or an interrupt is pending. The
@@ -198,9 +192,9 @@ enum FileAttribute : uint32_t {
 };
 
 // The attributes of a path, without following a link at its end on Linux.
-// False (lastError) when the path does not exist or cannot be read.
-bool fileAttributes(const String& path, uint32_t& attributes);
-bool setFileAttributes(const String& path, uint32_t attributes);
+// Fails when the path does not exist or cannot be read.
+Result fileAttributes(const String& path, uint32_t& attributes);
+Result setFileAttributes(const String& path, uint32_t attributes);
 
 // True when path names an existing directory, following links on Linux.
 bool isDirectory(const String& path);
@@ -208,23 +202,22 @@ bool isDirectory(const String& path);
 // The path with every symbolic link in it resolved, for a path that
 // exists: realpath on Linux; on Windows GetFinalPathNameByHandleA for a
 // path that passes through a link (a path without links, and any path on
-// systems before Vista, is answered unchanged). False (lastError) when the
-// path does not exist or a link in it is broken.
-bool resolveLinks(const String& path, String& resolved);
+// systems before Vista, is answered unchanged). Fails when the path does
+// not exist or a link in it is broken.
+Result resolveLinks(const String& path, String& resolved);
 
-// The current directory (GetCurrentDirectoryA, getcwd). False (lastError)
-// when it cannot be read.
-bool currentDirectory(String& directory);
+// The current directory (GetCurrentDirectoryA, getcwd). Fails when it
+// cannot be read.
+Result currentDirectory(String& directory);
 
 // path made absolute from the current directory: GetFullPathNameA for a
 // path without a drive and root ("jdk", "\jdk", "C:jdk"), on Linux the
 // current directory and path joined. An absolute path is kept as it is.
-// False (lastError) when the current directory cannot be read.
-bool fullPathName(const String& path, String& full);
+// Fails when the current directory cannot be read.
+Result fullPathName(const String& path, String& full);
 
 // DeleteFileA, RemoveDirectoryA (empty directories only), CreateDirectoryA
-// with default security, CopyFileA overwriting the destination. False
-// (lastError) on failure.
+// with default security, CopyFileA overwriting the destination.
 //
 // Failures of the file operations answer as Win32 does on both platforms:
 // kErrorFileNotFound for a missing file, kErrorPathNotFound when the
@@ -232,18 +225,18 @@ bool fullPathName(const String& path, String& full);
 // for deleteFile on a directory, kErrorDirNotEmpty and kErrorDirectory
 // (a file) for removeDirectory, kErrorAlreadyExists for createDirectory
 // where anything of that name exists.
-bool deleteFile(const String& path);
-bool removeDirectory(const String& path);
-bool createDirectory(const String& path);
-bool copyFile(const String& source, const String& destination);
+Result deleteFile(const String& path);
+Result removeDirectory(const String& path);
+Result createDirectory(const String& path);
+Result copyFile(const String& source, const String& destination);
 
 // Creates a new empty file; fails with kErrorFileExists when there is one.
-bool createNewFile(const String& path);
+Result createNewFile(const String& path);
 
 // Opens a file for reading without sharing, as a test that it is there, and
-// closes it again. Returns 0 when it opened, otherwise the error code
-// (a directory gives kErrorAccessDenied on both platforms).
-uint32_t probeFile(const String& path);
+// closes it again (a directory fails with kErrorAccessDenied on both
+// platforms).
+Result probeFile(const String& path);
 
 // One entry of a directory listing.
 struct DirectoryEntry {
@@ -269,12 +262,12 @@ class DirectoryListing {
   // system must be asked for the rest one entry at a time (Linux).
   enum Detail { kFullDetail, kNamesAndKinds };
 
-  // Starts the listing and reads its first entry. False (lastError) when
-  // the directory cannot be listed.
-  bool open(const String& pattern, DirectoryEntry& entry, Detail detail = kFullDetail);
-  // The next entry. False at the end (lastError kErrorNoMoreFiles) or when
-  // reading fails (any other error).
-  bool next(DirectoryEntry& entry);
+  // Starts the listing and reads its first entry. Fails when the directory
+  // cannot be listed.
+  Result open(const String& pattern, DirectoryEntry& entry, Detail detail = kFullDetail);
+  // The next entry. Fails at the end (kErrorNoMoreFiles) or when reading
+  // fails (any other error).
+  Result next(DirectoryEntry& entry);
   void close();
 
  private:
@@ -289,35 +282,63 @@ String windowsDirectory();
 // the path does not exist. Linux has no short names: the path itself.
 String shortPathName(const String& path);
 
-// An open file for reading or for writing, closed when the object ends.
-// Every call returns 0 or the error code of its failure.
+// An open file, closed when the object ends: the one way the launcher and
+// its tools open files. Every failure of every call can be made to happen
+// in a test (platform/faults.h).
 class File {
  public:
+  // How the bytes written reach the file. Text: each "\n" becomes CR LF
+  // on Windows, as the C library's text mode writes it; the same bytes on
+  // Linux.
+  enum Content { kBinary, kText };
+
   File() = default;
   ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
   // Opens an existing file for reading (others may read it too).
-  uint32_t openForReading(const String& path);
-  // Creates the file for writing, or empties the one of that name.
-  uint32_t create(const String& path);
+  Result openForReading(const String& path);
+  // Creates a new file for writing. Fails with kErrorFileExists when
+  // anything of that name exists, a symbolic link included, which is never
+  // followed (O_CREAT | O_EXCL | O_NOFOLLOW, CREATE_NEW).
+  Result createExclusively(const String& path, Content content = kBinary);
+  // Creates the file for writing, or empties the existing one of that name.
+  // On Linux a symbolic link at the name is refused (kErrorAccessDenied),
+  // not written through.
+  Result replace(const String& path, Content content = kBinary);
+  // Opens the file for writing at its end, creating it when it is missing.
+  Result openForAppending(const String& path, Content content = kBinary);
   bool isOpen() const { return handle_ != nullptr; }
 
-  uint32_t size(uint64_t& bytes) const;
+  Result size(uint64_t& bytes) const;
   // Reads up to count bytes from position on; done is below count only at
   // the end of the file.
-  uint32_t readAt(uint64_t position, void* buffer, uint32_t count, uint32_t& done);
+  Result readAt(uint64_t position, void* buffer, uint32_t count, uint32_t& done);
+  // Reads up to count bytes after those read before; done is below count
+  // only at the end of the file.
+  Result read(void* buffer, uint32_t count, uint32_t& done);
   // Writes all count bytes after those written before; a short write (a
   // full disk) is an error.
-  uint32_t write(const void* buffer, uint32_t count);
+  Result write(const void* buffer, uint32_t count);
+  Result write(const String& text) { return write(text.cStr(), text.length()); }
   // Closes the file; the error of a write that only closing reports.
-  uint32_t close();
+  Result close();
 
  private:
-  friend uint32_t copyFileBytes(File&, uint64_t, File&, uint32_t, char*, uint32_t&);
+  friend Result copyFileBytes(File&, uint64_t, File&, uint32_t, char*, uint32_t&);
+  // Opens path in the backend's own mode (open flags, or a CreateFileA
+  // disposition), asking the fault hooks first.
+  Result openAs(const String& path, uint32_t mode, Content content);
+  Result writeBytes(const void* buffer, uint32_t count);
   void* handle_ = nullptr;
+  Content content_ = kBinary;
+  String path_;  // named in the results of failures
 };
+
+// Opens the file for appending in text mode, creating it when it is missing,
+// writes the bytes and closes it.
+Result appendToFile(const String& path, const char* text, uint32_t length);
 
 // Copies up to count bytes of source from position on to target, after
 // what was written to it before, by the fastest means the system offers
@@ -326,8 +347,8 @@ class File {
 // Windows).
 // scratch holds at least count bytes, for systems that must pass the bytes
 // through memory. done is below count only at the end of source.
-uint32_t copyFileBytes(File& source, uint64_t position, File& target, uint32_t count, char* scratch,
-                       uint32_t& done);
+Result copyFileBytes(File& source, uint64_t position, File& target, uint32_t count, char* scratch,
+                     uint32_t& done);
 
 // The C library's error number (errno) for an error code, for the messages
 // that report a failed file write by that number: a full disk is 28, a
@@ -336,9 +357,8 @@ int standardErrorNumber(uint32_t error);
 
 // Opens path for reading and writing without sharing, creating it when it
 // is missing, replaces its content with edit (old content) and cuts it to
-// the new length. Returns 0 or the system error code.
-uint32_t rewriteFileExclusively(const String& path,
-                                const std::function<String(const String&)>& edit);
+// the new length.
+Result rewriteFileExclusively(const String& path, const std::function<String(const String&)>& edit);
 
 // True where a running program may delete its own file (Linux); on Windows
 // the file stays locked until the process has ended.
@@ -347,21 +367,21 @@ bool canDeleteRunningProgram();
 // Starts a command line (a batch file) hidden in a new console, suspended at
 // idle priority; raises the launcher's process to high and its thread to
 // time-critical priority, lowers the new thread to idle and resumes it, so
-// that the launcher normally ends first. False when it cannot be started
+// that the launcher normally ends first. Fails when it cannot be started
 // (always on Linux).
-bool startIdleCleanup(const String& commandLine);
+Result startIdleCleanup(const String& commandLine);
 
 // ---- Temporary area and disk space -------------------------------------------
 
 // The system's temporary directory, ending in a separator (GetTempPathA; on
-// Linux TMPDIR or /tmp). False (lastError) when the system has none.
-bool tempPath(String& path);
+// Linux TMPDIR or /tmp). Fails when the system has none.
+Result tempPath(String& path);
 
 // GetTempFileNameA (directory, prefix, 0): a new empty file named prefix +
-// up to four hex digits + ".TMP", created exclusively in directory. False
-// (lastError) when no name can be made; kErrorDirectory when directory does
-// not exist.
-bool tempFileName(const String& directory, const char* prefix, String& name);
+// up to four hex digits + ".TMP", created exclusively in directory. Fails
+// when no name can be made; with kErrorDirectory when directory does not
+// exist.
+Result tempFileName(const String& directory, const char* prefix, String& name);
 
 struct DiskSpace {
   uint32_t sectorsPerCluster = 0;
@@ -372,8 +392,8 @@ struct DiskSpace {
 
 // GetDiskFreeSpaceA for a drive root such as "C:\"; an empty root means the
 // current drive. On Linux the root may be any path: the file system of its
-// nearest existing directory answers. False (lastError) on failure.
-bool diskFreeSpace(const String& root, DiskSpace& space);
+// nearest existing directory answers.
+Result diskFreeSpace(const String& root, DiskSpace& space);
 
 // ---- Registry and drives -----------------------------------------------------
 
@@ -411,15 +431,14 @@ class RegistryKey {
   RegistryKey& operator=(const RegistryKey&) = delete;
 
   // Opens path below root (an empty path opens the root itself) in the
-  // given view. Returns 0 or the error code.
-  uint32_t open(RegistryRoot root, const String& path, RegistryView view = RegistryView::kDefault);
+  // given view.
+  Result open(RegistryRoot root, const String& path, RegistryView view = RegistryView::kDefault);
   // The data of a value up to its first NUL byte (RegQueryValueExA); an
-  // empty name is the key's default value. Returns 0 or the error code.
-  uint32_t readText(const String& valueName, String& text);
+  // empty name is the key's default value.
+  Result readText(const String& valueName, String& text);
   // The name of subkey number index (RegEnumKeyExA), in the system's
-  // order. Returns 0, kErrorNoMoreItems past the last one, or the error
-  // code.
-  uint32_t subkeyName(uint32_t index, String& name);
+  // order. Fails with kErrorNoMoreItems past the last one.
+  Result subkeyName(uint32_t index, String& name);
   void close();
 
  private:
@@ -432,9 +451,9 @@ class RegistryKey {
 // of root + separator walks "/"; when the environment variable
 // TW_DRIVE_ROOTS lists directories separated by ':', those directories
 // are the roots instead, in that order (empty entries are passed over and
-// trailing separators dropped). False when the system lists no drive at
+// trailing separators dropped). Fails when the system lists no drive at
 // all.
-bool fixedDriveRoots(StringList& roots);
+Result fixedDriveRoots(StringList& roots);
 
 // Whether the disk scan leaves a directory (a path ending in a separator)
 // unlisted. On Windows: a junction or directory link (a reparse point),

@@ -25,9 +25,9 @@ class Scratch {
  public:
   Scratch() {
     String base;
-    if (tempPath(base) && tempFileName(base, "TWS", path_)) {
-      deleteFile(path_);
-      createDirectory(path_);
+    if (tempPath(base).ok() && tempFileName(base, "TWS", path_).ok()) {
+      (void)deleteFile(path_);
+      (void)createDirectory(path_);
     }
   }
   ~Scratch() { removeTree(path_); }
@@ -46,7 +46,7 @@ class Scratch {
 
   String makeDir(const std::string& name) const {
     String path = at(name);
-    EXPECT_TRUE(createDirectory(path)) << path.str();
+    EXPECT_TRUE(createDirectory(path).ok()) << path.str();
     return path;
   }
 
@@ -64,24 +64,24 @@ class Scratch {
  private:
   static void removeTree(const String& path) {
     uint32_t attributes = 0;
-    if (path.empty() || !fileAttributes(path, attributes)) return;
-    setFileAttributes(path, attributes & ~static_cast<uint32_t>(kAttributeReadOnly));
+    if (path.empty() || !fileAttributes(path, attributes).ok()) return;
+    (void)setFileAttributes(path, attributes & ~static_cast<uint32_t>(kAttributeReadOnly));
     if (!(attributes & kAttributeDirectory)) {
-      deleteFile(path);
+      (void)deleteFile(path);
       return;
     }
     if (attributes & kAttributeReparsePoint) {  // a directory link: not followed
-      removeDirectory(path);
+      (void)removeDirectory(path);
       return;
     }
     DirectoryListing listing;
     DirectoryEntry entry;
-    if (listing.open(joinPath(path, "*"), entry)) {
+    if (listing.open(joinPath(path, "*"), entry).ok()) {
       do {
         if (!isDotEntry(entry.name)) removeTree(joinPath(path, entry.name));
-      } while (listing.next(entry));
+      } while (listing.next(entry).ok());
     }
-    removeDirectory(path);
+    (void)removeDirectory(path);
   }
 
   String path_;
@@ -121,14 +121,15 @@ std::vector<Listed> listAll(const String& pattern, uint32_t& endError) {
   std::vector<Listed> result;
   DirectoryListing listing;
   DirectoryEntry entry;
-  if (!listing.open(pattern, entry)) {
-    endError = lastError();
+  Result listed = listing.open(pattern, entry);
+  if (!listed.ok()) {
+    endError = listed.code();
     return result;
   }
   do {
     result.push_back({entry.name.str(), entry.attributes, entry.sizeLow});
-  } while (listing.next(entry));
-  endError = lastError();
+  } while ((listed = listing.next(entry)).ok());
+  endError = listed.code();
   return result;
 }
 
@@ -158,7 +159,7 @@ TEST_F(SystemTest, CommonFailuresGiveTheirErrorNumbers) {
 
   const struct {
     const char* what;
-    std::function<bool()> call;  // false when the operation failed
+    std::function<Result()> call;
     uint32_t error;
   } cases[] = {
       {"delete a missing file", [&] { return deleteFile(missing); }, kErrorFileNotFound},
@@ -217,13 +218,14 @@ TEST_F(SystemTest, CommonFailuresGiveTheirErrorNumbers) {
        kErrorDirectory},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(c.call()) << c.what;
-    EXPECT_EQ(lastError(), c.error) << c.what;
+    const Result result = c.call();
+    EXPECT_FALSE(result.ok()) << c.what;
+    EXPECT_EQ(result.code(), c.error) << c.what;
   }
   // Nothing was changed by the failures.
   EXPECT_FALSE(isDirectory(missing));
   EXPECT_TRUE(isDirectory(full));
-  EXPECT_EQ(probeFile(file), 0u);
+  EXPECT_EQ(probeFile(file).code(), 0u);
 }
 
 // ---- Reading, writing and copying files -----------------------------------
@@ -231,11 +233,10 @@ TEST_F(SystemTest, CommonFailuresGiveTheirErrorNumbers) {
 std::string readWhole(const String& path) {
   File file;
   std::string content;
-  if (file.openForReading(path) != kErrorSuccess) return "(cannot open)";
+  if (!file.openForReading(path).ok()) return "(cannot open)";
   char buffer[7];
   uint32_t got = 0;
-  for (uint64_t at = 0; file.readAt(at, buffer, sizeof buffer, got) == kErrorSuccess && got > 0;
-       at += got) {
+  for (uint64_t at = 0; file.readAt(at, buffer, sizeof buffer, got).ok() && got > 0; at += got) {
     content.append(buffer, got);
   }
   return content;
@@ -246,17 +247,18 @@ TEST_F(SystemTest, FilesAreWrittenReadAndCopiedByRange) {
   std::string expected;
   {
     File file;
-    ASSERT_EQ(file.create(scratch_.at("source")), kErrorSuccess);
+    ASSERT_EQ(file.replace(scratch_.at("source")).code(), kErrorSuccess);
     std::string content;
     for (size_t i = 0; i < source.size(); ++i) content += static_cast<char>('a' + i % 23);
-    ASSERT_EQ(file.write(content.data(), static_cast<uint32_t>(content.size())), kErrorSuccess);
-    ASSERT_EQ(file.close(), kErrorSuccess);
+    ASSERT_EQ(file.write(content.data(), static_cast<uint32_t>(content.size())).code(),
+              kErrorSuccess);
+    ASSERT_EQ(file.close().code(), kErrorSuccess);
     expected = content;
   }
   File input;
-  ASSERT_EQ(input.openForReading(scratch_.at("source")), kErrorSuccess);
+  ASSERT_EQ(input.openForReading(scratch_.at("source")).code(), kErrorSuccess);
   uint64_t size = 0;
-  ASSERT_EQ(input.size(size), kErrorSuccess);
+  ASSERT_EQ(input.size(size).code(), kErrorSuccess);
   EXPECT_EQ(size, expected.size());
 
   // Ranges within the file, one that runs past its end, and one beyond it;
@@ -264,8 +266,8 @@ TEST_F(SystemTest, FilesAreWrittenReadAndCopiedByRange) {
   // third start at the same place within a page as the target's end (where
   // the kernel may copy), the others elsewhere.
   File target;
-  ASSERT_EQ(target.create(scratch_.at("target")), kErrorSuccess);
-  ASSERT_EQ(target.write("<", 1), kErrorSuccess);
+  ASSERT_EQ(target.replace(scratch_.at("target")).code(), kErrorSuccess);
+  ASSERT_EQ(target.write("<", 1).code(), kErrorSuccess);
   std::vector<char> scratch(70000);
   const struct {
     uint64_t position;
@@ -276,45 +278,219 @@ TEST_F(SystemTest, FilesAreWrittenReadAndCopiedByRange) {
   std::string copiedText = "<";
   for (const auto& copy : copies) {
     uint32_t done = 12345;
-    EXPECT_EQ(copyFileBytes(input, copy.position, target, copy.count, scratch.data(), done),
+    EXPECT_EQ(copyFileBytes(input, copy.position, target, copy.count, scratch.data(), done).code(),
               kErrorSuccess);
     EXPECT_EQ(done, copy.copied) << "from " << copy.position;
     if (copy.position < expected.size()) copiedText += expected.substr(copy.position, copy.copied);
   }
-  ASSERT_EQ(target.close(), kErrorSuccess);
+  ASSERT_EQ(target.close().code(), kErrorSuccess);
   EXPECT_EQ(readWhole(scratch_.at("target")), copiedText);
 
-  // Creating a file empties the one there.
+  // Replacing a file empties the one there.
   File again;
-  ASSERT_EQ(again.create(scratch_.at("target")), kErrorSuccess);
-  ASSERT_EQ(again.close(), kErrorSuccess);
+  ASSERT_EQ(again.replace(scratch_.at("target")).code(), kErrorSuccess);
+  ASSERT_EQ(again.close().code(), kErrorSuccess);
   EXPECT_EQ(readWhole(scratch_.at("target")), "");
 }
 
 TEST_F(SystemTest, FileFailuresGiveTheirErrorNumbersAndTheCLibrarysOnes) {
   File file;
-  EXPECT_EQ(file.openForReading(scratch_.at("missing")), uint32_t{kErrorFileNotFound});
+  EXPECT_EQ(file.openForReading(scratch_.at("missing")).code(), uint32_t{kErrorFileNotFound});
   EXPECT_FALSE(file.isOpen());
-  const uint32_t belowMissing = file.create(scratch_.at("missing/x"));
+  const uint32_t belowMissing = file.replace(scratch_.at("missing/x")).code();
   EXPECT_TRUE(belowMissing == kErrorPathNotFound || belowMissing == kErrorFileNotFound)
       << belowMissing;
   EXPECT_EQ(standardErrorNumber(belowMissing), 2);
   EXPECT_EQ(standardErrorNumber(kErrorDiskFull), 28);
   EXPECT_EQ(standardErrorNumber(kErrorAccessDenied), 13);
 
-  ASSERT_EQ(file.create(scratch_.at("written")), kErrorSuccess);
+  ASSERT_EQ(file.replace(scratch_.at("written")).code(), kErrorSuccess);
   test_hooks::InjectedFailure full(test_hooks::Operation::kFileWrite, kErrorDiskFull, 2);
-  EXPECT_EQ(file.write("abc", 3), uint32_t{kErrorDiskFull});
+  EXPECT_EQ(file.write("abc", 3).code(), uint32_t{kErrorDiskFull});
   uint32_t done = 7;
   char scratch[4];
-  EXPECT_EQ(copyFileBytes(file, 0, file, 3, scratch, done), uint32_t{kErrorDiskFull});
+  EXPECT_EQ(copyFileBytes(file, 0, file, 3, scratch, done).code(), uint32_t{kErrorDiskFull});
   EXPECT_EQ(done, 0u);
-  EXPECT_EQ(file.write("abc", 3), kErrorSuccess);
+  EXPECT_EQ(file.write("abc", 3).code(), kErrorSuccess);
+}
+
+// What each way of opening a file for writing does with what is at the
+// name already. A link is never written through natively: its target keeps
+// its bytes, and a dangling link gets no target.
+TEST_F(SystemTest, CreatingExclusivelyOrReplacingMeetsWhatIsAtTheName) {
+  const bool native = kPathSeparator == '/';
+  enum class Open { kExclusively, kReplace, kAppend };
+  enum class AtName { kNothing, kFile, kLinkToFile, kDanglingLink };
+  const struct {
+    const char* what;
+    Open open;
+    AtName atName;
+    uint32_t error;          // 0: it opens, and "new" is written
+    const char* afterwards;  // the bytes at the name, or at the link's target
+  } cases[] = {
+      {"exclusively, a new name", Open::kExclusively, AtName::kNothing, 0, "new"},
+      {"exclusively, a file", Open::kExclusively, AtName::kFile, kErrorFileExists, "old"},
+      {"exclusively, a link to a file", Open::kExclusively, AtName::kLinkToFile, kErrorFileExists,
+       "old"},
+      {"exclusively, a dangling link", Open::kExclusively, AtName::kDanglingLink, kErrorFileExists,
+       "(cannot open)"},
+      {"replace, a new name", Open::kReplace, AtName::kNothing, 0, "new"},
+      {"replace, a file", Open::kReplace, AtName::kFile, 0, "new"},
+      {"replace, a link to a file", Open::kReplace, AtName::kLinkToFile, kErrorAccessDenied, "old"},
+      {"replace, a dangling link", Open::kReplace, AtName::kDanglingLink, kErrorAccessDenied,
+       "(cannot open)"},
+      {"append, a new name", Open::kAppend, AtName::kNothing, 0, "new"},
+      {"append, a file", Open::kAppend, AtName::kFile, 0, "oldnew"},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    const bool link = c.atName == AtName::kLinkToFile || c.atName == AtName::kDanglingLink;
+    if (link && !native) continue;  // Wine makes links to directories only
+    SCOPED_TRACE(c.what);
+    const std::string name = "name" + std::to_string(++number);
+    const String path = scratch_.at(name);
+    const String target = scratch_.at(name + ".target");
+    if (c.atName == AtName::kFile) scratch_.makeFile(name, "old");
+    if (c.atName == AtName::kLinkToFile) scratch_.makeFile(name + ".target", "old");
+    if (link) {
+      ASSERT_TRUE(test_hooks::makeDirectoryLink(path, target));
+    }
+
+    File file;
+    Result opened;
+    switch (c.open) {
+      case Open::kExclusively:
+        opened = file.createExclusively(path);
+        break;
+      case Open::kReplace:
+        opened = file.replace(path);
+        break;
+      case Open::kAppend:
+        opened = file.openForAppending(path);
+        break;
+    }
+    EXPECT_EQ(opened.code(), c.error);
+    EXPECT_EQ(file.isOpen(), c.error == 0);
+    if (c.error != 0) {
+      EXPECT_EQ(opened.path(), path);
+    } else {
+      EXPECT_TRUE(file.write("new", 3).ok());
+      EXPECT_TRUE(file.close().ok());
+    }
+    EXPECT_EQ(readWhole(link ? target : path), c.afterwards);
+  }
+}
+
+// Under Wine a link can be made to a directory only: it is no name to
+// create a file at either.
+TEST_F(SystemTest, CreatingExclusivelyRefusesADirectoryLinkAtTheName) {
+  const String target = scratch_.makeDir("target");
+  const String link = scratch_.at("link");
+  if (!test_hooks::makeDirectoryLink(link, target)) GTEST_SKIP() << "no links on this system";
+  File file;
+  const Result opened = file.createExclusively(link);
+  EXPECT_FALSE(opened.ok());
+  EXPECT_FALSE(file.isOpen());
+  uint32_t end = 0;
+  for (const std::string& name : namesOf(listAll(joinPath(target, "*"), end))) {
+    EXPECT_TRUE(name == "." || name == "..") << name << " was made in the link's target";
+  }
+}
+
+// Text: a line feed becomes CR LF on Windows, as the C library writes
+// text; the same bytes on Linux. Appending to a file adds text the same way.
+TEST_F(SystemTest, TextIsWrittenWithTheSystemsLineEnds) {
+  const std::string lineEnd = kPathSeparator == '\\' ? "\r\n" : "\n";
+  const String path = scratch_.at("text");
+  File file;
+  ASSERT_TRUE(file.createExclusively(path, File::kText).ok());
+  ASSERT_TRUE(file.write(String("one\ntwo\n")).ok());
+  ASSERT_TRUE(file.close().ok());
+  ASSERT_TRUE(appendToFile(path, "three\n", 6).ok());
+  EXPECT_EQ(readWhole(path), "one" + lineEnd + "two" + lineEnd + "three" + lineEnd);
+
+  ASSERT_TRUE(file.replace(path).ok());  // binary: the bytes as given
+  ASSERT_TRUE(file.write(String("a\nb")).ok());
+  ASSERT_TRUE(file.close().ok());
+  EXPECT_EQ(readWhole(path), "a\nb");
+}
+
+// Every call of a file can be made to fail in a test, with the error given
+// and the file's path.
+TEST_F(SystemTest, AnInjectedFailureReachesEveryFileOperation) {
+  const String existing = scratch_.makeFile("existing", "abc");
+  const String created = scratch_.at("created");
+  const struct {
+    const char* what;
+    test_hooks::Operation operation;
+    std::function<Result(File&)> call;
+    const String& path;
+  } cases[] = {
+      {"open for reading", test_hooks::Operation::kFileOpen,
+       [&](File& file) { return file.openForReading(existing); }, existing},
+      {"create exclusively", test_hooks::Operation::kFileCreate,
+       [&](File& file) { return file.createExclusively(created); }, created},
+      {"replace", test_hooks::Operation::kFileCreate,
+       [&](File& file) { return file.replace(existing); }, existing},
+      {"append", test_hooks::Operation::kFileCreate,
+       [&](File& file) { return file.openForAppending(existing); }, existing},
+      {"read", test_hooks::Operation::kFileRead,
+       [&](File& file) {
+         char buffer[4];
+         uint32_t done = 0;
+         const Result opened = file.openForReading(existing);
+         return opened.ok() ? file.read(buffer, sizeof buffer, done) : opened;
+       },
+       existing},
+      {"read at", test_hooks::Operation::kFileRead,
+       [&](File& file) {
+         char buffer[4];
+         uint32_t done = 0;
+         const Result opened = file.openForReading(existing);
+         return opened.ok() ? file.readAt(1, buffer, sizeof buffer, done) : opened;
+       },
+       existing},
+      {"size", test_hooks::Operation::kFileSize,
+       [&](File& file) {
+         uint64_t size = 0;
+         const Result opened = file.openForReading(existing);
+         return opened.ok() ? file.size(size) : opened;
+       },
+       existing},
+      {"write", test_hooks::Operation::kFileWrite,
+       [&](File& file) {
+         const Result opened = file.replace(existing);
+         return opened.ok() ? file.write("xyz", 3) : opened;
+       },
+       existing},
+      {"close", test_hooks::Operation::kFileClose,
+       [&](File& file) {
+         const Result opened = file.openForReading(existing);
+         return opened.ok() ? file.close() : opened;
+       },
+       existing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)deleteFile(created);
+    File file;
+    {
+      test_hooks::InjectedFailure failure(c.operation, kErrorSharingViolation, 1);
+      const Result result = c.call(file);
+      EXPECT_EQ(result.code(), uint32_t{kErrorSharingViolation});
+      EXPECT_EQ(result.path(), c.path);
+      EXPECT_EQ(failure.failures(), 1u);
+    }
+    (void)file.close();
+    EXPECT_TRUE(c.call(file).ok()) << "still failing after the hook went";
+    (void)file.close();
+  }
+  EXPECT_EQ(readWhole(existing), "xyz");
 }
 
 TEST_F(SystemTest, ADirectoryIsNoFileToRead) {
   File file;
-  EXPECT_EQ(file.openForReading(scratch_.path()), uint32_t{kErrorAccessDenied});
+  EXPECT_EQ(file.openForReading(scratch_.path()).code(), uint32_t{kErrorAccessDenied});
   EXPECT_FALSE(file.isOpen());
 }
 
@@ -330,7 +506,7 @@ TEST_F(SystemTest, ProbingAFileAnswersWithTheErrorNumber) {
       {"missing", kErrorFileNotFound},
       {"missing/x", kErrorPathNotFound},
   };
-  for (const auto& c : cases) EXPECT_EQ(probeFile(scratch_.at(c.name)), c.error) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(probeFile(scratch_.at(c.name)).code(), c.error) << c.name;
 }
 
 // ---- Temporary names -------------------------------------------------------
@@ -341,11 +517,12 @@ TEST_F(SystemTest, TemporaryNamesAreNewEmptyFilesOfThePattern) {
     // With and without a separator at the end of the directory.
     const String directory = i % 2 ? scratch_.path() : withTrailingSeparator(scratch_.path());
     String name;
-    ASSERT_TRUE(tempFileName(directory, "LRE", name)) << lastError();
+    const Result made = tempFileName(directory, "LRE", name);
+    ASSERT_TRUE(made.ok()) << made.code();
     EXPECT_EQ(name.substr(0, scratch_.path().length() + 1), withTrailingSeparator(scratch_.path()));
     EXPECT_TRUE(isTempName(fileNameOf(name), "LRE")) << name.str();
     uint32_t attributes = 0;
-    ASSERT_TRUE(fileAttributes(name, attributes)) << name.str();
+    ASSERT_TRUE(fileAttributes(name, attributes).ok()) << name.str();
     EXPECT_FALSE(attributes & kAttributeDirectory);
     std::FILE* file = std::fopen(name.cStr(), "rb");
     ASSERT_NE(file, nullptr);
@@ -362,7 +539,7 @@ TEST_F(SystemTest, ATemporaryNameIsNeverOneThatExists) {
   std::set<std::string> taken;
   for (int i = 0; i < 20; ++i) {
     String name;
-    ASSERT_TRUE(tempFileName(scratch_.path(), "LRE", name));
+    ASSERT_TRUE(tempFileName(scratch_.path(), "LRE", name).ok());
     EXPECT_TRUE(taken.insert(fileNameOf(name)).second) << name.str();
     std::FILE* file = std::fopen(name.cStr(), "wb");
     ASSERT_NE(file, nullptr);
@@ -423,15 +600,12 @@ TEST_F(SystemTest, AListingThatIsClosedOrNeverOpenedHasNoEntries) {
   scratch_.makeFile("file", "x");
   DirectoryListing listing;
   DirectoryEntry entry;
-  EXPECT_FALSE(listing.next(entry));
-  EXPECT_EQ(lastError(), kErrorInvalidHandle);
-  ASSERT_TRUE(listing.open(joinPath(scratch_.path(), "*"), entry));
+  EXPECT_EQ(listing.next(entry).code(), kErrorInvalidHandle);
+  ASSERT_TRUE(listing.open(joinPath(scratch_.path(), "*"), entry).ok());
   listing.close();
-  EXPECT_FALSE(listing.next(entry));
-  EXPECT_EQ(lastError(), kErrorInvalidHandle);
-  EXPECT_FALSE(listing.open(joinPath(scratch_.at("missing"), "*"), entry));
-  EXPECT_FALSE(listing.next(entry));
-  EXPECT_EQ(lastError(), kErrorInvalidHandle);
+  EXPECT_EQ(listing.next(entry).code(), kErrorInvalidHandle);
+  EXPECT_FALSE(listing.open(joinPath(scratch_.at("missing"), "*"), entry).ok());
+  EXPECT_EQ(listing.next(entry).code(), kErrorInvalidHandle);
 }
 
 // On Linux a link reads as a reparse point that is never a directory, so
@@ -455,15 +629,15 @@ TEST_F(SystemTest, LinksAreReparsePointsAndOnLinuxNeverDirectories) {
   }
   EXPECT_TRUE(listed);
   uint32_t attributes = 0;
-  ASSERT_TRUE(fileAttributes(link, attributes));
+  ASSERT_TRUE(fileAttributes(link, attributes).ok());
   EXPECT_TRUE(attributes & kAttributeReparsePoint);
   EXPECT_EQ((attributes & kAttributeDirectory) != 0, !onLinux);
   EXPECT_TRUE(isDirectory(link));  // isDirectory follows the link
   if (onLinux) {
     // Deleting the link leaves what it points to.
-    EXPECT_TRUE(deleteFile(link));
-    EXPECT_EQ(probeFile(joinPath(target, "inside")), 0u);
-    EXPECT_FALSE(fileAttributes(link, attributes));
+    EXPECT_TRUE(deleteFile(link).ok());
+    EXPECT_EQ(probeFile(joinPath(target, "inside")).code(), 0u);
+    EXPECT_FALSE(fileAttributes(link, attributes).ok());
   }
 }
 
@@ -472,16 +646,17 @@ TEST_F(SystemTest, LinksAreReparsePointsAndOnLinuxNeverDirectories) {
 TEST_F(SystemTest, ReadOnlyAttributeIsSetAndCleared) {
   const String file = scratch_.makeFile("file", "x");
   uint32_t attributes = 0;
-  ASSERT_TRUE(fileAttributes(file, attributes));
+  ASSERT_TRUE(fileAttributes(file, attributes).ok());
   EXPECT_FALSE(attributes & kAttributeReadOnly);
   EXPECT_FALSE(attributes & kAttributeDirectory);
-  ASSERT_TRUE(setFileAttributes(file, attributes | kAttributeReadOnly));
-  ASSERT_TRUE(fileAttributes(file, attributes));
+  ASSERT_TRUE(setFileAttributes(file, attributes | kAttributeReadOnly).ok());
+  ASSERT_TRUE(fileAttributes(file, attributes).ok());
   EXPECT_TRUE(attributes & kAttributeReadOnly);
-  ASSERT_TRUE(setFileAttributes(file, attributes & ~static_cast<uint32_t>(kAttributeReadOnly)));
-  ASSERT_TRUE(fileAttributes(file, attributes));
+  ASSERT_TRUE(
+      setFileAttributes(file, attributes & ~static_cast<uint32_t>(kAttributeReadOnly)).ok());
+  ASSERT_TRUE(fileAttributes(file, attributes).ok());
   EXPECT_FALSE(attributes & kAttributeReadOnly);
-  ASSERT_TRUE(fileAttributes(scratch_.path(), attributes));
+  ASSERT_TRUE(fileAttributes(scratch_.path(), attributes).ok());
   EXPECT_TRUE(attributes & kAttributeDirectory);
 }
 
@@ -489,7 +664,7 @@ TEST_F(SystemTest, ReadOnlyAttributeIsSetAndCleared) {
 
 TEST_F(SystemTest, TemporaryPathIsAnExistingDirectoryEndingInASeparator) {
   String path;
-  ASSERT_TRUE(tempPath(path));
+  ASSERT_TRUE(tempPath(path).ok());
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(path.at(path.length() - 1), kPathSeparator);
   EXPECT_TRUE(isDirectory(path));
@@ -499,7 +674,7 @@ TEST_F(SystemTest, ModuleFileNameIsTheRunningTestProgram) {
   const String own = moduleFileName();
   EXPECT_NE(fileNameOf(own).find("twlaunch_tests"), std::string::npos) << own.str();
   uint32_t attributes = 0;
-  EXPECT_TRUE(fileAttributes(own, attributes)) << own.str();
+  EXPECT_TRUE(fileAttributes(own, attributes).ok()) << own.str();
   EXPECT_FALSE(attributes & kAttributeDirectory);
 }
 
@@ -507,7 +682,7 @@ TEST_F(SystemTest, ShortPathNamesExistingPathsOnly) {
   const String file = scratch_.makeFile("a long file name.text", "abc");
   const String shortName = shortPathName(file);
   ASSERT_FALSE(shortName.empty());
-  EXPECT_EQ(probeFile(shortName), 0u) << shortName.str();  // names the same file
+  EXPECT_EQ(probeFile(shortName).code(), 0u) << shortName.str();  // names the same file
   if (kPathSeparator == '/') {
     EXPECT_EQ(shortName, file);
   }
@@ -527,13 +702,14 @@ TEST_F(SystemTest, WindowsDirectoryExistsOnWindowsOnly) {
 
 TEST_F(SystemTest, FreeSpaceOfTheCurrentDriveAndOfATemporaryDirectory) {
   String temporary;
-  ASSERT_TRUE(tempPath(temporary));
+  ASSERT_TRUE(tempPath(temporary).ok());
   String root = String();
   if (kPathSeparator == '\\') root = temporary.substr(0, 3);  // "C:\"
   for (const String& asked : {String(), root}) {
     SCOPED_TRACE(asked.str());
     DiskSpace space;
-    ASSERT_TRUE(diskFreeSpace(asked, space)) << lastError();
+    const Result answered = diskFreeSpace(asked, space);
+    ASSERT_TRUE(answered.ok()) << answered.code();
     EXPECT_GT(space.sectorsPerCluster * space.bytesPerSector, 0u);
     EXPECT_GT(space.totalClusters, 0u);
     EXPECT_LE(space.freeClusters, space.totalClusters);
@@ -544,8 +720,8 @@ TEST_F(SystemTest, OnLinuxAPathThatDoesNotExistYetAnswersForItsNearestDirectory)
   if (kPathSeparator != '/') GTEST_SKIP() << "Windows asks for drive roots only";
   DiskSpace existing;
   DiskSpace below;
-  ASSERT_TRUE(diskFreeSpace(scratch_.path(), existing));
-  ASSERT_TRUE(diskFreeSpace(scratch_.at("not/yet/made"), below));
+  ASSERT_TRUE(diskFreeSpace(scratch_.path(), existing).ok());
+  ASSERT_TRUE(diskFreeSpace(scratch_.at("not/yet/made"), below).ok());
   EXPECT_EQ(below.bytesPerSector, existing.bytesPerSector);
   EXPECT_EQ(below.totalClusters, existing.totalClusters);
 }
@@ -558,19 +734,19 @@ TEST_F(SystemTest, RegistryReadsFindWhatIsThereAndReportWhatIsMissing) {
   EXPECT_EQ(written, kPathSeparator == '\\');  // Linux has no registry
   RegistryKey key;
   String text = "unchanged";
-  EXPECT_EQ(key.readText("Home", text), kErrorInvalidHandle);  // not open
-  EXPECT_EQ(key.open(RegistryRoot::kCurrentUser, registry.baseKey() + "\\missing"),
+  EXPECT_EQ(key.readText("Home", text).code(), kErrorInvalidHandle);  // not open
+  EXPECT_EQ(key.open(RegistryRoot::kCurrentUser, registry.baseKey() + "\\missing").code(),
             kErrorFileNotFound);
-  const uint32_t opened = key.open(RegistryRoot::kCurrentUser, registry.baseKey() + "\\app");
+  const uint32_t opened = key.open(RegistryRoot::kCurrentUser, registry.baseKey() + "\\app").code();
   if (!written) {
     EXPECT_EQ(opened, kErrorFileNotFound);
     EXPECT_EQ(text.str(), "unchanged");
     return;
   }
   ASSERT_EQ(opened, 0u);
-  ASSERT_EQ(key.readText("Home", text), 0u);
+  ASSERT_EQ(key.readText("Home", text).code(), 0u);
   EXPECT_EQ(text.str(), "C:\\jre");
-  EXPECT_EQ(key.readText("Other", text), kErrorFileNotFound);
+  EXPECT_EQ(key.readText("Other", text).code(), kErrorFileNotFound);
   EXPECT_EQ(text.str(), "C:\\jre");
 }
 
@@ -583,10 +759,10 @@ TEST_F(SystemTest, DriveRootsAndASeparatorLeadIntoTheDrives) {
   scratch_.makeFile("second/marker", "x");
   ScopedVariable savedRoots("TW_DRIVE_ROOTS");
   if (kPathSeparator == '/') {
-    ASSERT_TRUE(setEnvironment("TW_DRIVE_ROOTS", first + ":" + second));
+    ASSERT_TRUE(setEnvironment("TW_DRIVE_ROOTS", first + ":" + second).ok());
   }
   StringList roots;
-  ASSERT_TRUE(fixedDriveRoots(roots));
+  ASSERT_TRUE(fixedDriveRoots(roots).ok());
   ASSERT_GE(roots.count(), 1);
   for (int32_t i = 0; i < roots.count(); ++i) {
     EXPECT_TRUE(isDirectory(roots.at(i) + String(1, kPathSeparator))) << roots.at(i).str();
@@ -596,7 +772,7 @@ TEST_F(SystemTest, DriveRootsAndASeparatorLeadIntoTheDrives) {
     ASSERT_EQ(roots.count(), 2);
     EXPECT_EQ(roots.at(0), first);
     EXPECT_EQ(roots.at(1), second);
-    EXPECT_EQ(probeFile(roots.at(1) + String(1, kPathSeparator) + "marker"), 0u);
+    EXPECT_EQ(probeFile(roots.at(1) + String(1, kPathSeparator) + "marker").code(), 0u);
   }
   EXPECT_FALSE(excludedFromDiskScan(withTrailingSeparator(first)));
 }
@@ -612,7 +788,7 @@ TEST_F(SystemTest, AnInjectedFailureFailsTheChosenCallsThenDisarms) {
   const struct {
     const char* what;
     Operation operation;
-    std::function<bool()> call;
+    std::function<Result()> call;
   } cases[] = {
       {"temporary name", Operation::kTempFileName,
        [&] {
@@ -629,7 +805,8 @@ TEST_F(SystemTest, AnInjectedFailureFailsTheChosenCallsThenDisarms) {
        [&] {
          DirectoryListing listing;
          DirectoryEntry entry;
-         return listing.open(all, entry) && listing.next(entry);
+         const Result opened = listing.open(all, entry);
+         return opened.ok() ? listing.next(entry) : opened;
        }},
       {"free disk space", Operation::kDiskFreeSpace,
        [&] {
@@ -642,23 +819,22 @@ TEST_F(SystemTest, AnInjectedFailureFailsTheChosenCallsThenDisarms) {
     {
       InjectedFailure failure(c.operation, kErrorDiskFull, 2);
       for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_FALSE(c.call());
-        EXPECT_EQ(lastError(), kErrorDiskFull);
+        EXPECT_EQ(c.call().code(), kErrorDiskFull);
       }
-      EXPECT_TRUE(c.call());
+      EXPECT_TRUE(c.call().ok());
       EXPECT_EQ(failure.calls(), 3u);
       EXPECT_EQ(failure.failures(), 2u);
     }
     {
       InjectedFailure failure(c.operation, kErrorAccessDenied);
-      for (int attempt = 0; attempt < 3; ++attempt) EXPECT_FALSE(c.call());
+      for (int attempt = 0; attempt < 3; ++attempt) EXPECT_FALSE(c.call().ok());
       EXPECT_EQ(failure.failures(), 3u);
     }
-    EXPECT_TRUE(c.call()) << "still failing after the hook went";
+    EXPECT_TRUE(c.call().ok()) << "still failing after the hook went";
   }
 }
 
-TEST_F(SystemTest, InjectedErrorNumbersReachLastErrorUnchanged) {
+TEST_F(SystemTest, InjectedErrorNumbersReachTheResultUnchanged) {
   // Also numbers that share an errno value on Linux or have none there.
   const uint32_t errors[] = {kErrorFileNotFound, kErrorPathNotFound,
                              kErrorAccessDenied, kErrorNoMoreFiles,
@@ -668,8 +844,7 @@ TEST_F(SystemTest, InjectedErrorNumbersReachLastErrorUnchanged) {
   for (uint32_t error : errors) {
     InjectedFailure failure(Operation::kTempFileName, error);
     String name;
-    EXPECT_FALSE(tempFileName(scratch_.path(), "LRE", name));
-    EXPECT_EQ(lastError(), error);
+    EXPECT_EQ(tempFileName(scratch_.path(), "LRE", name).code(), error);
   }
 }
 
@@ -679,10 +854,9 @@ TEST_F(SystemTest, AFailedListingOpenLeavesTheListingClosed) {
   DirectoryEntry entry;
   {
     InjectedFailure failure(Operation::kListingOpen, kErrorAccessDenied, 1);
-    EXPECT_FALSE(listing.open(joinPath(scratch_.path(), "*"), entry));
+    EXPECT_FALSE(listing.open(joinPath(scratch_.path(), "*"), entry).ok());
   }
-  EXPECT_FALSE(listing.next(entry));
-  EXPECT_EQ(lastError(), kErrorInvalidHandle);
+  EXPECT_EQ(listing.next(entry).code(), kErrorInvalidHandle);
 }
 
 TEST_F(SystemTest, AFixedDiskSpaceIsTheAnswerForEveryRoot) {
@@ -695,7 +869,7 @@ TEST_F(SystemTest, AFixedDiskSpaceIsTheAnswerForEveryRoot) {
     test_hooks::FixedDiskSpace answer(fixed);
     for (const String& root : {String(), scratch_.path()}) {
       DiskSpace space;
-      ASSERT_TRUE(diskFreeSpace(root, space));
+      ASSERT_TRUE(diskFreeSpace(root, space).ok());
       EXPECT_EQ(space.sectorsPerCluster, 8u);
       EXPECT_EQ(space.bytesPerSector, 512u);
       EXPECT_EQ(space.freeClusters, 3u);
@@ -704,11 +878,11 @@ TEST_F(SystemTest, AFixedDiskSpaceIsTheAnswerForEveryRoot) {
     EXPECT_EQ(answer.calls(), 2u);
     InjectedFailure failure(Operation::kDiskFreeSpace, kErrorPathNotFound, 1);
     DiskSpace space;
-    EXPECT_FALSE(diskFreeSpace(String(), space));  // the failure comes first
-    EXPECT_EQ(lastError(), kErrorPathNotFound);
+    EXPECT_EQ(diskFreeSpace(String(), space).code(),
+              kErrorPathNotFound);  // the failure comes first
   }
   DiskSpace space;
-  ASSERT_TRUE(diskFreeSpace(String(), space));
+  ASSERT_TRUE(diskFreeSpace(String(), space).ok());
   EXPECT_NE(space.totalClusters, 1000u);
 }
 

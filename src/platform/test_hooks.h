@@ -1,7 +1,9 @@
 // What unit tests need from the operating system that the launcher itself
 // never does: counting open handles, holding a file open the way a running
 // program or a virus scanner does, and chosen operations of system.h that
-// fail or answer as a full disk would.
+// fail or answer as a full disk would. Compiled into the unit tests only
+// (with test_hooks.cpp and each backend's test_hooks.cpp), never into the
+// shipped programs.
 #ifndef TW_PLATFORM_TEST_HOOKS_H_
 #define TW_PLATFORM_TEST_HOOKS_H_
 
@@ -58,8 +60,10 @@ bool makeDirectoryLink(const String& link, const String& target);
 
 using faults::Operation;
 
+class ArmedHooks;
+
 // While it lives, the next `times` calls of operation fail with error (a
-// Win32 number, which lastError then answers on both platforms); later calls
+// Win32 number, which the operation's result carries on both platforms); later calls
 // work as usual. kEveryCall makes every call fail. One failure per
 // operation is armed at a time.
 class InjectedFailure {
@@ -76,7 +80,7 @@ class InjectedFailure {
   uint32_t failures() const { return failures_; }
 
  private:
-  friend bool faults::takeInjectedFailure(Operation, uint32_t&);
+  friend class ArmedHooks;
 
   Operation operation_;
   uint32_t calls_ = 0;
@@ -95,7 +99,7 @@ class FixedDiskSpace {
   uint32_t calls() const { return calls_; }
 
  private:
-  friend bool faults::takeFixedDiskSpace(DiskSpace&);
+  friend class ArmedHooks;
 
   DiskSpace space_;
   uint32_t calls_ = 0;
@@ -114,7 +118,7 @@ class SkippedSleeps {
   uint64_t totalMilliseconds() const { return totalMilliseconds_; }
 
  private:
-  friend bool faults::takeSkippedSleep(uint32_t);
+  friend class ArmedHooks;
 
   uint32_t count_ = 0;
   uint64_t totalMilliseconds_ = 0;

@@ -24,8 +24,8 @@ constexpr uint32_t kInterruptGraceMilliseconds = 3000;
   throw LauncherException(message);
 }
 
-void check(uint32_t error, const char* prefix) {
-  if (error != sys::kErrorSuccess) throwSystemFailure(prefix, error);
+void check(const sys::Result& result, const char* prefix) {
+  if (!result.ok()) throwSystemFailure(prefix, result.code());
 }
 
 const char kStartFailed[] = "CreateProcess failed  ==>  ";
@@ -72,7 +72,7 @@ class InterruptibleWait {
  private:
   bool endedWithin(uint32_t milliseconds) {
     bool ended = false;
-    return sys::waitForChild(process_, milliseconds, ended) != sys::kErrorSuccess || ended;
+    return !sys::waitForChild(process_, milliseconds, ended).ok() || ended;
   }
 
   void endChild() {
@@ -180,19 +180,19 @@ uint32_t ChildProcess::captureUntilEnd(sys::Handle process, sys::Handle outputPi
 
 uint32_t drainPipe(sys::Handle readEnd, String* target) {
   uint32_t waiting = 0;
-  uint32_t error = sys::pipeBytesWaiting(readEnd, waiting);
-  if (error == sys::kErrorBrokenPipe) return 0;
-  check(error, "PeekNamedPipe failed  ==>  ");
+  sys::Result asked = sys::pipeBytesWaiting(readEnd, waiting);
+  if (asked.is(sys::kErrorBrokenPipe)) return 0;
+  check(asked, "PeekNamedPipe failed  ==>  ");
   if (waiting == 0) return 0;
 
   char buffer[kChunkBytes + 2] = {};
   uint32_t read = 0;
-  error = sys::readPipe(readEnd, buffer, kChunkBytes, read);
-  if (error == sys::kErrorBrokenPipe) {
+  const sys::Result got = sys::readPipe(readEnd, buffer, kChunkBytes, read);
+  if (got.is(sys::kErrorBrokenPipe)) {
     uiStep(1);
     return 0;
   }
-  check(error, "ReadFile failed  ==>  ");
+  check(got, "ReadFile failed  ==>  ");
   // The chunk is taken as zero-terminated text.
   const void* zero = std::memchr(buffer, '\0', read);
   uint32_t length = zero ? static_cast<uint32_t>(static_cast<const char*>(zero) - buffer) : read;

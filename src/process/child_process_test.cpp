@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "base/exceptions.h"
-#include "core/message_text.h"
 #include "base/paths.h"
+#include "core/message_text.h"
+#include "core/testing/test_files.h"
 #include "platform/system.h"
 
 namespace tw {
@@ -71,13 +71,15 @@ std::string failureOf(const String& command, const String& workingDirectory, boo
 
 bool waitForFile(const String& path) {
   for (int waited = 0; waited < 2000; ++waited) {
-    if (std::ifstream(path.cStr()).good()) return true;
+    if (testing_support::fileExists(path.str())) return true;
     sys::sleepMilliseconds(10);
   }
   return false;
 }
 
-void writeFile(const String& path, const char* text) { std::ofstream(path.cStr()) << text; }
+void writeFile(const String& path, const char* text) {
+  testing_support::writeFile(path.str(), text);
+}
 
 TEST(RunChildTest, CapturesEachStreamWholeWithTheExitCode) {
   struct Case {
@@ -190,7 +192,7 @@ TEST(RunChildTest, ReportsWhatCouldNotBeStarted) {
 TEST(ScopedHandleTest, ClosesWhatItHoldsOnce) {
   sys::Handle reading = nullptr;
   sys::Handle writing = nullptr;
-  ASSERT_EQ(sys::createPipe(reading, writing), 0u);
+  ASSERT_EQ(sys::createPipe(reading, writing).code(), 0u);
   ScopedHandle readEnd;
   {
     ScopedHandle writeEnd;
@@ -199,7 +201,7 @@ TEST(ScopedHandleTest, ClosesWhatItHoldsOnce) {
   }
   // The write end went with its scope, so the pipe is broken.
   uint32_t waiting = 0;
-  EXPECT_EQ(sys::pipeBytesWaiting(readEnd.get(), waiting), uint32_t{sys::kErrorBrokenPipe});
+  EXPECT_EQ(sys::pipeBytesWaiting(readEnd.get(), waiting).code(), uint32_t{sys::kErrorBrokenPipe});
   readEnd.close();
   EXPECT_EQ(readEnd.get(), nullptr);
   readEnd.close();

@@ -33,7 +33,7 @@ String unquoted(const String& argument) {
 std::unique_ptr<TagFile> readInputFile(const String& argument) {
   const String name = unquoted(argument);
   FileReader file;
-  if (name.empty() || file.open(name) != sys::kErrorSuccess) {
+  if (name.empty() || !file.open(name).ok()) {
     throw LauncherException(messageForCode(kMessageOpenInputFile));
   }
   logMessage("Loading input file " + argument, kLogPlain);

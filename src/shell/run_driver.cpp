@@ -20,7 +20,7 @@ namespace {
 // must be the home that is launched.
 String fromCurrentDirectory(const String& path) {
   String full;
-  if (path.empty() || !sys::fullPathName(path, full)) return path;
+  if (path.empty() || !sys::fullPathName(path, full).ok()) return path;
   return full;
 }
 

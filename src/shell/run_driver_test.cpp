@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "core/message_codes.h"
 #include "core/message_text.h"
 #include "core/run_settings.h"
+#include "core/testing/test_files.h"
 #include "instructions/variables.h"
 #include "payload/file_layout.h"
 #include "platform/system.h"
@@ -33,7 +32,7 @@ const char* const kAbsoluteHome = kWindows ? "C:\\jdk" : "/opt/jdk";
 // name below the current directory.
 std::string inCurrentDirectory(const std::string& name) {
   String directory;
-  EXPECT_TRUE(sys::currentDirectory(directory));
+  EXPECT_TRUE(sys::currentDirectory(directory).ok());
   return joinPath(directory, String(name.c_str())).str();
 }
 
@@ -50,16 +49,18 @@ std::vector<std::string> itemsOf(const StringList& list) {
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  testing_support::writeFile(path, bytes);
 }
 
-// Read in text mode: the run log has the system's line ends.
+// Read as text: the run log has the system's line ends, CR LF on Windows.
 std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
+  const std::string bytes = testing_support::readFile(path);
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  return text;
 }
 
 class DriverTest : public testing::Test {

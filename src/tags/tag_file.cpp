@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/exceptions.h"
-#include "core/log.h"
 #include "base/numbers.h"
+#include "core/log.h"
 #include "tags/tag_text.h"
 
 namespace tw {
@@ -68,7 +68,7 @@ class TagFile::LineSource {
 
 TagFile::TagFile(const String& fileName) {
   FileReader reader;
-  if (reader.open(fileName) != sys::kErrorSuccess) {
+  if (!reader.open(fileName).ok()) {
     throw LauncherException("Unable to load input file: " + fileName);
   }
   parse(reader, fileName, 0, -1);
@@ -196,8 +196,8 @@ StringList TagFile::tagNames() const {
 }
 
 void TagFile::write(const String& fileName) const {
-  std::FILE* file = std::fopen(fileName.cStr(), "w");
-  if (!file) return;
+  sys::File file;
+  if (!file.replace(fileName, sys::File::kText).ok()) return;
   String text;
   for (const Tag& tag : tags_) {
     const int32_t count = tag.values.count();
@@ -212,8 +212,9 @@ void TagFile::write(const String& fileName) const {
     }
     text.append(kBlockEnd).append('\n');
   }
-  std::fwrite(text.cStr(), 1, text.length(), file);
-  std::fclose(file);
+  // Writing is best effort, as the tag file's callers report nothing.
+  (void)file.write(text);
+  (void)file.close();
 }
 
 }  // namespace tw

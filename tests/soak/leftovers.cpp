@@ -39,8 +39,8 @@ const bool kWindows = sys::kPathSeparator == '\\';
 
 bool writeText(const String& path, const std::string& text) {
   sys::File file;
-  return file.create(path) == 0 &&
-         file.write(text.data(), static_cast<uint32_t>(text.size())) == 0 && file.close() == 0;
+  return file.replace(path).ok() &&
+         file.write(text.data(), static_cast<uint32_t>(text.size())).ok() && file.close().ok();
 }
 
 String inDirectory(const String& directory, const char* name) { return joinPath(directory, name); }
@@ -61,16 +61,17 @@ class Soak {
     const String programDirectory = directoryOf(sys::moduleFileName());
     temp_ = inDirectory(work_, "temp");
     home_ = inDirectory(work_, "jvm");
-    sys::createDirectory(temp_);
-    sys::createDirectory(home_);
-    sys::createDirectory(inDirectory(home_, "bin"));
+    (void)sys::createDirectory(temp_);
+    (void)sys::createDirectory(home_);
+    (void)sys::createDirectory(inDirectory(home_, "bin"));
     const char* standin = kWindows ? "java.exe" : "java";
     if (!sys::copyFile(inDirectory(programDirectory, standin),
-                       joinPath(inDirectory(home_, "bin"), standin))) {
+                       joinPath(inDirectory(home_, "bin"), standin))
+             .ok()) {
       std::printf("leftovers: no Java stand-in beside this program\n");
       return false;
     }
-    sys::markExecutable(joinPath(inDirectory(home_, "bin"), standin));
+    (void)sys::markExecutable(joinPath(inDirectory(home_, "bin"), standin));
     writeText(inDirectory(home_, "standin.properties"), "os.name=Soak\n");
     verifier_ = inDirectory(programDirectory, "Verify.jar");
     stub_ = inDirectory(work_, "stub");
@@ -92,7 +93,7 @@ class Soak {
 
     // The launched stand-in ends with 7, which tells a launch from a run
     // that found nothing to launch.
-    sys::setEnvironment("TW_STANDIN_EXIT", "7");
+    (void)sys::setEnvironment("TW_STANDIN_EXIT", "7");
     cases_.push_back({"launch", pack("launch", good, launch), withHome, false, 7});
     cases_.push_back({"no-jvm", pack("no-jvm", good, launch), withoutHome, false, 0});
     cases_.push_back({"verifier-fails", pack("other", other, launch), withHome, false, 0});
@@ -129,7 +130,7 @@ class Soak {
  private:
   String pack(const char* name, const std::string& descriptor, const std::string& script) {
     const String directory = inDirectory(work_, name);
-    sys::createDirectory(directory);
+    (void)sys::createDirectory(directory);
     const String instructions = inDirectory(directory, "instructions.txt");
     const String jvm = inDirectory(directory, "soak.jvm");
     const String launch = inDirectory(directory, "launch.txt");
@@ -158,7 +159,7 @@ class Soak {
     forgetLauncherKind();
     resetLauncherRun();
     resetVariables();
-    sys::deleteFile(log());
+    (void)sys::deleteFile(log());
     StringList args;
     args.append("-tw:silent");
     args.append("-tw:log");
@@ -183,10 +184,10 @@ class Soak {
 
   static void printFile(const String& path) {
     sys::File file;
-    if (file.openForReading(path) != 0) return;
+    if (!file.openForReading(path).ok()) return;
     char buffer[4096];
     uint32_t got = 0;
-    for (uint64_t at = 0; file.readAt(at, buffer, sizeof buffer, got) == 0 && got > 0; at += got) {
+    for (uint64_t at = 0; file.readAt(at, buffer, sizeof buffer, got).ok() && got > 0; at += got) {
       std::fwrite(buffer, 1, got, stdout);
     }
   }
@@ -195,14 +196,14 @@ class Soak {
     int count = 0;
     sys::DirectoryListing listing;
     sys::DirectoryEntry entry;
-    if (!listing.open(joinPath(temp_, "*"), entry)) return 0;
+    if (!listing.open(joinPath(temp_, "*"), entry).ok()) return 0;
     do {
       const std::string& name = entry.name.str();
       if (name.size() >= 3 && (name[0] == 'L' || name[0] == 'l') &&
           (name[1] == 'R' || name[1] == 'r') && (name[2] == 'E' || name[2] == 'e')) {
         ++count;
       }
-    } while (listing.next(entry));
+    } while (listing.next(entry).ok());
     return count;
   }
 
@@ -222,12 +223,12 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 1000;
   tw::String base;
   tw::String work;
-  if (!tw::sys::tempPath(base) || !tw::sys::tempFileName(base, "TWK", work)) {
+  if (!tw::sys::tempPath(base).ok() || !tw::sys::tempFileName(base, "TWK", work).ok()) {
     std::printf("leftovers: no scratch directory\n");
     return 1;
   }
-  tw::sys::deleteFile(work);
-  tw::sys::createDirectory(work);
+  (void)tw::sys::deleteFile(work);
+  (void)tw::sys::createDirectory(work);
   tw::Soak soak(work);
   const bool passed = soak.prepare() && soak.run(runs);
   tw::deletePath(work);

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "image/byte_io.h"
-#include "command_line.h"
 #include "base/exceptions.h"
+#include "command_line.h"
+#include "image/byte_io.h"
+#include "image/pe_image.h"
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
-#include "image/pe_image.h"
+#include "platform/system.h"
 #include "stub_resources.h"
 
 namespace twpack {
@@ -42,8 +42,13 @@ Row entryRow(int32_t position, const tw::FileIndexEntry& entry) {
     compressed = number(entry.decompressedFileCount()) + " files, " +
                  number(entry.decompressedSize()) + " bytes";
   }
-  return {number(position), tw::fileTypeName(entry.type()), number(entry.id()),
-          number(entry.offset()), number(entry.length()), entry.name().str(), compressed};
+  return {number(position),
+          tw::fileTypeName(entry.type()),
+          number(entry.id()),
+          number(entry.offset()),
+          number(entry.length()),
+          entry.name().str(),
+          compressed};
 }
 
 // Columns padded to their widest cell; numbers right-aligned.
@@ -65,8 +70,10 @@ void printTable(const std::vector<Row>& rows) {
 }
 
 int64_t fileSize(const tw::String& path) {
-  std::ifstream in(path.cStr(), std::ios::binary | std::ios::ate);
-  return in ? static_cast<int64_t>(in.tellg()) : -1;
+  tw::sys::File in;
+  uint64_t size = 0;
+  if (!in.openForReading(path).ok() || !in.size(size).ok()) return -1;
+  return static_cast<int64_t>(size);
 }
 
 // The first entry whose bytes do not lie within the file, or -1.
@@ -82,15 +89,18 @@ int32_t entryOutsideFile(const tw::FileIndex& index, int64_t size) {
 // embedded file and the index, or the whole file when it carries no
 // payload. Empty for other files.
 std::string windowsImage(const tw::String& path, const tw::FileIndex& index) {
-  std::ifstream in(path.cStr(), std::ios::binary | std::ios::ate);
-  int64_t end = in ? static_cast<int64_t>(in.tellg()) : 0;
+  tw::sys::File in;
+  uint64_t size = 0;
+  if (!in.openForReading(path).ok() || !in.size(size).ok()) return "";
+  int64_t end = static_cast<int64_t>(size);
   char magic[2] = {};
-  in.seekg(0);
-  if (!in.read(magic, 2) || magic[0] != 'M' || magic[1] != 'Z') return "";
+  uint32_t got = 0;
+  if (!in.readAt(0, magic, 2, got).ok() || got != 2 || magic[0] != 'M' || magic[1] != 'Z') {
+    return "";
+  }
   if (index.payloadFound() && end >= tw::kTrailerSize) {
-    in.seekg(end - tw::kTrailerSize);
     unsigned char offset[4] = {};  // the index offset, big-endian
-    if (in.read(reinterpret_cast<char*>(offset), 4)) {
+    if (in.readAt(static_cast<uint64_t>(end - tw::kTrailerSize), offset, 4, got).ok() && got == 4) {
       end = std::min<int64_t>(
           end, (int64_t{offset[0]} << 24) | (offset[1] << 16) | (offset[2] << 8) | offset[3]);
     }
@@ -99,9 +109,10 @@ std::string windowsImage(const tw::String& path, const tw::FileIndex& index) {
     }
   }
   std::string bytes(static_cast<size_t>(std::max<int64_t>(end, 0)), '\0');
-  in.clear();
-  in.seekg(0);
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return "";
+  if (!in.readAt(0, bytes.data(), static_cast<uint32_t>(bytes.size()), got).ok() ||
+      got != bytes.size()) {
+    return "";
+  }
   return bytes;
 }
 
@@ -149,7 +160,8 @@ int runList(const tw::StringList& args) {
   }
 
   std::printf("%s: %d entries, launcher kind %d\n", path.cStr(),
-              static_cast<int>(index.entryCount()), static_cast<int>(tw::launcherKind(path.cStr())));
+              static_cast<int>(index.entryCount()),
+              static_cast<int>(tw::launcherKind(path.cStr())));
   std::vector<Row> rows = {{"pos", "type", "id", "offset", "length", "name", "compressed"}};
   for (int32_t i = 0; i < index.entryCount(); ++i) rows.push_back(entryRow(i, *index.entryAt(i)));
   printTable(rows);

@@ -1,17 +1,15 @@
 #include "stub_resources.h"
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
-#include "image/byte_io.h"
 #include "command_line.h"
+#include "image/byte_io.h"
 #include "image/icon_file.h"
 #include "image/pe_image.h"
-#include "platform/system.h"
 #include "image/resource_tree.h"
 #include "image/version_info.h"
 #include "image/xml_check.h"
+#include "platform/system.h"
 
 namespace twpack {
 
@@ -49,18 +47,28 @@ bool isNumberField(int field) {
   return field == kFileVersionField || field == kProductVersionField;
 }
 
+// The whole of a file that is open for reading; false when reading fails.
+bool readAll(tw::sys::File& in, uint64_t size, std::string& bytes) {
+  bytes.assign(static_cast<size_t>(size), '\0');
+  uint32_t done = 0;
+  if (!in.readAt(0, bytes.data(), static_cast<uint32_t>(size), done).ok()) return false;
+  bytes.resize(done);
+  return true;
+}
+
 std::string readInput(const tw::String& path, const char* what) {
-  std::ifstream in(path.cStr(), std::ios::binary | std::ios::ate);
-  if (!in) inputError(path + ": cannot open the file for reading");
-  const std::streamoff size = in.tellg();
-  if (size < 0) inputError(path + ": the file cannot be read");
-  if (static_cast<uint64_t>(size) > kMaxResourceFileSize) {
+  tw::sys::File in;
+  if (!in.openForReading(path).ok()) inputError(path + ": cannot open the file for reading");
+  uint64_t size = 0;
+  if (!in.size(size).ok()) inputError(path + ": the file cannot be read");
+  if (size > kMaxResourceFileSize) {
     inputError(path + ": the file has " + tw::String(std::to_string(size)) +
                " bytes, more than the 16 MiB twpack takes for " + what);
   }
-  in.seekg(0);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  if (!in.read(bytes.data(), size)) inputError(path + ": the file cannot be read");
+  std::string bytes;
+  if (!readAll(in, size, bytes) || bytes.size() != size) {
+    inputError(path + ": the file cannot be read");
+  }
   return bytes;
 }
 
@@ -254,10 +262,14 @@ std::string resourceValueFault(int field, const tw::String& value) {
 }
 
 std::string stubWithResources(const tw::String& stub, const ResourceRequest& request) {
-  std::ifstream in(stub.cStr(), std::ios::binary);
-  if (!in) inputError(stub + ": cannot open the file for reading");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) inputError(stub + ": the file cannot be read");
+  tw::sys::File in;
+  if (!in.openForReading(stub).ok()) inputError(stub + ": cannot open the file for reading");
+  uint64_t size = 0;
+  std::string bytes;
+  // A stub is a program: far below the 4 GiB one read can take.
+  if (!in.size(size).ok() || size > 0xFFFFFFFFu || !readAll(in, size, bytes)) {
+    inputError(stub + ": the file cannot be read");
+  }
 
   std::vector<IconImage> icon;
   if (const auto& path = request.values[kIconField]) {

@@ -3,7 +3,6 @@
 #ifndef TW_CORE_TESTING_SCRATCH_DIRECTORY_H_
 #define TW_CORE_TESTING_SCRATCH_DIRECTORY_H_
 
-#include <cstdio>
 #include <string>
 
 #include "base/paths.h"
@@ -14,27 +13,29 @@ namespace tw::testing_support {
 
 using ::tw::joinPath;
 
-inline void writeFile(const String& path, const std::string& content) {
-  std::FILE* file = std::fopen(path.cStr(), "wb");
-  if (!file) return;
-  std::fwrite(content.data(), 1, content.size(), file);
-  std::fclose(file);
+// Writes content as the whole file (binary), creating or emptying it;
+// false when it cannot be written.
+inline bool writeFile(const String& path, const std::string& content) {
+  sys::File file;
+  if (!file.replace(path).ok()) return false;
+  const bool written = file.write(content.data(), static_cast<uint32_t>(content.size())).ok();
+  return file.close().ok() && written;
 }
 
+// The whole file; empty when it cannot be read.
 inline std::string readFile(const String& path) {
   std::string content;
-  std::FILE* file = std::fopen(path.cStr(), "rb");
-  if (!file) return content;
+  sys::File file;
+  if (!file.openForReading(path).ok()) return content;
   char buffer[4096];
-  size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, count);
-  std::fclose(file);
+  uint32_t count = 0;
+  while (file.read(buffer, sizeof buffer, count).ok() && count > 0) content.append(buffer, count);
   return content;
 }
 
 inline bool exists(const String& path) {
   uint32_t attributes = 0;
-  return sys::fileAttributes(path, attributes);
+  return sys::fileAttributes(path, attributes).ok();
 }
 
 class ScratchDirectory {
@@ -44,15 +45,15 @@ class ScratchDirectory {
   // in other processes ask for names at the same moment.
   ScratchDirectory() {
     String base;
-    sys::tempPath(base);
-    if (sys::tempFileName(base, "TWT", reservation_)) {
+    (void)sys::tempPath(base);
+    if (sys::tempFileName(base, "TWT", reservation_).ok()) {
       path_ = reservation_ + ".d";
-      sys::createDirectory(path_);
+      (void)sys::createDirectory(path_);
     }
   }
   ~ScratchDirectory() {
     removeTree(path_);
-    if (!reservation_.empty()) sys::deleteFile(reservation_);
+    if (!reservation_.empty()) (void)sys::deleteFile(reservation_);
   }
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
@@ -70,7 +71,7 @@ class ScratchDirectory {
 
   String makeDir(const std::string& name) const {
     String path = at(name);
-    sys::createDirectory(path);
+    (void)sys::createDirectory(path);
     return path;
   }
 
@@ -85,23 +86,24 @@ class ScratchDirectory {
   static void removeTree(const String& path) {
     if (path.empty()) return;
     uint32_t attributes = 0;
-    if (!sys::fileAttributes(path, attributes)) return;
-    sys::setFileAttributes(path, attributes & ~static_cast<uint32_t>(sys::kAttributeReadOnly));
+    if (!sys::fileAttributes(path, attributes).ok()) return;
+    (void)sys::setFileAttributes(path,
+                                 attributes & ~static_cast<uint32_t>(sys::kAttributeReadOnly));
     if (!(attributes & sys::kAttributeDirectory)) {
-      sys::deleteFile(path);
+      (void)sys::deleteFile(path);
       return;
     }
     if (!(attributes & sys::kAttributeReparsePoint)) {
       sys::DirectoryListing listing;
       sys::DirectoryEntry entry;
-      if (listing.open(joinPath(path, "*"), entry)) {
+      if (listing.open(joinPath(path, "*"), entry).ok()) {
         do {
           if (entry.name == "." || entry.name == "..") continue;
           removeTree(joinPath(path, entry.name));
-        } while (listing.next(entry));
+        } while (listing.next(entry).ok());
       }
     }
-    sys::removeDirectory(path);
+    (void)sys::removeDirectory(path);
   }
 
   String reservation_;

@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "core/log.h"
 #include "base/string.h"
+#include "core/log.h"
+#include "platform/system.h"
 
 namespace tw::testing_support {
 
@@ -26,19 +24,30 @@ inline std::string tempPath(const std::string& name) {
   return ::testing::TempDir() + "tw_" + prefix + "_" + name;
 }
 
+// The whole file, binary, created or emptied; nothing when it cannot be made.
 inline void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  sys::File out;
+  if (!out.replace(String(path)).ok()) return;
+  (void)out.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  (void)out.close();
 }
 
+// The whole file; empty when it cannot be read.
 inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
+  std::string content;
+  sys::File in;
+  if (!in.openForReading(String(path)).ok()) return content;
+  char buffer[4096];
+  uint32_t count = 0;
+  while (in.read(buffer, sizeof buffer, count).ok() && count > 0) content.append(buffer, count);
+  return content;
 }
 
-inline bool fileExists(const std::string& path) { return std::ifstream(path).good(); }
+// Whether the file can be opened for reading.
+inline bool fileExists(const std::string& path) {
+  sys::File in;
+  return in.openForReading(String(path)).ok();
+}
 
 // A text file's lines as written on Linux: CR LF line ends become LF.
 inline std::string readTextFile(const std::string& path) {
@@ -53,13 +62,13 @@ inline std::string readTextFile(const std::string& path) {
 class RunLogCapture {
  public:
   RunLogCapture() : path_(tempPath("run.log")) {
-    std::remove(path_.c_str());
+    (void)sys::deleteFile(String(path_));
     setLogFile(String(path_.c_str()));
     logSeparatorWritten = false;
   }
   ~RunLogCapture() {
     setLogFile(String());
-    std::remove(path_.c_str());
+    (void)sys::deleteFile(String(path_));
   }
   RunLogCapture(const RunLogCapture&) = delete;
   RunLogCapture& operator=(const RunLogCapture&) = delete;

@@ -44,10 +44,10 @@ class SearchTest : public LaunchTest {
   void SetUp() override {
     LaunchTest::SetUp();
     for (const char* name : {"TW_STANDIN_REPORT", "TW_STANDIN_STDOUT", "TW_STANDIN_EXIT"}) {
-      sys::removeEnvironment(name);
+      (void)sys::removeEnvironment(name);
     }
-    sys::removeEnvironment("JAVA_HOME");
-    sys::setEnvironment("PATH", scratch_.makeDir("no-java"));
+    (void)sys::removeEnvironment("JAVA_HOME");
+    (void)sys::setEnvironment("PATH", scratch_.makeDir("no-java"));
     search_ = std::make_unique<JvmSearch>(payload_.get(), machine_);
     search_->setVerifier("\"" + besideTests("Verify.jar") + "\"", "\"Verify\"");
   }
@@ -73,8 +73,8 @@ class SearchTest : public LaunchTest {
                      const char* exeName = kStandinFile) {
     makeDirs(relative + "/bin");
     const String program = scratch_.at(relative + "/bin/" + exeName);
-    EXPECT_TRUE(sys::copyFile(besideTests(kStandinFile), program)) << program.str();
-    sys::markExecutable(program);
+    EXPECT_TRUE(sys::copyFile(besideTests(kStandinFile), program).ok()) << program.str();
+    (void)sys::markExecutable(program);
     writeFile(scratch_.at(relative + "/standin.properties"), properties);
     return scratch_.at(relative);
   }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/paths.h"
 #include "core/log.h"
 #include "core/message_text.h"
-#include "base/paths.h"
 #include "core/run_settings.h"
 #include "core/testing/recording_status.h"
 #include "core/testing/scratch_directory.h"
@@ -50,11 +50,12 @@ std::string failureOf(Call call) {
 inline String installStandIn(const String& home) {
   const char* name = kWindows ? "java.exe" : "java";
   const String bin = joinPath(home, "bin");
-  sys::createDirectory(home);
-  sys::createDirectory(bin);
+  (void)sys::createDirectory(home);
+  (void)sys::createDirectory(bin);
   const String program = joinPath(bin, name);
-  if (!sys::copyFile(joinPath(directoryOf(sys::moduleFileName()), name), program)) return String();
-  sys::markExecutable(program);
+  if (!sys::copyFile(joinPath(directoryOf(sys::moduleFileName()), name), program).ok())
+    return String();
+  (void)sys::markExecutable(program);
   return program;
 }
 

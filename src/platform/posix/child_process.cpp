@@ -35,8 +35,8 @@ struct PosixHandle {
   bool broken = false;  // read end: empty and closed by every writer
   pid_t pid = -1;       // process
   bool ended = false;
-  int status = 0;       // wait status once ended
-  int processFd = -1;   // readable once the process has ended (pidfd)
+  int status = 0;      // wait status once ended
+  int processFd = -1;  // readable once the process has ended (pidfd)
   bool noProcessFd = false;
 };
 
@@ -132,7 +132,8 @@ uint32_t resolveProgram(const String& name, std::string& path) {
 uint32_t checkWorkingDirectory(const String& directory) {
   if (directory.empty()) return kErrorSuccess;
   struct stat info;
-  if (stat(directory.cStr(), &info) != 0) return errno == ENOENT ? kErrorDirectory : errnoToError(errno);
+  if (stat(directory.cStr(), &info) != 0)
+    return errno == ENOENT ? kErrorDirectory : errnoToError(errno);
   return S_ISDIR(info.st_mode) ? kErrorSuccess : kErrorDirectory;
 }
 
@@ -152,9 +153,11 @@ class FileActions {
 uint32_t prepareStreams(const ChildStartup& startup, FileActions& actions) {
   int result = 0;
   if (startup.standardOutput && startup.standardError) {
-    result = posix_spawn_file_actions_adddup2(actions.get(), fromHandle(startup.standardOutput)->fd, 1);
+    result =
+        posix_spawn_file_actions_adddup2(actions.get(), fromHandle(startup.standardOutput)->fd, 1);
     if (result == 0) {
-      result = posix_spawn_file_actions_adddup2(actions.get(), fromHandle(startup.standardError)->fd, 2);
+      result =
+          posix_spawn_file_actions_adddup2(actions.get(), fromHandle(startup.standardError)->fd, 2);
     }
   } else if (startup.creationFlags & kDetachedProcess) {
     // A detached child has no console: nothing to read, nowhere to write.
@@ -186,37 +189,37 @@ void closeHandle(Handle handle) {
   delete object;
 }
 
-uint32_t createPipe(Handle& readEnd, Handle& writeEnd) {
+Result createPipe(Handle& readEnd, Handle& writeEnd) {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return errnoToError(errno);
+  if (pipe2(ends, O_CLOEXEC) != 0) return Result::failure(errnoToError(errno));
   if (fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0) {
     uint32_t error = errnoToError(errno);
     close(ends[0]);
     close(ends[1]);
-    return error;
+    return Result::failure(error);
   }
   readEnd = new PosixHandle{PosixHandle::Kind::kPipeEnd, ends[0]};
   writeEnd = new PosixHandle{PosixHandle::Kind::kPipeEnd, ends[1]};
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread) {
+Result startChild(const ChildStartup& startup, Handle& process, Handle& thread) {
   reapDetachedChildren();
   uint32_t start = 0;
   while (start < startup.commandLine.length() && isBlank(startup.commandLine[start])) ++start;
   StringList arguments;
   splitCommandLine(startup.commandLine.substr(start), arguments);
-  if (arguments.count() == 0) return kErrorInvalidParameter;
-  if (arguments.at(0).empty()) return kErrorFileNotFound;
+  if (arguments.count() == 0) return Result::failure(kErrorInvalidParameter);
+  if (arguments.at(0).empty()) return Result::failure(kErrorFileNotFound);
 
   std::string program;
   uint32_t error = resolveProgram(arguments.at(0), program);
   if (error == kErrorSuccess) error = checkWorkingDirectory(startup.workingDirectory);
-  if (error != kErrorSuccess) return error;
+  if (error != kErrorSuccess) return Result::failure(error);
 
   FileActions actions;
   error = prepareStreams(startup, actions);
-  if (error != kErrorSuccess) return error;
+  if (error != kErrorSuccess) return Result::failure(error);
 
   std::vector<char*> argv;
   for (int32_t i = 0; i < arguments.count(); ++i) {
@@ -225,12 +228,12 @@ uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread
   argv.push_back(nullptr);
   pid_t pid = 0;
   int result = posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
-  if (result != 0) return errnoToError(result);
+  if (result != 0) return Result::failure(errnoToError(result));
   PosixHandle* child = new PosixHandle{PosixHandle::Kind::kProcess};
   child->pid = pid;
   process = child;
   thread = nullptr;
-  return kErrorSuccess;
+  return Result();
 }
 
 namespace {
@@ -254,12 +257,12 @@ uint32_t waitUntilEndOrInterrupt(PosixHandle* child) {
 
 }  // namespace
 
-uint32_t waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended) {
+Result waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended) {
   PosixHandle* child = fromHandle(process);
   if (timeoutMilliseconds == kWaitForever) {
-    uint32_t error = waitUntilEndOrInterrupt(child);
+    const uint32_t error = waitUntilEndOrInterrupt(child);
     ended = child->ended;
-    return error;
+    return Result::failure(error);
   }
   uint32_t error = pollProcess(child, false);
   for (uint32_t waited = 0; error == kErrorSuccess && !child->ended && waited < timeoutMilliseconds;
@@ -268,13 +271,13 @@ uint32_t waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended)
     error = pollProcess(child, false);
   }
   ended = child->ended;
-  return error;
+  return Result::failure(error);
 }
 
-uint32_t childExitCode(Handle process, uint32_t& code) {
+Result childExitCode(Handle process, uint32_t& code) {
   PosixHandle* child = fromHandle(process);
   uint32_t error = pollProcess(child, false);
-  if (error != kErrorSuccess) return error;
+  if (error != kErrorSuccess) return Result::failure(error);
   if (!child->ended) {
     code = kErrorStillActive;
   } else if (WIFEXITED(child->status)) {
@@ -284,44 +287,44 @@ uint32_t childExitCode(Handle process, uint32_t& code) {
   } else {
     code = kErrorStillActive;
   }
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t pipeBytesWaiting(Handle readEnd, uint32_t& count) {
+Result pipeBytesWaiting(Handle readEnd, uint32_t& count) {
   PosixHandle* pipe = fromHandle(readEnd);
   int waiting = 0;
-  if (ioctl(pipe->fd, FIONREAD, &waiting) != 0) return errnoToError(errno);
+  if (ioctl(pipe->fd, FIONREAD, &waiting) != 0) return Result::failure(errnoToError(errno));
   if (waiting == 0 && !pipe->broken) {
     // Empty: broken when every writer has gone. Once they have, nothing
     // more can arrive, so a second look settles it.
     pollfd entry{pipe->fd, POLLIN, 0};
     if (poll(&entry, 1, 0) == 1 && (entry.revents & (POLLHUP | POLLERR))) {
-      if (ioctl(pipe->fd, FIONREAD, &waiting) != 0) return errnoToError(errno);
+      if (ioctl(pipe->fd, FIONREAD, &waiting) != 0) return Result::failure(errnoToError(errno));
       pipe->broken = waiting == 0;
     }
   }
-  if (waiting == 0 && pipe->broken) return kErrorBrokenPipe;
+  if (waiting == 0 && pipe->broken) return Result::failure(kErrorBrokenPipe);
   count = static_cast<uint32_t>(waiting);
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t readPipe(Handle readEnd, char* buffer, uint32_t capacity, uint32_t& count) {
+Result readPipe(Handle readEnd, char* buffer, uint32_t capacity, uint32_t& count) {
   PosixHandle* pipe = fromHandle(readEnd);
   for (;;) {
     ssize_t got = read(pipe->fd, buffer, capacity);
     if (got > 0) {
       count = static_cast<uint32_t>(got);
-      return kErrorSuccess;
+      return Result();
     }
     if (got == 0) {
       pipe->broken = true;
-      return kErrorBrokenPipe;
+      return Result::failure(kErrorBrokenPipe);
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       count = 0;
-      return kErrorSuccess;
+      return Result();
     }
-    if (errno != EINTR) return errnoToError(errno);
+    if (errno != EINTR) return Result::failure(errnoToError(errno));
   }
 }
 

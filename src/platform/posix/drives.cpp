@@ -19,7 +19,7 @@ String listedRoot(const String& directory) {
 
 }  // namespace
 
-bool fixedDriveRoots(StringList& roots) {
+Result fixedDriveRoots(StringList& roots) {
   int32_t added = 0;
   String listed;
   if (getEnvironment(kDriveRootsVariable, listed)) {
@@ -31,7 +31,7 @@ bool fixedDriveRoots(StringList& roots) {
     }
   }
   if (added == 0) roots.append(String());
-  return true;
+  return Result();
 }
 
 bool excludedFromDiskScan(const String& directory) {

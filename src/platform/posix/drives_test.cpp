@@ -16,7 +16,7 @@ std::vector<std::string> rootsFor(const char* variable) {
     unsetenv("TW_DRIVE_ROOTS");
   }
   StringList roots;
-  EXPECT_TRUE(fixedDriveRoots(roots));
+  EXPECT_TRUE(fixedDriveRoots(roots).ok());
   unsetenv("TW_DRIVE_ROOTS");
   std::vector<std::string> result;
   for (int32_t i = 0; i < roots.count(); ++i) result.push_back(roots.at(i).str());
@@ -56,9 +56,9 @@ TEST(DrivesPosixTest, ScansStayOutOfTheKernelsFileSystems) {
 
 TEST(DrivesPosixTest, ThereIsNoRegistry) {
   RegistryKey key;
-  EXPECT_EQ(key.open(RegistryRoot::kLocalMachine, "SOFTWARE"), kErrorFileNotFound);
+  EXPECT_EQ(key.open(RegistryRoot::kLocalMachine, "SOFTWARE").code(), kErrorFileNotFound);
   String text = "unchanged";
-  EXPECT_NE(key.readText("", text), 0u);
+  EXPECT_NE(key.readText("", text).code(), 0u);
   EXPECT_EQ(text.str(), "unchanged");
 }
 

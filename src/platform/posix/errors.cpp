@@ -72,4 +72,10 @@ void setLastError(uint32_t code) {
       number != 0 && errnoToError(number) == code ? number : kCarriedError | static_cast<int>(code);
 }
 
+Result errnoFailure(const String& path) {
+  // A failed call that left no errno still fails.
+  const uint32_t code = errnoToError(errno);
+  return Result::failure(code == kErrorSuccess ? uint32_t{kErrorInvalidParameter} : code, path);
+}
+
 }  // namespace tw::sys

@@ -21,14 +21,29 @@ struct Descriptor {
 
 int fdOf(void* handle) { return static_cast<Descriptor*>(handle)->fd; }
 
-uint32_t openFile(const String& path, int flags, void*& handle) {
+// Opens path with flags (O_CREAT makes a file readable and writable by
+// everyone the umask allows). A symbolic link that O_NOFOLLOW refuses
+// reads as access denied, as a link Windows may not write through does.
+Result openFile(const String& path, int flags, void*& handle) {
   int fd;
   do {
     fd = ::open(path.cStr(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errnoToError(errno);
+  if (fd < 0) {
+    if (errno == ELOOP && (flags & O_NOFOLLOW) && !(flags & O_EXCL)) {
+      return Result::failure(kErrorAccessDenied, path);
+    }
+    return errnoFailure(path);
+  }
   handle = new Descriptor{fd};
-  return kErrorSuccess;
+  return Result();
+}
+
+bool injected(faults::Operation operation, const String& path, Result& result) {
+  uint32_t error = 0;
+  if (!faults::injectedFailure(operation, error)) return false;
+  result = Result::failure(error, path);
+  return true;
 }
 
 // The errors of copy_file_range that mean only that these two files cannot
@@ -50,37 +65,59 @@ bool kernelCopyPays(loff_t sourcePosition, int targetFd) {
 
 }  // namespace
 
-File::~File() { close(); }
+File::~File() { (void)close(); }
 
-uint32_t File::openForReading(const String& path) {
-  close();
-  const uint32_t error = openFile(path, O_RDONLY, handle_);
-  if (error != kErrorSuccess) return error;
+Result File::openAs(const String& path, uint32_t mode, Content content) {
+  (void)close();
+  path_ = path;
+  content_ = content;
+  Result result;
+  const int flags = static_cast<int>(mode);
+  const auto operation =
+      flags == O_RDONLY ? faults::Operation::kFileOpen : faults::Operation::kFileCreate;
+  if (injected(operation, path, result)) return result;
+  return openFile(path, flags, handle_);
+}
+
+Result File::openForReading(const String& path) {
+  Result result = openAs(path, O_RDONLY, kBinary);
+  if (!result.ok()) return result;
   // A directory opens here but has no bytes to read; Windows refuses it.
   struct stat status;
   if (fstat(fdOf(handle_), &status) == 0 && S_ISDIR(status.st_mode)) {
-    close();
-    return errnoToError(EISDIR);
+    (void)close();
+    return Result::failure(kErrorAccessDenied, path);
   }
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t File::create(const String& path) {
-  close();
-  return openFile(path, O_WRONLY | O_CREAT | O_TRUNC, handle_);
+Result File::createExclusively(const String& path, Content content) {
+  return openAs(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, content);
 }
 
-uint32_t File::size(uint64_t& bytes) const {
-  if (!handle_) return kErrorInvalidHandle;
+Result File::replace(const String& path, Content content) {
+  return openAs(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, content);
+}
+
+Result File::openForAppending(const String& path, Content content) {
+  return openAs(path, O_WRONLY | O_CREAT | O_APPEND, content);
+}
+
+Result File::size(uint64_t& bytes) const {
+  if (!handle_) return Result::failure(kErrorInvalidHandle, path_);
+  Result result;
+  if (injected(faults::Operation::kFileSize, path_, result)) return result;
   struct stat status;
-  if (fstat(fdOf(handle_), &status) != 0) return errnoToError(errno);
+  if (fstat(fdOf(handle_), &status) != 0) return errnoFailure(path_);
   bytes = static_cast<uint64_t>(status.st_size);
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t File::readAt(uint64_t position, void* buffer, uint32_t count, uint32_t& done) {
+Result File::readAt(uint64_t position, void* buffer, uint32_t count, uint32_t& done) {
   done = 0;
-  if (!handle_) return kErrorInvalidHandle;
+  if (!handle_) return Result::failure(kErrorInvalidHandle, path_);
+  Result result;
+  if (injected(faults::Operation::kFileRead, path_, result)) return result;
   char* bytes = static_cast<char*>(buffer);
   while (done < count) {
     ssize_t got =
@@ -90,16 +127,40 @@ uint32_t File::readAt(uint64_t position, void* buffer, uint32_t count, uint32_t&
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
-      return errnoToError(errno);
+      return errnoFailure(path_);
     }
   }
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t File::write(const void* buffer, uint32_t count) {
-  if (!handle_) return kErrorInvalidHandle;
-  uint32_t injected = 0;
-  if (faults::injectedFailure(faults::Operation::kFileWrite, injected)) return injected;
+Result File::read(void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  if (!handle_) return Result::failure(kErrorInvalidHandle, path_);
+  Result result;
+  if (injected(faults::Operation::kFileRead, path_, result)) return result;
+  char* bytes = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t got = ::read(fdOf(handle_), bytes + done, count - done);
+    if (got > 0) {
+      done += static_cast<uint32_t>(got);
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      return errnoFailure(path_);
+    }
+  }
+  return Result();
+}
+
+Result File::write(const void* buffer, uint32_t count) {
+  if (!handle_) return Result::failure(kErrorInvalidHandle, path_);
+  Result result;
+  if (injected(faults::Operation::kFileWrite, path_, result)) return result;
+  return writeBytes(buffer, count);
+}
+
+// Text and binary are the same bytes here.
+Result File::writeBytes(const void* buffer, uint32_t count) {
   const char* bytes = static_cast<const char*>(buffer);
   uint32_t written = 0;
   while (written < count) {
@@ -107,31 +168,34 @@ uint32_t File::write(const void* buffer, uint32_t count) {
     if (put > 0) {
       written += static_cast<uint32_t>(put);
     } else if (put == 0) {
-      return errnoToError(EIO);
+      return Result::failure(errnoToError(EIO), path_);
     } else if (errno != EINTR) {
-      return errnoToError(errno);
+      return errnoFailure(path_);
     }
   }
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t File::close() {
-  if (!handle_) return kErrorSuccess;
+Result File::close() {
+  if (!handle_) return Result();
   Descriptor* descriptor = static_cast<Descriptor*>(handle_);
   handle_ = nullptr;
-  int result = ::close(descriptor->fd);
+  int answer = ::close(descriptor->fd);
   int number = errno;
   delete descriptor;
   // The descriptor is gone even when close reports an error.
-  return result == 0 || number == EINTR ? kErrorSuccess : errnoToError(number);
+  Result result;
+  if (injected(faults::Operation::kFileClose, path_, result)) return result;
+  if (answer == 0 || number == EINTR) return Result();
+  return Result::failure(errnoToError(number), path_);
 }
 
-uint32_t copyFileBytes(File& source, uint64_t position, File& target, uint32_t count, char* scratch,
-                       uint32_t& done) {
+Result copyFileBytes(File& source, uint64_t position, File& target, uint32_t count, char* scratch,
+                     uint32_t& done) {
   done = 0;
-  if (!source.handle_ || !target.handle_) return kErrorInvalidHandle;
-  uint32_t injected = 0;
-  if (faults::injectedFailure(faults::Operation::kFileWrite, injected)) return injected;
+  if (!source.handle_ || !target.handle_) return Result::failure(kErrorInvalidHandle);
+  Result result;
+  if (injected(faults::Operation::kFileWrite, target.path_, result)) return result;
   loff_t from = static_cast<loff_t>(position);
   while (done < count && kernelCopyPays(from, fdOf(target.handle_))) {
     ssize_t copied = copy_file_range(fdOf(source.handle_), &from, fdOf(target.handle_), nullptr,
@@ -139,22 +203,22 @@ uint32_t copyFileBytes(File& source, uint64_t position, File& target, uint32_t c
     if (copied > 0) {
       done += static_cast<uint32_t>(copied);
     } else if (copied == 0) {
-      return kErrorSuccess;  // the end of the source
+      return Result();  // the end of the source
     } else if (errno == EINTR) {
       continue;
     } else if (copyNotOffered(errno)) {
       break;
     } else {
-      return errnoToError(errno);
+      return errnoFailure(target.path_);
     }
   }
-  if (done == count) return kErrorSuccess;
+  if (done == count) return Result();
   // Through memory, for the rest.
   uint32_t got = 0;
-  uint32_t error = source.readAt(position + done, scratch, count - done, got);
-  if (error == kErrorSuccess) error = target.write(scratch, got);
-  if (error == kErrorSuccess) done += got;
-  return error;
+  result = source.readAt(position + done, scratch, count - done, got);
+  if (result.ok()) result = target.write(scratch, got);
+  if (result.ok()) done += got;
+  return result;
 }
 
 int standardErrorNumber(uint32_t error) { return errorToErrno(error); }

@@ -45,8 +45,10 @@ bool kindFromType(unsigned char type, uint32_t& attributes) {
   }
 }
 
-// errno stays as the failed call left it, for lastError.
-bool succeeded(int result) { return result == 0; }
+// A call's answer as a result, with errno as the failed call left it.
+Result resultOf(int answer, const String& path) {
+  return answer == 0 ? Result() : errnoFailure(path);
+}
 
 // Win32 tells a missing file (2) from a missing directory on the way to it
 // (3), where errno says ENOENT for both. After a call on path failed with
@@ -90,26 +92,25 @@ bool patternDirectory(const String& pattern, std::string& directory) {
 
 }  // namespace
 
-bool fileAttributes(const String& path, uint32_t& attributes) {
+Result fileAttributes(const String& path, uint32_t& attributes) {
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kFileAttributes, injected)) {
-    setLastError(injected);
-    return false;
+    return Result::failure(injected, path);
   }
   struct stat status;
-  if (!statNoFollow(path, status)) return false;
+  if (!statNoFollow(path, status)) return errnoFailure(path);
   attributes = attributesOf(status);
-  return true;
+  return Result();
 }
 
-bool setFileAttributes(const String& path, uint32_t attributes) {
+Result setFileAttributes(const String& path, uint32_t attributes) {
   struct stat status;
-  if (!statNoFollow(path, status)) return false;
-  if (S_ISLNK(status.st_mode)) return true;  // links have no mode of their own
+  if (!statNoFollow(path, status)) return errnoFailure(path);
+  if (S_ISLNK(status.st_mode)) return Result();  // links have no mode of their own
   mode_t mode = status.st_mode & 07777;
   mode = (attributes & kAttributeReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))
                                            : (mode | S_IWUSR);
-  return succeeded(chmod(path.cStr(), mode));
+  return resultOf(chmod(path.cStr(), mode), path);
 }
 
 bool isDirectory(const String& path) {
@@ -117,105 +118,104 @@ bool isDirectory(const String& path) {
   return stat(path.cStr(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool resolveLinks(const String& path, String& resolved) {
+Result resolveLinks(const String& path, String& resolved) {
   char* real = realpath(path.cStr(), nullptr);
-  if (!real) return false;
+  if (!real) return errnoFailure(path);
   resolved = String(real);
   std::free(real);
-  return true;
+  return Result();
 }
 
-bool currentDirectory(String& directory) {
+Result currentDirectory(String& directory) {
   std::string buffer(256, '\0');
   while (!getcwd(buffer.data(), buffer.size())) {
-    if (errno != ERANGE) return false;
+    if (errno != ERANGE) return errnoFailure();
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(std::strlen(buffer.c_str()));
   directory = String(std::move(buffer));
-  return true;
+  return Result();
 }
 
-bool fullPathName(const String& path, String& full) {
+Result fullPathName(const String& path, String& full) {
   if (!path.empty() && path[0] == '/') {
     full = path;
-    return true;
+    return Result();
   }
   String directory;
-  if (!currentDirectory(directory)) return false;
+  const Result current = currentDirectory(directory);
+  if (!current.ok()) return current;
   full = withTrailingSeparator(directory) + path;
-  return true;
+  return Result();
 }
 
-bool deleteFile(const String& path) {
+Result deleteFile(const String& path) {
   struct stat status;
-  if (!statNoFollow(path, status)) return false;
+  if (!statNoFollow(path, status)) return errnoFailure(path);
   if (S_ISDIR(status.st_mode)) {
-    errno = EACCES;  // DeleteFileA refuses directories with access denied
-    return false;
+    // DeleteFileA refuses directories with access denied
+    return Result::failure(kErrorAccessDenied, path);
   }
-  return succeeded(unlink(path.cStr()));
+  return resultOf(unlink(path.cStr()), path);
 }
 
-bool removeDirectory(const String& path) {
-  if (rmdir(path.cStr()) == 0) return true;
+Result removeDirectory(const String& path) {
+  if (rmdir(path.cStr()) == 0) return Result();
   const int failure = errno;
   struct stat status;
   if (failure == ENOTDIR && lstat(path.cStr(), &status) == 0 && !S_ISDIR(status.st_mode)) {
-    setLastError(kErrorDirectory);  // RemoveDirectoryA on a file
-    return false;
+    return Result::failure(kErrorDirectory, path);  // RemoveDirectoryA on a file
   }
   errno = failure;
   tellMissingDirectory(path.str());
-  return false;
+  return errnoFailure(path);
 }
 
-bool createDirectory(const String& path) {
-  if (mkdir(path.cStr(), 0777) == 0) return true;
-  if (errno == EEXIST) {
-    setLastError(kErrorAlreadyExists);  // CreateDirectoryA's answer for files too
-  } else {
-    tellMissingDirectory(path.str());
-  }
-  return false;
+Result createDirectory(const String& path) {
+  if (mkdir(path.cStr(), 0777) == 0) return Result();
+  // CreateDirectoryA's answer for files too
+  if (errno == EEXIST) return Result::failure(kErrorAlreadyExists, path);
+  tellMissingDirectory(path.str());
+  return errnoFailure(path);
 }
 
-bool copyFile(const String& source, const String& destination) {
+Result copyFile(const String& source, const String& destination) {
   std::error_code error;
   std::filesystem::copy_file(source.str(), destination.str(),
                              std::filesystem::copy_options::overwrite_existing, error);
-  if (!error) return true;
-  errno = error.value();
-  struct stat status;
-  if (errno == ENOENT) {
-    int saved = errno;
-    bool sourceThere = lstat(source.cStr(), &status) == 0;
-    errno = saved;
+  if (!error) return Result();
+  bool sourceThere = true;
+  if (error.value() == ENOENT) {
+    struct stat status;
+    sourceThere = lstat(source.cStr(), &status) == 0;
+    errno = ENOENT;
     tellMissingDirectory(sourceThere ? destination.str() : source.str());
+  } else {
+    errno = error.value();
   }
-  return false;
+  return errnoFailure(sourceThere ? destination : source);
 }
 
-bool createNewFile(const String& path) {
+Result createNewFile(const String& path) {
   int descriptor = ::open(path.cStr(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   if (descriptor < 0) {
     tellMissingDirectory(path.str());
-    return false;
+    return errnoFailure(path);
   }
   ::close(descriptor);
-  return true;
+  return Result();
 }
 
-uint32_t probeFile(const String& path) {
+Result probeFile(const String& path) {
   int descriptor = open(path.cStr(), O_RDONLY);
   if (descriptor < 0) {
     tellMissingDirectory(path.str());
-    return errnoToError(errno);
+    return errnoFailure(path);
   }
   struct stat status;
   bool directory = fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
   ::close(descriptor);
-  return directory ? static_cast<uint32_t>(kErrorAccessDenied) : 0;
+  return directory ? Result::failure(kErrorAccessDenied, path) : Result();
 }
 
 struct PosixListing {
@@ -252,42 +252,37 @@ bool readEntry(PosixListing& listing, DirectoryListing::Detail detail, Directory
 
 DirectoryListing::~DirectoryListing() { close(); }
 
-bool DirectoryListing::open(const String& pattern, DirectoryEntry& entry, Detail detail) {
+Result DirectoryListing::open(const String& pattern, DirectoryEntry& entry, Detail detail) {
   close();
   detail_ = detail;
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kListingOpen, injected)) {
-    setLastError(injected);
-    return false;
+    return Result::failure(injected, pattern);
   }
   std::string directory;
-  if (!patternDirectory(pattern, directory)) return false;
+  if (!patternDirectory(pattern, directory)) return errnoFailure(pattern);
   DIR* stream = opendir(directory.c_str());
   if (!stream) {
     if (errno == ENOENT) errno = ENOTDIR;  // FindFirstFileA: the path is not found
-    return false;
+    return errnoFailure(pattern);
   }
   auto* listing = new PosixListing{stream};
   handle_ = listing;
-  if (readEntry(*listing, detail_, entry)) return true;
+  if (readEntry(*listing, detail_, entry)) return Result();
   int saved = errno;
   close();
   errno = saved == 0 ? ENOENT : saved;
-  return false;
+  return errnoFailure(pattern);
 }
 
-bool DirectoryListing::next(DirectoryEntry& entry) {
+Result DirectoryListing::next(DirectoryEntry& entry) {
   auto* listing = static_cast<PosixListing*>(handle_);
-  if (!listing) {
-    errno = EBADF;
-    return false;
-  }
+  if (!listing) return Result::failure(kErrorInvalidHandle);
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kListingNext, injected)) {
-    setLastError(injected);
-    return false;
+    return Result::failure(injected);
   }
-  return readEntry(*listing, detail_, entry);
+  return readEntry(*listing, detail_, entry) ? Result() : errnoFailure();
 }
 
 void DirectoryListing::close() {
@@ -305,12 +300,12 @@ String shortPathName(const String& path) {
   return lstat(path.cStr(), &status) == 0 ? path : String();
 }
 
-uint32_t rewriteFileExclusively(const String& path,
-                                const std::function<String(const String&)>& edit) {
+Result rewriteFileExclusively(const String& path,
+                              const std::function<String(const String&)>& edit) {
   int descriptor = ::open(path.cStr(), O_RDWR | O_CREAT, 0666);
   if (descriptor < 0) {
     tellMissingDirectory(path.str());
-    return errnoToError(errno);
+    return errnoFailure(path);
   }
   std::string content;
   char buffer[4096];
@@ -337,14 +332,14 @@ uint32_t rewriteFileExclusively(const String& path,
     if (error == 0 && ftruncate(descriptor, offset) != 0) error = errnoToError(errno);
   }
   ::close(descriptor);
-  return error;
+  return Result::failure(error, path);
 }
 
 bool canDeleteRunningProgram() { return true; }
 
-bool startIdleCleanup(const String&) {
+Result startIdleCleanup(const String&) {
   errno = ENOSYS;
-  return false;
+  return errnoFailure();
 }
 
 }  // namespace tw::sys

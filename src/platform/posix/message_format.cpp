@@ -34,8 +34,8 @@ bool appendInsert(String& out, const char* text, const String& spec) {
 
 }  // namespace
 
-bool formatMessage(const char* format, std::initializer_list<const char*> inserts,
-                   String& result, uint32_t& error) {
+Result formatMessage(const char* format, std::initializer_list<const char*> inserts,
+                     String& result) {
   std::vector<const char*> values(inserts);
   String out;
   const char* p = format ? format : "";
@@ -52,39 +52,41 @@ bool formatMessage(const char* format, std::initializer_list<const char*> insert
       String spec;
       if (*p == '!') {
         const char* end = std::strchr(p + 1, '!');
-        if (!end) {
-          error = kErrorInvalidParameter;
-          return false;
-        }
+        if (!end) return Result::failure(kErrorInvalidParameter);
         spec.assign(p + 1, static_cast<uint32_t>(end - p - 1));
         p = end + 1;
       }
       // An insert the caller did not give reads as empty text, as on Windows.
       const char* value = index <= values.size() ? values[index - 1] : "";
-      if (!appendInsert(out, value, spec)) {
-        error = kErrorInvalidParameter;
-        return false;
-      }
+      if (!appendInsert(out, value, spec)) return Result::failure(kErrorInvalidParameter);
       continue;
     }
     char escape = *p++;
     if (escape == '0') break;
     switch (escape) {
-      case 'n': out.append('\n'); break;
-      case 't': out.append('\t'); break;
-      case 'r': out.append('\r'); break;
-      case 'b': out.append(' '); break;
-      default: out.append(escape); break;
+      case 'n':
+        out.append('\n');
+        break;
+      case 't':
+        out.append('\t');
+        break;
+      case 'r':
+        out.append('\r');
+        break;
+      case 'b':
+        out.append(' ');
+        break;
+      default:
+        out.append(escape);
+        break;
     }
   }
   if (out.empty()) {
     // The Windows formatter fails on an empty result; the caller reports it.
-    error = 15100;  // ERROR_MUI_FILE_NOT_FOUND stands in for "no text"
-    return false;
+    return Result::failure(15100);  // ERROR_MUI_FILE_NOT_FOUND stands in for "no text"
   }
   result = out;
-  error = kErrorSuccess;
-  return true;
+  return Result();
 }
 
 }  // namespace tw::sys

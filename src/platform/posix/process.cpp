@@ -41,10 +41,10 @@ String moduleFileName() {
 
 bool isWindows9xFamily() { return false; }
 
-bool systemArguments(StringList& arguments) {
+Result systemArguments(StringList& arguments) {
   const StringList& given = processArguments();
   for (int32_t i = 0; i < given.count(); ++i) arguments.append(given.at(i));
-  return true;
+  return Result();
 }
 
 String rawCommandLine() {
@@ -56,8 +56,6 @@ String rawCommandLine() {
   }
   return line;
 }
-
-uint32_t lastError() { return errnoToError(errno); }
 
 void sleepMilliseconds(uint32_t milliseconds) {
   if (faults::sleepSkipped(milliseconds)) return;
@@ -74,18 +72,20 @@ bool getEnvironment(const char* name, String& value) {
   return true;
 }
 
-bool setEnvironment(const char* name, const String& value) {
-  return setenv(name, value.cStr(), 1) == 0;
+Result setEnvironment(const char* name, const String& value) {
+  return setenv(name, value.cStr(), 1) == 0 ? Result() : errnoFailure();
 }
 
-bool removeEnvironment(const char* name) { return unsetenv(name) == 0; }
+Result removeEnvironment(const char* name) {
+  return unsetenv(name) == 0 ? Result() : errnoFailure();
+}
 
-bool systemErrorText(uint32_t code, String& text) {
+Result systemErrorText(uint32_t code, String& text) {
   int number = errorToErrno(code);
-  if (number == 0 && code != kErrorSuccess) return false;
+  if (number == 0 && code != kErrorSuccess) return Result::failure(kErrorInvalidParameter);
   text = std::strerror(number);
   text.append(".\n");
-  return true;
+  return Result();
 }
 
 }  // namespace tw::sys

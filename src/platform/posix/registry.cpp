@@ -7,11 +7,15 @@ RegistryKey::~RegistryKey() { close(); }
 
 bool runsUnderWow64() { return false; }
 
-uint32_t RegistryKey::open(RegistryRoot, const String&, RegistryView) { return kErrorFileNotFound; }
+Result RegistryKey::open(RegistryRoot, const String&, RegistryView) {
+  return Result::failure(kErrorFileNotFound);
+}
 
-uint32_t RegistryKey::readText(const String&, String&) { return kErrorInvalidHandle; }
+Result RegistryKey::readText(const String&, String&) {
+  return Result::failure(kErrorInvalidHandle);
+}
 
-uint32_t RegistryKey::subkeyName(uint32_t, String&) { return kErrorInvalidHandle; }
+Result RegistryKey::subkeyName(uint32_t, String&) { return Result::failure(kErrorInvalidHandle); }
 
 void RegistryKey::close() {}
 

@@ -37,19 +37,18 @@ std::string existingAncestor(std::string path) {
 
 }  // namespace
 
-bool tempPath(String& path) {
+Result tempPath(String& path) {
   const char* variable = std::getenv("TMPDIR");
   std::string directory = variable && *variable ? variable : "/tmp";
   if (directory.back() != '/') directory += '/';
   path = String(directory);
-  return true;
+  return Result();
 }
 
-bool tempFileName(const String& directory, const char* prefix, String& name) {
+Result tempFileName(const String& directory, const char* prefix, String& name) {
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kTempFileName, injected)) {
-    setLastError(injected);
-    return false;
+    return Result::failure(injected, directory);
   }
   std::string base = directory.str();
   if (!base.empty() && base.back() != '/') base += '/';
@@ -63,33 +62,31 @@ bool tempFileName(const String& directory, const char* prefix, String& name) {
     if (descriptor >= 0) {
       close(descriptor);
       name = String(candidate);
-      return true;
+      return Result();
     }
     if (errno == ENOENT || errno == ENOTDIR) {
-      setLastError(kErrorDirectory);  // GetTempFileNameA: no such directory
-      return false;
+      // GetTempFileNameA: no such directory
+      return Result::failure(kErrorDirectory, directory);
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) return errnoFailure(directory);
   }
-  errno = EEXIST;
-  return false;
+  return Result::failure(kErrorFileExists, directory);
 }
 
-bool diskFreeSpace(const String& root, DiskSpace& space) {
+Result diskFreeSpace(const String& root, DiskSpace& space) {
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kDiskFreeSpace, injected)) {
-    setLastError(injected);
-    return false;
+    return Result::failure(injected, root);
   }
-  if (faults::fixedDiskSpace(space)) return true;
+  if (faults::fixedDiskSpace(space)) return Result();
   std::string path = existingAncestor(root.empty() ? std::string(".") : root.str());
   struct statvfs status;
-  if (statvfs(path.c_str(), &status) != 0) return false;
+  if (statvfs(path.c_str(), &status) != 0) return errnoFailure(root);
   space.sectorsPerCluster = 1;
   space.bytesPerSector = static_cast<uint32_t>(status.f_frsize ? status.f_frsize : status.f_bsize);
   space.freeClusters = clampTo32(status.f_bavail);
   space.totalClusters = clampTo32(status.f_blocks);
-  return true;
+  return Result();
 }
 
 }  // namespace tw::sys

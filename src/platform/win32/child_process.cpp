@@ -3,6 +3,7 @@
 
 #include "platform/system.h"
 #include "platform/win32/interrupts.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -28,19 +29,19 @@ void closeHandle(Handle handle) {
   if (handle) CloseHandle(handle);
 }
 
-uint32_t createPipe(Handle& readEnd, Handle& writeEnd) {
+Result createPipe(Handle& readEnd, Handle& writeEnd) {
   SECURITY_ATTRIBUTES attributes = inheritableAttributes();
   HANDLE reading = nullptr;
   HANDLE writing = nullptr;
-  if (!CreatePipe(&reading, &writing, &attributes, 0)) return GetLastError();
+  if (!CreatePipe(&reading, &writing, &attributes, 0)) return lastFailure();
   readEnd = reading;
   writeEnd = writing;
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread) {
+Result startChild(const ChildStartup& startup, Handle& process, Handle& thread) {
   // Some systems fault on a CreateProcessA without any program name.
-  if (startup.commandLine.empty()) return ERROR_INVALID_PARAMETER;
+  if (startup.commandLine.empty()) return Result::failure(ERROR_INVALID_PARAMETER);
   const bool redirect = startup.standardOutput && startup.standardError;
   STARTUPINFOA info = {};
   info.cb = sizeof info;
@@ -56,14 +57,14 @@ uint32_t startChild(const ChildStartup& startup, Handle& process, Handle& thread
   std::vector<char> commandLine = writableCopy(startup.commandLine);
   PROCESS_INFORMATION started = {};
   BOOL created = CreateProcessA(
-      nullptr, commandLine.data(),
-      redirect ? &processAttributes : nullptr, redirect ? &threadAttributes : nullptr,
-      redirect ? TRUE : FALSE, startup.creationFlags, nullptr,
-      startup.workingDirectory.empty() ? nullptr : startup.workingDirectory.cStr(), &info, &started);
-  if (!created) return GetLastError();
+      nullptr, commandLine.data(), redirect ? &processAttributes : nullptr,
+      redirect ? &threadAttributes : nullptr, redirect ? TRUE : FALSE, startup.creationFlags,
+      nullptr, startup.workingDirectory.empty() ? nullptr : startup.workingDirectory.cStr(), &info,
+      &started);
+  if (!created) return lastFailure();
   process = started.hProcess;
   thread = started.hThread;
-  return kErrorSuccess;
+  return Result();
 }
 
 namespace {
@@ -78,34 +79,34 @@ DWORD waitForProcessOrInterrupt(HANDLE process, DWORD milliseconds) {
 
 }  // namespace
 
-uint32_t waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended) {
+Result waitForChild(Handle process, uint32_t timeoutMilliseconds, bool& ended) {
   DWORD result = timeoutMilliseconds == kWaitForever
                      ? waitForProcessOrInterrupt(process, INFINITE)
                      : WaitForSingleObject(process, timeoutMilliseconds);
-  if (result == WAIT_FAILED) return GetLastError();
+  if (result == WAIT_FAILED) return lastFailure();
   ended = result == WAIT_OBJECT_0;
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t childExitCode(Handle process, uint32_t& code) {
+Result childExitCode(Handle process, uint32_t& code) {
   DWORD exitCode = 0;
-  if (!GetExitCodeProcess(process, &exitCode)) return GetLastError();
+  if (!GetExitCodeProcess(process, &exitCode)) return lastFailure();
   code = exitCode;
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t pipeBytesWaiting(Handle readEnd, uint32_t& count) {
+Result pipeBytesWaiting(Handle readEnd, uint32_t& count) {
   DWORD waiting = 0;
-  if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr)) return GetLastError();
+  if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr)) return lastFailure();
   count = waiting;
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t readPipe(Handle readEnd, char* buffer, uint32_t capacity, uint32_t& count) {
+Result readPipe(Handle readEnd, char* buffer, uint32_t capacity, uint32_t& count) {
   DWORD got = 0;
-  if (!ReadFile(readEnd, buffer, capacity, &got, nullptr)) return GetLastError();
+  if (!ReadFile(readEnd, buffer, capacity, &got, nullptr)) return lastFailure();
   count = got;
-  return kErrorSuccess;
+  return Result();
 }
 
 // Anonymous pipes cannot be waited on, but the process can: the pause ends

@@ -30,7 +30,7 @@ std::vector<char> logicalDriveStrings() {
 
 }  // namespace
 
-bool fixedDriveRoots(StringList& roots) {
+Result fixedDriveRoots(StringList& roots) {
   std::vector<char> drives = logicalDriveStrings();
   bool anyListed = false;
   for (const char* drive = drives.data(); !drives.empty() && *drive;
@@ -38,7 +38,7 @@ bool fixedDriveRoots(StringList& roots) {
     anyListed = true;
     if (GetDriveTypeA(drive) == DRIVE_FIXED) roots.append(withoutTrailingSeparators(drive));
   }
-  return anyListed;
+  return anyListed ? Result() : Result::failure(ERROR_NO_MORE_FILES);
 }
 
 bool excludedFromDiskScan(const String& directory) {

@@ -2,93 +2,147 @@
 // buffering of the C library, one ReadFile and one WriteFile per block.
 #include "platform/faults.h"
 #include "platform/system.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
 
 namespace {
 
-uint32_t openFile(const String& path, DWORD access, DWORD share, DWORD disposition, void*& handle) {
-  HANDLE opened =
-      CreateFileA(path.cStr(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return GetLastError();
-  handle = opened;
-  return kErrorSuccess;
+bool injected(faults::Operation operation, const String& path, Result& result) {
+  uint32_t error = 0;
+  if (!faults::injectedFailure(operation, error)) return false;
+  result = Result::failure(error, path);
+  return true;
 }
 
 // SetFilePointer with both halves: the 95/98/Me family has no
 // SetFilePointerEx.
-uint32_t seekTo(HANDLE file, uint64_t position) {
+Result seekTo(HANDLE file, uint64_t position, DWORD method, const String& path) {
   LONG high = static_cast<LONG>(position >> 32);
-  DWORD low = SetFilePointer(file, static_cast<LONG>(position & 0xFFFFFFFFu), &high, FILE_BEGIN);
-  if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return GetLastError();
-  return kErrorSuccess;
+  DWORD low = SetFilePointer(file, static_cast<LONG>(position & 0xFFFFFFFFu), &high, method);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return lastFailure(path);
+  return Result();
 }
 
 }  // namespace
 
-File::~File() { close(); }
+File::~File() { (void)close(); }
 
-uint32_t File::openForReading(const String& path) {
-  close();
-  return openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, handle_);
+Result File::openAs(const String& path, uint32_t mode, Content content) {
+  (void)close();
+  path_ = path;
+  content_ = content;
+  Result result;
+  const auto operation =
+      mode == OPEN_EXISTING ? faults::Operation::kFileOpen : faults::Operation::kFileCreate;
+  if (injected(operation, path, result)) return result;
+  const DWORD access = mode == OPEN_EXISTING ? GENERIC_READ : GENERIC_WRITE;
+  HANDLE opened = CreateFileA(path.cStr(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              mode, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return lastFailure(path);
+  handle_ = opened;
+  return Result();
 }
 
-uint32_t File::create(const String& path) {
-  close();
-  return openFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, handle_);
+Result File::openForReading(const String& path) { return openAs(path, OPEN_EXISTING, kBinary); }
+
+Result File::createExclusively(const String& path, Content content) {
+  return openAs(path, CREATE_NEW, content);
 }
 
-uint32_t File::size(uint64_t& bytes) const {
-  if (!handle_) return ERROR_INVALID_HANDLE;
+Result File::replace(const String& path, Content content) {
+  return openAs(path, CREATE_ALWAYS, content);
+}
+
+// The position moves to the end once: the launcher's appends open the
+// file, write and close it again.
+Result File::openForAppending(const String& path, Content content) {
+  Result result = openAs(path, OPEN_ALWAYS, content);
+  if (result.ok()) result = seekTo(handle_, 0, FILE_END, path);
+  if (!result.ok()) (void)close();
+  return result;
+}
+
+Result File::size(uint64_t& bytes) const {
+  if (!handle_) return Result::failure(ERROR_INVALID_HANDLE, path_);
+  Result result;
+  if (injected(faults::Operation::kFileSize, path_, result)) return result;
   DWORD high = 0;
   DWORD low = GetFileSize(handle_, &high);
-  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return GetLastError();
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return lastFailure(path_);
   bytes = (static_cast<uint64_t>(high) << 32) | low;
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t File::readAt(uint64_t position, void* buffer, uint32_t count, uint32_t& done) {
+Result File::readAt(uint64_t position, void* buffer, uint32_t count, uint32_t& done) {
   done = 0;
-  if (!handle_) return ERROR_INVALID_HANDLE;
-  uint32_t error = seekTo(handle_, position);
-  if (error != kErrorSuccess) return error;
+  if (!handle_) return Result::failure(ERROR_INVALID_HANDLE, path_);
+  Result result = seekTo(handle_, position, FILE_BEGIN, path_);
+  if (!result.ok()) return result;
+  return read(buffer, count, done);
+}
+
+Result File::read(void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  if (!handle_) return Result::failure(ERROR_INVALID_HANDLE, path_);
+  Result result;
+  if (injected(faults::Operation::kFileRead, path_, result)) return result;
   char* bytes = static_cast<char*>(buffer);
   while (done < count) {
     DWORD got = 0;
-    if (!ReadFile(handle_, bytes + done, count - done, &got, nullptr)) return GetLastError();
+    if (!ReadFile(handle_, bytes + done, count - done, &got, nullptr)) return lastFailure(path_);
     if (got == 0) break;
     done += got;
   }
-  return kErrorSuccess;
+  return Result();
 }
 
-uint32_t File::write(const void* buffer, uint32_t count) {
-  if (!handle_) return ERROR_INVALID_HANDLE;
-  uint32_t injected = 0;
-  if (faults::injectedFailure(faults::Operation::kFileWrite, injected)) return injected;
+Result File::write(const void* buffer, uint32_t count) {
+  if (!handle_) return Result::failure(ERROR_INVALID_HANDLE, path_);
+  Result result;
+  if (injected(faults::Operation::kFileWrite, path_, result)) return result;
+  if (content_ == kBinary) return writeBytes(buffer, count);
+  // Text: every line feed becomes CR LF, as the C library's text mode does.
+  const char* text = static_cast<const char*>(buffer);
+  char block[512];
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < count && result.ok(); ++i) {
+    if (text[i] == '\n') block[used++] = '\r';
+    block[used++] = text[i];
+    if (used >= sizeof block - 1 || i + 1 == count) {
+      result = writeBytes(block, used);
+      used = 0;
+    }
+  }
+  return result;
+}
+
+Result File::writeBytes(const void* buffer, uint32_t count) {
   DWORD written = 0;
-  if (!WriteFile(handle_, buffer, count, &written, nullptr)) return GetLastError();
-  return written == count ? uint32_t{kErrorSuccess} : uint32_t{ERROR_DISK_FULL};
+  if (!WriteFile(handle_, buffer, count, &written, nullptr)) return lastFailure(path_);
+  return written == count ? Result() : Result::failure(ERROR_DISK_FULL, path_);
 }
 
-uint32_t File::close() {
-  if (!handle_) return kErrorSuccess;
+Result File::close() {
+  if (!handle_) return Result();
   BOOL closed = CloseHandle(handle_);
   handle_ = nullptr;
-  return closed ? uint32_t{kErrorSuccess} : uint32_t{GetLastError()};
+  Result result;
+  if (injected(faults::Operation::kFileClose, path_, result)) return result;
+  return closed ? Result() : lastFailure(path_);
 }
 
-uint32_t copyFileBytes(File& source, uint64_t position, File& target, uint32_t count, char* scratch,
-                       uint32_t& done) {
+Result copyFileBytes(File& source, uint64_t position, File& target, uint32_t count, char* scratch,
+                     uint32_t& done) {
   done = 0;
-  uint32_t injected = 0;
-  if (faults::injectedFailure(faults::Operation::kFileWrite, injected)) return injected;
+  Result result;
+  if (injected(faults::Operation::kFileWrite, target.path_, result)) return result;
   uint32_t got = 0;
-  uint32_t error = source.readAt(position, scratch, count, got);
-  if (error == kErrorSuccess) error = target.write(scratch, got);
-  if (error == kErrorSuccess) done = got;
-  return error;
+  result = source.readAt(position, scratch, count, got);
+  if (result.ok()) result = target.write(scratch, got);
+  if (result.ok()) done = got;
+  return result;
 }
 
 // The numbers the Microsoft C runtime gives these errors.

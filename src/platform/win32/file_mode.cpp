@@ -3,6 +3,6 @@
 
 namespace tw::sys {
 
-bool markExecutable(const String& /*path*/) { return true; }
+Result markExecutable(const String& /*path*/) { return Result(); }
 
 }  // namespace tw::sys

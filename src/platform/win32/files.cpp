@@ -5,6 +5,7 @@
 
 #include "platform/faults.h"
 #include "platform/system.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -19,20 +20,19 @@ void copyEntry(const WIN32_FIND_DATAA& found, DirectoryEntry& entry) {
 
 }  // namespace
 
-bool fileAttributes(const String& path, uint32_t& attributes) {
+Result fileAttributes(const String& path, uint32_t& attributes) {
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kFileAttributes, injected)) {
-    SetLastError(injected);
-    return false;
+    return Result::failure(injected, path);
   }
   DWORD found = GetFileAttributesA(path.cStr());
-  if (found == INVALID_FILE_ATTRIBUTES) return false;
+  if (found == INVALID_FILE_ATTRIBUTES) return lastFailure(path);
   attributes = found;
-  return true;
+  return Result();
 }
 
-bool setFileAttributes(const String& path, uint32_t attributes) {
-  return SetFileAttributesA(path.cStr(), attributes) != 0;
+Result setFileAttributes(const String& path, uint32_t attributes) {
+  return SetFileAttributesA(path.cStr(), attributes) ? Result() : lastFailure(path);
 }
 
 bool isDirectory(const String& path) {
@@ -65,25 +65,25 @@ bool passesThroughALink(const String& path) {
 // drive, a network share). GetFinalPathNameByHandleA (Vista and later) is
 // looked up at run time; without it links are left as they are. Its answer
 // begins with \\?\ (or \\?\UNC\ for a share), which is dropped.
-bool currentDirectory(String& directory) {
+Result currentDirectory(String& directory) {
   std::vector<char> buffer(MAX_PATH + 1);
   DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
   if (length >= buffer.size()) {
     buffer.assign(length + 1, '\0');
     length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
   }
-  if (length == 0 || length >= buffer.size()) return false;
+  if (length == 0 || length >= buffer.size()) return lastFailure();
   directory = String(buffer.data(), length);
-  return true;
+  return Result();
 }
 
-bool fullPathName(const String& path, String& full) {
+Result fullPathName(const String& path, String& full) {
   const auto separator = [](char c) { return c == '\\' || c == '/'; };
   const bool unc = path.length() >= 2 && separator(path[0]) && separator(path[1]);
   const bool drive = path.length() >= 3 && path[1] == ':' && separator(path[2]);
   if (unc || drive) {
     full = path;
-    return true;
+    return Result();
   }
   std::vector<char> buffer(MAX_PATH + 1);
   DWORD length =
@@ -93,23 +93,23 @@ bool fullPathName(const String& path, String& full) {
     length =
         GetFullPathNameA(path.cStr(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
   }
-  if (length == 0 || length >= buffer.size()) return false;
+  if (length == 0 || length >= buffer.size()) return lastFailure(path);
   full = String(buffer.data(), length);
-  return true;
+  return Result();
 }
 
-bool resolveLinks(const String& path, String& resolved) {
-  if (GetFileAttributesA(path.cStr()) == INVALID_FILE_ATTRIBUTES) return false;
+Result resolveLinks(const String& path, String& resolved) {
+  if (GetFileAttributesA(path.cStr()) == INVALID_FILE_ATTRIBUTES) return lastFailure(path);
   if (!passesThroughALink(path)) {
     resolved = path;
-    return true;
+    return Result();
   }
   using FinalPathName = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
   static auto finalPathName = reinterpret_cast<FinalPathName>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
   HANDLE file = CreateFileA(path.cStr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
   std::vector<char> buffer(MAX_PATH + 1);
   DWORD length = 0;
   if (finalPathName) {
@@ -122,7 +122,7 @@ bool resolveLinks(const String& path, String& resolved) {
   CloseHandle(file);
   if (length == 0 || length >= buffer.size()) {
     resolved = path;
-    return true;
+    return Result();
   }
   String text(buffer.data(), length);
   if (text.compare(0, 8, String("\\\\?\\UNC\\")) == 0) {
@@ -131,75 +131,74 @@ bool resolveLinks(const String& path, String& resolved) {
     text = text.substr(4);
   }
   resolved = text;
-  return true;
+  return Result();
 }
 
-bool deleteFile(const String& path) { return DeleteFileA(path.cStr()) != 0; }
-
-bool removeDirectory(const String& path) { return RemoveDirectoryA(path.cStr()) != 0; }
-
-bool createDirectory(const String& path) { return CreateDirectoryA(path.cStr(), nullptr) != 0; }
-
-bool copyFile(const String& source, const String& destination) {
-  return CopyFileA(source.cStr(), destination.cStr(), FALSE) != 0;
+Result deleteFile(const String& path) {
+  return DeleteFileA(path.cStr()) ? Result() : lastFailure(path);
 }
 
-bool createNewFile(const String& path) {
+Result removeDirectory(const String& path) {
+  return RemoveDirectoryA(path.cStr()) ? Result() : lastFailure(path);
+}
+
+Result createDirectory(const String& path) {
+  return CreateDirectoryA(path.cStr(), nullptr) ? Result() : lastFailure(path);
+}
+
+Result copyFile(const String& source, const String& destination) {
+  return CopyFileA(source.cStr(), destination.cStr(), FALSE) ? Result() : lastFailure(destination);
+}
+
+Result createNewFile(const String& path) {
   HANDLE file = CreateFileA(path.cStr(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
   CloseHandle(file);
-  return true;
+  return Result();
 }
 
-uint32_t probeFile(const String& path) {
+Result probeFile(const String& path) {
   HANDLE file = CreateFileA(path.cStr(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
   CloseHandle(file);
-  return 0;
+  return Result();
 }
 
 DirectoryListing::~DirectoryListing() { close(); }
 
-bool DirectoryListing::open(const String& pattern, DirectoryEntry& entry, Detail detail) {
+Result DirectoryListing::open(const String& pattern, DirectoryEntry& entry, Detail detail) {
   detail_ = detail;  // a Win32 listing always has every detail
   close();
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kListingOpen, injected)) {
-    SetLastError(injected);
-    return false;
+    return Result::failure(injected, pattern);
   }
   WIN32_FIND_DATAA found;
   HANDLE handle = FindFirstFileA(pattern.cStr(), &found);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) return lastFailure(pattern);
   handle_ = handle;
   copyEntry(found, entry);
-  return true;
+  return Result();
 }
 
-bool DirectoryListing::next(DirectoryEntry& entry) {
-  if (!handle_) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return false;
-  }
+Result DirectoryListing::next(DirectoryEntry& entry) {
+  if (!handle_) return Result::failure(ERROR_INVALID_HANDLE);
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kListingNext, injected)) {
-    SetLastError(injected);
-    return false;
+    return Result::failure(injected);
   }
   WIN32_FIND_DATAA found;
-  if (!FindNextFileA(static_cast<HANDLE>(handle_), &found)) return false;
+  if (!FindNextFileA(static_cast<HANDLE>(handle_), &found)) return lastFailure();
   copyEntry(found, entry);
-  return true;
+  return Result();
 }
 
 void DirectoryListing::close() {
   if (!handle_) return;
-  DWORD saved = GetLastError();
   FindClose(static_cast<HANDLE>(handle_));
   handle_ = nullptr;
-  SetLastError(saved);  // the reason a listing ended outlives its closing
 }
 
 String windowsDirectory() {
@@ -218,11 +217,11 @@ String shortPathName(const String& path) {
   return String(buffer.data(), length);
 }
 
-uint32_t rewriteFileExclusively(const String& path,
-                                const std::function<String(const String&)>& edit) {
+Result rewriteFileExclusively(const String& path,
+                              const std::function<String(const String&)>& edit) {
   HANDLE file = CreateFileA(path.cStr(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
   uint32_t error = 0;
   DWORD size = GetFileSize(file, nullptr);
   std::vector<char> content(size);
@@ -241,12 +240,12 @@ uint32_t rewriteFileExclusively(const String& path,
     }
   }
   CloseHandle(file);
-  return error;
+  return Result::failure(error, path);
 }
 
 bool canDeleteRunningProgram() { return false; }
 
-bool startIdleCleanup(const String& commandLine) {
+Result startIdleCleanup(const String& commandLine) {
   std::vector<char> line(commandLine.cStr(), commandLine.cStr() + commandLine.length() + 1);
   STARTUPINFOA startup;
   std::memset(&startup, 0, sizeof startup);
@@ -258,7 +257,7 @@ bool startIdleCleanup(const String& commandLine) {
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
                       CREATE_SUSPENDED | CREATE_NEW_CONSOLE | IDLE_PRIORITY_CLASS, nullptr, "\\",
                       &startup, &process)) {
-    return false;
+    return lastFailure();
   }
   SetThreadPriority(process.hThread, THREAD_PRIORITY_IDLE);
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
@@ -266,7 +265,7 @@ bool startIdleCleanup(const String& commandLine) {
   CloseHandle(process.hProcess);
   ResumeThread(process.hThread);
   CloseHandle(process.hThread);
-  return true;
+  return Result();
 }
 
 }  // namespace tw::sys

@@ -7,6 +7,7 @@
 #include "platform/command_line.h"
 #include "platform/faults.h"
 #include "platform/system.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -37,26 +38,24 @@ bool isWindows9xFamily() {
 // Split here by the rules of CommandLineToArgvW rather than by it: SHELL32
 // would be loaded at every start only for this. As there, an empty command
 // line gives the program's own path.
-bool systemArguments(StringList& arguments) {
+Result systemArguments(StringList& arguments) {
   const wchar_t* line = GetCommandLineW();
-  if (!line) return false;
+  if (!line) return lastFailure();
   static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are 16-bit");
   std::vector<std::u16string> split;
   splitCommandLine(std::u16string(reinterpret_cast<const char16_t*>(line)), split);
   if (split.empty()) {
     arguments.append(moduleFileName());
-    return true;
+    return Result();
   }
   for (const std::u16string& argument : split) arguments.append(toAnsiCodePage(argument));
-  return true;
+  return Result();
 }
 
 String rawCommandLine() {
   const char* line = GetCommandLineA();
   return String(line ? line : "");
 }
-
-uint32_t lastError() { return GetLastError(); }
 
 void sleepMilliseconds(uint32_t milliseconds) {
   if (faults::sleepSkipped(milliseconds)) return;
@@ -82,29 +81,29 @@ bool getEnvironment(const char* name, String& value) {
   return true;
 }
 
-bool setEnvironment(const char* name, const String& value) {
-  if (!name[0] || std::strchr(name + 1, '=')) return false;
-  return SetEnvironmentVariableA(name, value.cStr()) != 0;
+Result setEnvironment(const char* name, const String& value) {
+  if (!name[0] || std::strchr(name + 1, '=')) return Result::failure(ERROR_INVALID_PARAMETER);
+  return SetEnvironmentVariableA(name, value.cStr()) ? Result() : lastFailure();
 }
 
-bool removeEnvironment(const char* name) {
-  if (SetEnvironmentVariableA(name, nullptr)) return true;
-  return GetLastError() == ERROR_ENVVAR_NOT_FOUND;
+Result removeEnvironment(const char* name) {
+  if (SetEnvironmentVariableA(name, nullptr)) return Result();
+  return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? Result() : lastFailure();
 }
 
-bool systemErrorText(uint32_t code, String& text) {
+Result systemErrorText(uint32_t code, String& text) {
   char* buffer = nullptr;
   DWORD length = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0x0400, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  if (length == 0 || !buffer) return false;
+  if (length == 0 || !buffer) return lastFailure();
   text = String(buffer, length);
   LocalFree(buffer);
-  return true;
+  return Result();
 }
 
-bool formatMessage(const char* format, std::initializer_list<const char*> inserts,
-                   String& result, uint32_t& error) {
+Result formatMessage(const char* format, std::initializer_list<const char*> inserts,
+                     String& result) {
   // Every insert number the syntax allows has an argument, so that a text
   // naming more inserts than the caller gave reads empty ones instead of
   // arbitrary memory.
@@ -118,17 +117,15 @@ bool formatMessage(const char* format, std::initializer_list<const char*> insert
   SetLastError(0);
   DWORD length = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY,
-      format, 0, 0, reinterpret_cast<char*>(&buffer), 0,
-      reinterpret_cast<va_list*>(arguments));
+      format, 0, 0, reinterpret_cast<char*>(&buffer), 0, reinterpret_cast<va_list*>(arguments));
   if (length == 0 || !buffer) {
-    error = GetLastError();
+    Result failure = lastFailure();
     if (buffer) LocalFree(buffer);
-    return false;
+    return failure;
   }
   result = String(buffer, length);
   LocalFree(buffer);
-  error = 0;
-  return true;
+  return Result();
 }
 
 const LPCSTR kStringTableType = MAKEINTRESOURCEA(6);  // RT_STRING

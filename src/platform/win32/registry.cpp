@@ -100,22 +100,22 @@ bool runsUnderWow64() {
 
 RegistryKey::~RegistryKey() { close(); }
 
-uint32_t RegistryKey::open(RegistryRoot root, const String& path, RegistryView view) {
+Result RegistryKey::open(RegistryRoot root, const String& path, RegistryView view) {
   close();
   const RegistryFunctions& functions = registry();
-  if (!functions.openKey) return functions.loadError;
+  if (!functions.openKey) return Result::failure(functions.loadError);
   HKEY opened = nullptr;
   LONG status = functions.openKey(internal::registryRootKey(root), path.cStr(), 0,
                                   KEY_READ | internal::registryViewFlag(view), &opened);
-  if (status != ERROR_SUCCESS) return static_cast<uint32_t>(status);
+  if (status != ERROR_SUCCESS) return Result::failure(static_cast<uint32_t>(status));
   handle_ = opened;
-  return 0;
+  return Result();
 }
 
 // The size is asked first, and asked again should the value grow between
 // the two calls.
-uint32_t RegistryKey::readText(const String& valueName, String& text) {
-  if (!handle_) return ERROR_INVALID_HANDLE;
+Result RegistryKey::readText(const String& valueName, String& text) {
+  if (!handle_) return Result::failure(ERROR_INVALID_HANDLE);
   HKEY key = static_cast<HKEY>(handle_);
   DWORD size = 0;
   QueryValue queryValue = registry().queryValue;
@@ -128,25 +128,26 @@ uint32_t RegistryKey::readText(const String& valueName, String& text) {
                         reinterpret_cast<BYTE*>(buffer.data()), &capacity);
     if (status == ERROR_SUCCESS) {
       text = String(buffer.data());
-      return 0;
+      return Result();
     }
     if (status != ERROR_MORE_DATA) break;
     size = capacity > size ? capacity : size * 2 + 64;
   }
-  return static_cast<uint32_t>(status);
+  return Result::failure(static_cast<uint32_t>(status));
 }
 
-uint32_t RegistryKey::subkeyName(uint32_t index, String& name) {
-  if (!handle_) return ERROR_INVALID_HANDLE;
+Result RegistryKey::subkeyName(uint32_t index, String& name) {
+  if (!handle_) return Result::failure(ERROR_INVALID_HANDLE);
   uint32_t injected;
-  if (faults::injectedFailure(faults::Operation::kRegistrySubkeys, injected)) return injected;
+  if (faults::injectedFailure(faults::Operation::kRegistrySubkeys, injected))
+    return Result::failure(injected);
   char buffer[kMaxKeyNameLength];
   DWORD length = kMaxKeyNameLength;
   LONG status = registry().enumerateKey(static_cast<HKEY>(handle_), index, buffer, &length, nullptr,
                                         nullptr, nullptr, nullptr);
-  if (status != ERROR_SUCCESS) return static_cast<uint32_t>(status);
+  if (status != ERROR_SUCCESS) return Result::failure(static_cast<uint32_t>(status));
   name = String(buffer, length);
-  return 0;
+  return Result();
 }
 
 void RegistryKey::close() {

@@ -3,50 +3,49 @@
 
 #include "platform/faults.h"
 #include "platform/system.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
 
-bool tempPath(String& path) {
+Result tempPath(String& path) {
   DWORD needed = GetTempPathA(0, nullptr);  // counts the terminating zero
-  if (needed == 0) return false;
+  if (needed == 0) return lastFailure();
   std::vector<char> buffer(needed, '\0');
   DWORD length = GetTempPathA(needed, buffer.data());
-  if (length == 0 || length >= needed) return false;
+  if (length == 0 || length >= needed) return lastFailure();
   buffer[needed - 1] = '\0';
   path = String(buffer.data());
-  return true;
+  return Result();
 }
 
-bool tempFileName(const String& directory, const char* prefix, String& name) {
+Result tempFileName(const String& directory, const char* prefix, String& name) {
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kTempFileName, injected)) {
-    SetLastError(injected);
-    return false;
+    return Result::failure(injected, directory);
   }
   char buffer[MAX_PATH] = {};
-  if (GetTempFileNameA(directory.cStr(), prefix, 0, buffer) == 0) return false;
+  if (GetTempFileNameA(directory.cStr(), prefix, 0, buffer) == 0) return lastFailure(directory);
   name = String(buffer);
-  return true;
+  return Result();
 }
 
-bool diskFreeSpace(const String& root, DiskSpace& space) {
+Result diskFreeSpace(const String& root, DiskSpace& space) {
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kDiskFreeSpace, injected)) {
-    SetLastError(injected);
-    return false;
+    return Result::failure(injected, root);
   }
-  if (faults::fixedDiskSpace(space)) return true;
+  if (faults::fixedDiskSpace(space)) return Result();
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
-  if (!GetDiskFreeSpaceA(root.empty() ? nullptr : root.cStr(), &sectorsPerCluster,
-                         &bytesPerSector, &freeClusters, &totalClusters)) {
-    return false;
+  if (!GetDiskFreeSpaceA(root.empty() ? nullptr : root.cStr(), &sectorsPerCluster, &bytesPerSector,
+                         &freeClusters, &totalClusters)) {
+    return lastFailure(root);
   }
   space.sectorsPerCluster = sectorsPerCluster;
   space.bytesPerSector = bytesPerSector;
   space.freeClusters = freeClusters;
   space.totalClusters = totalClusters;
-  return true;
+  return Result();
 }
 
 }  // namespace tw::sys
