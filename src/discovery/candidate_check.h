@@ -17,13 +17,21 @@ struct VerifierSettings {
   String className;
 };
 
+// Where a candidate home comes from. A home that the search found on the
+// disk (a path hint or the disk scan) is run only when no other user could
+// change its executable (safe_path.h); one that the user or the
+// administrator named (-tw:javahome, JAVA_HOME, PATH, the registry, a
+// descriptor's JVM_HOME) is their choice.
+enum class CandidateOrigin { kNamed, kFoundOnDisk };
+
 // Whether the descriptor's JVM_EXE exists below home and the JVM there
 // passes the verifier. Returns the matched JVM (home as given, not
 // temporary) or null. An empty home or JVM_EXE is rejected at once and
 // silently; otherwise the step is logged and the detail status line shows
 // the descriptor while it runs.
 std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
-                                           const VerifierSettings& verifier);
+                                           const VerifierSettings& verifier,
+                                           CandidateOrigin origin = CandidateOrigin::kNamed);
 
 // Whether the descriptor says what a JVM must report: a descriptor without
 // JVM_PROPERTIES is logged as a warning and cannot be matched by a search

@@ -1,7 +1,7 @@
 #include "discovery/hint_search.h"
 
-#include "core/log.h"
 #include "base/paths.h"
+#include "core/log.h"
 #include "core/run_settings.h"
 #include "discovery/drive_roots.h"
 #include "discovery/path_hint.h"
@@ -36,7 +36,8 @@ std::unique_ptr<MatchedJvm> searchBesideLauncher(JvmFile& jvm, const String& hin
   if (!hasPathPattern(hint)) {
     const String candidate = directory + hint;
     logMessage("Check path hint Relative " + candidate, kLogPlain);
-    std::unique_ptr<MatchedJvm> found = checkCandidate(jvm, candidate, verifier);
+    std::unique_ptr<MatchedJvm> found =
+        checkCandidate(jvm, candidate, verifier, CandidateOrigin::kFoundOnDisk);
     if (found) takeAlong(*found);
     return found;
   }
@@ -45,7 +46,8 @@ std::unique_ptr<MatchedJvm> searchBesideLauncher(JvmFile& jvm, const String& hin
     logMessage("No folder matches path hint Relative " + directory + hint, kLogPlain);
   for (const String& candidate : candidates) {
     logMessage("Check path hint Relative " + candidate, kLogPlain);
-    std::unique_ptr<MatchedJvm> found = checkCandidate(jvm, candidate, verifier);
+    std::unique_ptr<MatchedJvm> found =
+        checkCandidate(jvm, candidate, verifier, CandidateOrigin::kFoundOnDisk);
     if (found) {
       takeAlong(*found);
       return found;
@@ -63,14 +65,14 @@ std::unique_ptr<MatchedJvm> searchOnEveryDrive(JvmFile& jvm, const String& hint,
     const String root = String(roots.at(i)).append(kPathSeparator);
     if (!hasPathPattern(hint)) {
       logMessage("Checking path hint " + root + relative, kLogPlain);
-      found = checkCandidate(jvm, root + relative, verifier);
+      found = checkCandidate(jvm, root + relative, verifier, CandidateOrigin::kFoundOnDisk);
       continue;
     }
     const std::vector<String> candidates = expandPathHint(root, relative, hint);
     if (candidates.empty()) logMessage("No folder matches path hint " + root + relative, kLogPlain);
     for (size_t c = 0; c < candidates.size() && !found; ++c) {
       logMessage("Checking path hint " + candidates[c], kLogPlain);
-      found = checkCandidate(jvm, candidates[c], verifier);
+      found = checkCandidate(jvm, candidates[c], verifier, CandidateOrigin::kFoundOnDisk);
     }
   }
   return found;
