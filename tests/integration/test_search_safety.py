@@ -36,7 +36,7 @@ def planted_through_link(root):
     java = root / "shared" / "jdk" / "bin" / SCAN_EXE
     shutil.move(java, drop / SCAN_EXE)
     java.symlink_to(drop / SCAN_EXE)
-    return drop, "is writable by others"
+    return drop, "is writable by its group and others"
 
 
 # Each case changes the tree below the scan root and names the place that
@@ -59,7 +59,7 @@ CASES = {
         (f"shared/jdk/bin/{SCAN_EXE}", "is writable by others")),
     "below-a-world-writable-folder-without-sticky-bit": (
         lambda root: (root / "shared").chmod(0o777),
-        ("shared", "is writable by others")),
+        ("shared", "is writable by its group and others")),
     "sticky-folder-of-another-user": (
         lambda root: ((root / "shared").chmod(0o1777), give_away(root / "shared")),
         ("shared", f"belongs to uid {OTHER_UID}")),
