@@ -2,11 +2,14 @@
 a path hint or the disk scan finds is skipped, with a log line naming the
 executable and the place that fails, when the executable or a folder on its
 path belongs to another user or is writable by its group or by others
-(a sticky folder of root or the user excepted). Natively only: the tests
-run as root and give files to an unused uid. The JVMs are the Java
-stand-in."""
+(a sticky folder of root or the user excepted). Natively the tests
+run as root and give files to an unused uid; under Wine, the same rule
+read from the access lists Wine makes of the Unix owner and mode. The JVMs
+are the Java stand-in."""
 import os
+import pathlib
 import shutil
+import uuid
 
 import pytest
 
@@ -136,3 +139,44 @@ def test_a_home_the_user_names_is_not_judged(launcher, tmp_path, named_by):
     text = log.read_text()
     assert answer(target, result)[:2] == ["1", home], text
     assert "another user could change" not in text
+
+
+# Under Wine the access list of a file comes from its Unix owner and mode:
+# another user's folder has an owner SID that is not the user's. Wine
+# cannot show the sticky bit, so there a world-writable folder of the user
+# counts as sticky (as /tmp must, which holds the tests' files).
+WINE_CASES = {
+    "owned-by-the-user": (lambda home: None, None),
+    "world-writable-folder-of-the-user": (lambda home: home.parent.chmod(0o777), None),
+    "home-of-another-user": (lambda home: give_away(home), ("", "belongs to S-1-5-7")),
+    "java-writable-by-others": (
+        lambda home: (home / "bin" / "java.exe").chmod(0o757),
+        ("\\bin\\java.exe", "is writable by Everyone")),
+}
+
+
+@pytest.mark.parametrize("target", ["wine"], indirect=True)
+@pytest.mark.parametrize("case", WINE_CASES)
+def test_under_wine_a_path_hint_is_judged_by_its_access_lists(launcher, tmp_path, case):
+    target = launcher.target
+    folder = f"tw-safe-{uuid.uuid4().hex[:8]}"
+    drive_c = pathlib.Path(os.environ["WINEPREFIX"]) / "drive_c"
+    try:
+        home = make_home(target, drive_c / folder / "jdk")
+        (drive_c / folder).chmod(0o755)
+        change, failing = WINE_CASES[case]
+        change(drive_c / folder / "jdk")
+        program = search_launcher(target, tmp_path, descriptor_text(
+            target, f"PATH_HINT: \\{folder}\\jdk\nSEARCH_PLATFORM_PATHS: 0\n"))
+        result, _, log = run_action(launcher, tmp_path, program, "ACTION: SEARCH\n")
+        text = log.read_text()
+        lines = answer(target, result)
+        home = f"C:\\{folder}\\jdk"
+        if failing is None:
+            assert lines[0] == "1" and lines[1] == home, text
+            return
+        assert lines == ["0"], text
+        assert (f"Skipping {home}\\bin\\java.exe because another user could change it: "
+                f"{home}{failing[0]} {failing[1]}\n") in text
+    finally:
+        shutil.rmtree(drive_c / folder)
