@@ -175,7 +175,10 @@ void judgeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, PSID user, bool is
 
 uint32_t pathAccess(const String& path, PathAccess& access) {
   access = PathAccess();
-  if (isWindows9xFamily() || !volumeKeepsAccessLists(path)) return 0;
+  if (isWindows9xFamily()) return 0;
+  // Wine's drives all keep access lists, and asking about a drive that maps
+  // the Unix root prints a warning of Wine's on the console.
+  if (!runsUnderWine() && !volumeKeepsAccessLists(path)) return 0;
   const DWORD attributes = GetFileAttributesA(path.cStr());
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
   // GetNamedSecurityInfoA is looked up at run time, so that the launcher
