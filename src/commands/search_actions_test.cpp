@@ -73,7 +73,7 @@ TEST_F(SearchActionsTest, SearchWithoutAMatchAnswersZeroAndAFailureNothing) {
 class FailingCheck : public CandidateCheck {
  public:
   explicit FailingCheck(bool standard) : standard_(standard) {}
-  std::unique_ptr<MatchedJvm> check(JvmFile&, const String&) override {
+  std::unique_ptr<MatchedJvm> check(JvmFile&, const String&, CandidateOrigin) override {
     if (standard_) throw std::runtime_error("out of handles");
     throw 42;
   }

@@ -3,7 +3,9 @@
 #include "core/interruption.h"
 #include "core/log.h"
 #include "base/paths.h"
+#include "core/log.h"
 #include "core/status.h"
+#include "discovery/safe_path.h"
 #include "discovery/verification.h"
 #include "files/file_operations.h"
 
@@ -14,7 +16,8 @@ constexpr int32_t kMissingExecutableSteps = 2;
 }  // namespace
 
 std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
-                                           const VerifierSettings& verifier) {
+                                           const VerifierSettings& verifier,
+                                           CandidateOrigin origin) {
   TagFile& descriptor = jvm.descriptor();
   const String exe = descriptor.value("JVM_EXE", 0);
   if (exe.empty() || home.empty()) return nullptr;
@@ -27,6 +30,10 @@ std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
   logMessage("Verifying JVM at " + executable + "\n   for JVM: " + description, kLogPlain);
   if (!fileExists(executable)) {
     logMessage(executable + " does not exist", kLogPlain);
+    uiStep(kMissingExecutableSteps);
+    return nullptr;
+  }
+  if (origin == CandidateOrigin::kFoundOnDisk && !isSafeToRun(executable)) {
     uiStep(kMissingExecutableSteps);
     return nullptr;
   }

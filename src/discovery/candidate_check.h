@@ -17,13 +17,21 @@ struct VerifierSettings {
   String className;
 };
 
+// Where a candidate home comes from. A home that the search found on the
+// disk (a path hint or the disk scan) is run only when no other user could
+// change its executable (safe_path.h); one that the user or the
+// administrator named (-tw:javahome, JAVA_HOME, PATH, the registry, a
+// descriptor's JVM_HOME) is their choice.
+enum class CandidateOrigin { kNamed, kFoundOnDisk };
+
 // Whether the descriptor's JVM_EXE exists below home and the JVM there
 // passes the verifier. Returns the matched JVM (home as given, not
 // temporary) or null. An empty home or JVM_EXE is rejected at once and
 // silently; otherwise the step is logged and the detail status line shows
 // the descriptor while it runs.
 std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
-                                           const VerifierSettings& verifier);
+                                           const VerifierSettings& verifier,
+                                           CandidateOrigin origin = CandidateOrigin::kNamed);
 
 // The check a search puts each candidate home through. The search holds
 // one that verifies (below); its unit tests put one in its place that
@@ -31,15 +39,17 @@ std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
 class CandidateCheck {
  public:
   virtual ~CandidateCheck() = default;
-  virtual std::unique_ptr<MatchedJvm> check(JvmFile& jvm, const String& home) = 0;
+  virtual std::unique_ptr<MatchedJvm> check(JvmFile& jvm, const String& home,
+                                            CandidateOrigin origin = CandidateOrigin::kNamed) = 0;
 };
 
 // checkCandidate with the verifier a search holds (which must outlive it).
 class VerifyingCheck : public CandidateCheck {
  public:
   explicit VerifyingCheck(const VerifierSettings& verifier) : verifier_(verifier) {}
-  std::unique_ptr<MatchedJvm> check(JvmFile& jvm, const String& home) override {
-    return checkCandidate(jvm, home, verifier_);
+  std::unique_ptr<MatchedJvm> check(JvmFile& jvm, const String& home,
+                                    CandidateOrigin origin = CandidateOrigin::kNamed) override {
+    return checkCandidate(jvm, home, verifier_, origin);
   }
 
  private:

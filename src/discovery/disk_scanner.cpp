@@ -9,11 +9,19 @@ namespace tw {
 
 namespace {
 constexpr char kRecycleFolder[] = "RECYCLE";
+constexpr char kWindowsTempFolder[] = "Temp";
 }  // namespace
 
 DiskScanner::DiskScanner(const StringList& names, const String& baseTempDir,
                          ExecutableListener& listener)
-    : names_(names), baseTempDir_(withTrailingSeparator(baseTempDir)), listener_(listener) {}
+    : names_(names), listener_(listener) {
+  tempDirs_.append(withTrailingSeparator(baseTempDir));
+  String systemTemp;
+  if (sys::tempPath(systemTemp).ok()) tempDirs_.append(withTrailingSeparator(systemTemp));
+  const String windows = sys::windowsDirectory();
+  if (!windows.empty())
+    tempDirs_.append(withTrailingSeparator(joinPath(windows, kWindowsTempFolder)));
+}
 
 bool DiskScanner::walk(const String& root) {
   root_ = root;
@@ -47,7 +55,9 @@ bool DiskScanner::skipDirectory(const String& directory) {
   // A scan of whole disks can take long: each directory is a point where
   // an interrupted run stops.
   throwIfInterrupted();
-  if (equalsIgnoringCase(directory, baseTempDir_)) return true;
+  for (int32_t i = 0; i < tempDirs_.count(); ++i) {
+    if (equalsIgnoringCase(directory, tempDirs_.at(i))) return true;
+  }
   if (startsWithIgnoringCase(directory, root_) && directory.length() > root_.length() &&
       startsWithIgnoringCase(directory.substr(root_.length()), kRecycleFolder)) {
     return true;

@@ -1,15 +1,16 @@
 // The walk of the disk scan: every file whose path ends in one of the
 // executable names is reported to a listener, which decides whether the
-// scan goes on. The base temporary directory, the folders directly below
-// a scan root whose names begin with RECYCLE, and the directories the
-// platform keeps out of scans (links on Windows; /proc, /sys and /dev on
-// Linux) are not listed.
+// scan goes on. The base temporary directory, the system's temporary
+// folders (the user's temporary folder, and the Temp folder of Windows or
+// /tmp and /var/tmp), the folders directly below a scan root whose names
+// begin with RECYCLE, and the directories the platform keeps out of scans
+// (links on Windows; /proc, /sys and /dev on Linux) are not listed.
 #ifndef TW_DISCOVERY_DISK_SCANNER_H_
 #define TW_DISCOVERY_DISK_SCANNER_H_
 
-#include "core/directory_walker.h"
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/directory_walker.h"
 
 namespace tw {
 
@@ -41,7 +42,7 @@ class DiskScanner : public DirectoryWalker {
   bool endsWithName(const String& path, const String& name) const;
 
   const StringList& names_;
-  String baseTempDir_;  // with a trailing separator
+  StringList tempDirs_;  // each with a trailing separator
   ExecutableListener& listener_;
   String root_;  // the root being walked
 };

@@ -8,6 +8,7 @@
 
 #include "base/paths.h"
 #include "core/testing/scratch_directory.h"
+#include "platform/saved_variable.h"
 #include "platform/test_hooks.h"
 
 namespace tw {
@@ -116,6 +117,21 @@ TEST(DiskScannerTest, LeavesOutTheBaseTemporaryDirectoryAndTopLevelRecycleFolder
                                     "jdk"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(scannedHomes(scratch.path(), baseTemp), expected);
+}
+
+TEST(DiskScannerTest, LeavesOutTheSystemsTemporaryFolder) {
+  ScratchDirectory scratch;
+  for (const char* home : {"jdk", "tmp", "tmp/jdk"}) {
+    scratch.makeDir(home);
+    scratch.makeDir(std::string(home) + "/bin");
+    scratch.makeFile(std::string(home) + "/bin/java");
+  }
+  // The system's temporary folder, here a folder of the scanned tree, is
+  // left out even when the run's base directory is another one.
+  const char* variable = kPathSeparator == '\\' ? "TMP" : "TMPDIR";
+  sys::ScopedVariable saved(variable);
+  ASSERT_TRUE(sys::setEnvironment(variable, scratch.at("tmp")).ok());
+  EXPECT_EQ(scannedHomes(scratch.path(), scratch.at("base")), std::vector<std::string>{"jdk"});
 }
 
 TEST(DiskScannerTest, ADirectoryLinkIsNotFollowed) {

@@ -36,7 +36,8 @@ std::unique_ptr<MatchedJvm> searchBesideLauncher(JvmFile& jvm, const String& hin
   if (!hasPathPattern(hint)) {
     const String candidate = directory + hint;
     logMessage("Check path hint Relative " + candidate, kLogPlain);
-    std::unique_ptr<MatchedJvm> found = tools.check.check(jvm, candidate);
+    std::unique_ptr<MatchedJvm> found =
+        tools.check.check(jvm, candidate, CandidateOrigin::kFoundOnDisk);
     if (found) takeAlong(*found);
     return found;
   }
@@ -45,7 +46,8 @@ std::unique_ptr<MatchedJvm> searchBesideLauncher(JvmFile& jvm, const String& hin
     logMessage("No folder matches path hint Relative " + directory + hint, kLogPlain);
   for (const String& candidate : candidates) {
     logMessage("Check path hint Relative " + candidate, kLogPlain);
-    std::unique_ptr<MatchedJvm> found = tools.check.check(jvm, candidate);
+    std::unique_ptr<MatchedJvm> found =
+        tools.check.check(jvm, candidate, CandidateOrigin::kFoundOnDisk);
     if (found) {
       takeAlong(*found);
       return found;
@@ -62,14 +64,14 @@ std::unique_ptr<MatchedJvm> searchOnEveryDrive(JvmFile& jvm, const String& hint,
     const String root = String(roots.at(i)).append(kPathSeparator);
     if (!hasPathPattern(hint)) {
       logMessage("Checking path hint " + root + relative, kLogPlain);
-      found = tools.check.check(jvm, root + relative);
+      found = tools.check.check(jvm, root + relative, CandidateOrigin::kFoundOnDisk);
       continue;
     }
     const std::vector<String> candidates = expandPathHint(tools.machine, root, relative, hint);
     if (candidates.empty()) logMessage("No folder matches path hint " + root + relative, kLogPlain);
     for (size_t c = 0; c < candidates.size() && !found; ++c) {
       logMessage("Checking path hint " + candidates[c], kLogPlain);
-      found = tools.check.check(jvm, candidates[c]);
+      found = tools.check.check(jvm, candidates[c], CandidateOrigin::kFoundOnDisk);
     }
   }
   return found;

@@ -135,7 +135,8 @@ void JvmSearch::scanDisks(OwningList<MatchedJvm>& results) {
   logMessage("Processing unverified matches.\n", kLogPlain);
   for (UnverifiedMatches& matches : unverified_) {
     for (int32_t h = 0; h < matches.homes.count(); ++h) {
-      std::unique_ptr<MatchedJvm> matched = check_->check(*matches.jvm, matches.homes.at(h));
+      std::unique_ptr<MatchedJvm> matched =
+          check_->check(*matches.jvm, matches.homes.at(h), CandidateOrigin::kFoundOnDisk);
       if (!matched) continue;
       results.append(std::move(matched));
       if (stopAtFirst_) return;
@@ -150,7 +151,7 @@ bool JvmSearch::onExecutableFound(const String& path) {
     const String home = homeOf(path, jvm.descriptor().value("JVM_EXE", 0));
     if (home.empty()) continue;
     if (i == 0 && stopAtFirst_) {
-      found_ = check_->check(jvm, home);
+      found_ = check_->check(jvm, home, CandidateOrigin::kFoundOnDisk);
     } else {
       recordUnverified(jvm, home);
     }

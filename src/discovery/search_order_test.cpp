@@ -45,7 +45,8 @@ String onDrive(const std::string& relative) {
 // Records each candidate as "DESC home" and accepts the homes it is told to.
 class RecordingCheck : public CandidateCheck {
  public:
-  std::unique_ptr<MatchedJvm> check(JvmFile& jvm, const String& home) override {
+  std::unique_ptr<MatchedJvm> check(JvmFile& jvm, const String& home,
+                                    CandidateOrigin = CandidateOrigin::kNamed) override {
     tried.push_back(jvm.descriptor().value("DESC", 0).str() + " " + home.str());
     if (!acceptsAll && !accepted.count(home.str())) return nullptr;
     return std::make_unique<MatchedJvm>(home, jvm.descriptor());

@@ -458,7 +458,8 @@ Result fixedDriveRoots(StringList& roots);
 // Whether the disk scan leaves a directory (a path ending in a separator)
 // unlisted. On Windows: a junction or directory link (a reparse point),
 // which may lead in circles or off the drive. On Linux: /proc/, /sys/ and
-// /dev/, whose entries are not files on a disk.
+// /dev/, whose entries are not files on a disk, and the temporary folders
+// /tmp/ and /var/tmp/, where anyone may put files.
 bool excludedFromDiskScan(const String& directory);
 
 }  // namespace tw::sys

@@ -35,7 +35,8 @@ Result fixedDriveRoots(StringList& roots) {
 }
 
 bool excludedFromDiskScan(const String& directory) {
-  return directory == "/proc/" || directory == "/sys/" || directory == "/dev/";
+  return directory == "/proc/" || directory == "/sys/" || directory == "/dev/" ||
+         directory == "/tmp/" || directory == "/var/tmp/";
 }
 
 }  // namespace tw::sys

@@ -54,6 +54,15 @@ TEST(DrivesPosixTest, ScansStayOutOfTheKernelsFileSystems) {
   }
 }
 
+TEST(DrivesPosixTest, ScansStayOutOfTheSharedTemporaryFolders) {
+  for (const char* directory : {"/tmp/", "/var/tmp/"}) {
+    EXPECT_TRUE(excludedFromDiskScan(directory)) << directory;
+  }
+  for (const char* directory : {"/var/", "/tmp2/", "/srv/tmp/", "/tmp/x/", "tmp/"}) {
+    EXPECT_FALSE(excludedFromDiskScan(directory)) << directory;
+  }
+}
+
 TEST(DrivesPosixTest, ThereIsNoRegistry) {
   RegistryKey key;
   EXPECT_EQ(key.open(RegistryRoot::kLocalMachine, "SOFTWARE").code(), kErrorFileNotFound);
