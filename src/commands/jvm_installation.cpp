@@ -1,10 +1,10 @@
 #include "commands/jvm_installation.h"
 
-#include "commands/action_output.h"
 #include "base/exceptions.h"
+#include "base/paths.h"
+#include "commands/action_output.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "base/paths.h"
 #include "core/status.h"
 #include "files/file_operations.h"
 #include "files/removal.h"
@@ -55,7 +55,7 @@ class ExtractedProgram {
 
 }  // namespace
 
-void installJvmCommand(const FileIndex& index, int32_t mode) {
+void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode) {
   setNumberVariable(1, 0);
   setStringVariable(1, String());
   if (mode == 0) {
@@ -67,10 +67,10 @@ void installJvmCommand(const FileIndex& index, int32_t mode) {
 
   const FileIndexEntry* installer = firstInstaller(index);
   if (!installer) throw LauncherException(messageForCode(kMessageNoInstaller));
-  const String destination = mode == kAskForDestination ? uiAskDirectory() : newTempDir();
+  const String destination = mode == kAskForDestination ? uiAskDirectory() : newTempDir(context);
   if (destination.empty()) return;
 
-  const String program = installer->extractTo(destination);
+  const String program = installer->extractTo(context, destination);
   {
     ExtractedProgram extracted(program);
     sys::markExecutable(program);

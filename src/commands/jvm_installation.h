@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "payload/file_index.h"
 
 namespace tw {
@@ -23,7 +24,7 @@ inline constexpr const char* kInstalledDescriptorName = "jvm";
 // 0 and S1 empty when no directory was chosen or the installer left no
 // descriptor (logged). Throws LauncherException when the launcher carries
 // no installer or it cannot be extracted or started.
-void installJvmCommand(const FileIndex& index, int32_t mode);
+void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode);
 
 // The INSTALL_JVM action: runs the installer command line in destination
 // (with a console window only when showProgress) and waits, completes the

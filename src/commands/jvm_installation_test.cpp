@@ -19,9 +19,7 @@ using testing_support::readFile;
 const char* const kInstallerName = kWindows ? "twinstaller.exe" : "twinstaller";
 
 // A program the build puts beside the test program.
-String builtProgram(const char* name) {
-  return joinPath(directoryOf(sys::moduleFileName()), name);
-}
+String builtProgram(const char* name) { return joinPath(directoryOf(sys::moduleFileName()), name); }
 
 // INSTALL_JVM with the test installer of tests/support as the launcher's
 // installer entry: it installs the Java stand-in and a "jvm" descriptor
@@ -49,7 +47,6 @@ class InstallJvmTest : public testing_support::LaunchTest {
                 0);
   }
   void useTestInstaller() { useInstaller(readFile(builtProgram(kInstallerName))); }
-
 };
 
 TEST_F(InstallJvmTest, ModesZeroAndOneInstallIntoANewTemporaryDirectory) {
@@ -66,7 +63,7 @@ TEST_F(InstallJvmTest, ModesZeroAndOneInstallIntoANewTemporaryDirectory) {
     useTestInstaller();
     testing_support::RecordingStatus status;
     tempDirRemovalList.clear();
-    installJvmCommand(*payload_, c.mode);
+    installJvmCommand(context_, *payload_, c.mode);
 
     ASSERT_EQ(tempDirs().size(), 1u);
     const String destination(tempDirs()[0].c_str());
@@ -78,7 +75,8 @@ TEST_F(InstallJvmTest, ModesZeroAndOneInstallIntoANewTemporaryDirectory) {
     EXPECT_EQ(jvm.value("JVM_HOME", 0), destination);
     EXPECT_EQ(jvm.value("JVM_FILE", 0), descriptor);
     EXPECT_EQ(jvm.value("JVM_TEMP", 0), "1");
-    EXPECT_TRUE(testing_support::exists(joinPath(destination, kWindows ? "bin\\java.exe" : "bin/java")));
+    EXPECT_TRUE(
+        testing_support::exists(joinPath(destination, kWindows ? "bin\\java.exe" : "bin/java")));
     EXPECT_FALSE(testing_support::exists(joinPath(destination, kInstallerName)))
         << "the extracted installer is deleted after its run";
     EXPECT_EQ(status.progressDisplay, c.display);
@@ -90,7 +88,7 @@ TEST_F(InstallJvmTest, ModesZeroAndOneInstallIntoANewTemporaryDirectory) {
 TEST_F(InstallJvmTest, ModeTwoInstallsIntoTheChosenDirectoryWhichStays) {
   useTestInstaller();
   status_.directoryAnswer = scratch_.makeDir("chosen").str();
-  installJvmCommand(*payload_, 2);
+  installJvmCommand(context_, *payload_, 2);
 
   const String descriptor = scratch_.at("chosen/jvm");
   EXPECT_EQ(status_.directoryQuestions, 1);
@@ -106,7 +104,7 @@ TEST_F(InstallJvmTest, ModeTwoWithoutAnAnswerInstallsNothing) {
   useTestInstaller();
   setStringVariable(1, "left from before");
   setNumberVariable(1, 1);
-  installJvmCommand(*payload_, 2);
+  installJvmCommand(context_, *payload_, 2);
   EXPECT_EQ(getNumberVariable(1), 0);
   EXPECT_EQ(getStringVariable(1), "");
   EXPECT_TRUE(tempDirs().empty());
@@ -129,7 +127,7 @@ TEST_F(InstallJvmTest, WhatTheInstallerLeavesDecides) {
     } else {
       sys::setEnvironment("TW_INSTALLER_NO_DESCRIPTOR", "1");
     }
-    installJvmCommand(*payload_, 0);
+    installJvmCommand(context_, *payload_, 0);
     EXPECT_EQ(getNumberVariable(1), c.descriptor ? 1 : 0);
     EXPECT_EQ(getStringVariable(1).empty(), !c.descriptor);
     const bool missingLogged =
@@ -140,14 +138,14 @@ TEST_F(InstallJvmTest, WhatTheInstallerLeavesDecides) {
 
 TEST_F(InstallJvmTest, ALauncherWithoutInstallerFails) {
   useLauncher({{"archive", kApplicationArchive, 1, "app.jar"}}, 0);
-  EXPECT_EQ(failureOf([&] { installJvmCommand(*payload_, 0); }),
+  EXPECT_EQ(failureOf([&] { installJvmCommand(context_, *payload_, 0); }),
             "No JVM installer was included in the launcher.");
   EXPECT_TRUE(tempDirs().empty());
 }
 
 TEST_F(InstallJvmTest, AnInstallerThatCannotStartFailsAndIsDeleted) {
   useInstaller("this is no program");
-  EXPECT_NE(failureOf([&] { installJvmCommand(*payload_, 0); }), "no failure");
+  EXPECT_NE(failureOf([&] { installJvmCommand(context_, *payload_, 0); }), "no failure");
   ASSERT_EQ(tempDirs().size(), 1u);
   EXPECT_FALSE(testing_support::exists(joinPath(String(tempDirs()[0].c_str()), kInstallerName)));
   EXPECT_EQ(getNumberVariable(1), 0);

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "base/exceptions.h"
+#include "base/owning_list.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "base/owning_list.h"
-#include "core/run_settings.h"
 #include "core/status.h"
 #include "discovery/candidate_check.h"
 #include "instructions/variables.h"
@@ -44,7 +43,7 @@ void takeFirstFound(JvmSearch& search, bool showFailureMessage) {
     reportNotFound(messageForCode(kMessageNoSuitableJvm), kLogPlain, showFailureMessage);
     return;
   }
-  const String file = found->writeJvmFile();
+  const String file = found->writeJvmFile(search.context());
   logMessage("Matching JVM home is " + found->home(), kLogPlain);
   logMessage("Matching JVM file is " + file, kLogPlain);
   setStringVariable(1, found->home());
@@ -86,7 +85,7 @@ void verifyCommand(const FileIndex& index, JvmSearch& search, bool showProgress,
     throw LauncherException("The jvm file with file id " + number(fileId) + " could not be read.");
   }
   verifyJvmCommand(search, showProgress, showFailureMessage, *entry->tagFile(),
-                   runSettings.userJavaHome);
+                   search.context().settings.userJavaHome);
 }
 
 void verifyJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage,
@@ -95,8 +94,9 @@ void verifyJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMess
   if (showProgress) uiSetDetail(kDetailVerifying, descriptor.value("DESC", 0));
   JvmFile jvm(descriptor);
   const VerifierSettings& verifier = search.verifierSettings();
-  std::unique_ptr<MatchedJvm> matched =
-      home.empty() ? checkOwnHome(jvm, verifier) : checkCandidate(jvm, home, verifier);
+  std::unique_ptr<MatchedJvm> matched = home.empty()
+                                            ? checkOwnHome(search.context(), jvm, verifier)
+                                            : checkCandidate(search.context(), jvm, home, verifier);
   if (matched) {
     const String verifiedHome = descriptor.value(kJvmHomeTag, 0);
     setNumberVariable(1, 1);

@@ -163,7 +163,7 @@ TEST_F(VerifyCommandTest, WithoutAUserJavaHomeTheDescriptorsOwnHomeIsVerified) {
     SCOPED_TRACE(c.descriptor + " user: " + c.userJavaHome.str());
     testing_support::RunLogCapture log;
     useDescriptors(c.descriptor);
-    runSettings.userJavaHome = c.userJavaHome;
+    context_.settings.userJavaHome = c.userJavaHome;
     resetVariables();
     verify(false, false, 3);
     EXPECT_EQ(getNumberVariable(1), c.found);

@@ -7,7 +7,6 @@
 #include "commands/jvm_installation.h"
 #include "commands/jvm_lookup.h"
 #include "core/log.h"
-#include "core/run_settings.h"
 #include "core/status.h"
 #include "jvm/jvm_file.h"
 #include "payload/file_layout.h"
@@ -26,13 +25,14 @@ LaunchResult nothingLaunched() {
 
 // Runs the launch script with jvm, showing the running phase for seconds.
 LaunchResult runLaunchScript(LaunchScript& script, JvmFile& jvm, int16_t seconds) {
+  const RunSettings& settings = script.context().settings;
   if (seconds > 0) {
     uiShowPhase(kPhaseRunning);
     uiSetDetail(kDetailNone, String());
   }
   uiHideProgress(seconds);
   LaunchResult result;
-  result.exitCode = script.run(jvm, &runSettings.passThroughArgs, runSettings.consoleRequested);
+  result.exitCode = script.run(jvm, &settings.passThroughArgs, settings.consoleRequested);
   result.errorOutput = script.standardError();
   return result;
 }
@@ -47,7 +47,7 @@ void LauncherCommands::verify(bool showProgress, bool showFailureMessage, int32_
   verifyCommand(index_, configuration_.jvmSearch(), showProgress, showFailureMessage, fileId);
 }
 
-void LauncherCommands::installJvm(int32_t mode) { installJvmCommand(index_, mode); }
+void LauncherCommands::installJvm(int32_t mode) { installJvmCommand(context_, index_, mode); }
 
 LaunchResult LauncherCommands::launch(const String& descriptorFile, int16_t seconds) {
   LaunchScript* script = configuration_.launchScript();
@@ -72,7 +72,7 @@ LaunchResult LauncherCommands::ilaunch(int32_t fileId, int16_t seconds) {
 }
 
 void LauncherCommands::executeLauncher(int32_t position) {
-  executeLauncherCommand(index_, position);
+  executeLauncherCommand(context_, index_, position);
 }
 
 }  // namespace tw

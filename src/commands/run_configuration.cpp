@@ -26,7 +26,7 @@ void RunConfiguration::useInstructions(const TagFile& tagFile) {
 }
 
 void RunConfiguration::useLaunchScript(const TagFile& tagFile) {
-  launchScript_ = std::make_unique<LaunchScript>(tagFile, true, payload_);
+  launchScript_ = std::make_unique<LaunchScript>(context_, tagFile, true, payload_);
   // A title from an input file wins over the script's, whichever came first.
   if (!titleGiven_) uiSetTitle(launchScript_->description());
 }

@@ -7,12 +7,12 @@
 
 #include "base/exceptions.h"
 #include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/recording_status.h"
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
-#include "payload/testing/payload_support.h"
 #include "payload/payload_writer.h"
+#include "payload/testing/payload_support.h"
 
 namespace tw {
 namespace {
@@ -32,7 +32,7 @@ class RunConfigurationTest : public testing_support::PackedLauncherTest {
   }
 
   FileIndex index_;
-  RunConfiguration configuration_;
+  RunConfiguration configuration_{context_};
 };
 
 TEST_F(RunConfigurationTest, FirstInstructionsFileWins) {
@@ -138,7 +138,7 @@ TEST_F(RunConfigurationTest, TitleOfTheInputFileWinsOverEveryLaterLaunchScript) 
   EXPECT_EQ(status_.title, "From input");
   EXPECT_NE(configuration_.launchScript(), nullptr);  // the script is still used
 
-  RunConfiguration second;
+  RunConfiguration second{context_};
   second.applyInputFile(titled);
   second.applyInputFile(scripted);
   EXPECT_EQ(status_.title, "From input");
@@ -156,7 +156,7 @@ TEST_F(RunConfigurationTest, MissingFilesNamedByTheInputFileCarryTheirMessageCod
   for (const auto& c : cases) {
     TagFile input;
     input.setValue(c.tag, "no-such-file.txt");
-    RunConfiguration configuration;
+    RunConfiguration configuration{context_};
     try {
       configuration.applyInputFile(input);
       ADD_FAILURE() << c.tag << ": no exception";

@@ -1,11 +1,11 @@
 #include "commands/search_actions.h"
 
+#include "base/exceptions.h"
+#include "base/owning_list.h"
 #include "commands/action_output.h"
 #include "commands/jvm_lookup.h"
-#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "base/owning_list.h"
 #include "core/status.h"
 #include "files/temp_area.h"
 #include "instructions/variables.h"
@@ -44,7 +44,7 @@ void searchAllAction(JvmSearch& search, bool showProgress, bool showFailMessage)
     writeAnswerLine(results.count());
     for (int32_t i = 0; i < results.count(); ++i) {
       MatchedJvm& matched = *results.get(i);
-      const String file = matched.writeJvmFile();
+      const String file = matched.writeJvmFile(search.context());
       forgetTempFile(file);
       writeAnswerLine(matched.home());
       writeAnswerLine(file);

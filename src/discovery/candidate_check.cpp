@@ -1,7 +1,7 @@
 #include "discovery/candidate_check.h"
 
-#include "core/log.h"
 #include "base/paths.h"
+#include "core/log.h"
 #include "core/status.h"
 #include "discovery/verification.h"
 #include "files/file_operations.h"
@@ -12,7 +12,7 @@ namespace {
 constexpr int32_t kMissingExecutableSteps = 2;
 }  // namespace
 
-std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
+std::unique_ptr<MatchedJvm> checkCandidate(RunContext& context, JvmFile& jvm, const String& home,
                                            const VerifierSettings& verifier) {
   TagFile& descriptor = jvm.descriptor();
   const String exe = descriptor.value("JVM_EXE", 0);
@@ -28,7 +28,7 @@ std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
     uiStep(kMissingExecutableSteps);
     return nullptr;
   }
-  if (!verifyJvm(jvm, home, verifier.classPath, verifier.className)) return nullptr;
+  if (!verifyJvm(context, jvm, home, verifier.classPath, verifier.className)) return nullptr;
   logMessage("Found matching JVM at " + home, kLogPlain);
   return std::make_unique<MatchedJvm>(home, descriptor);
 }
@@ -41,9 +41,10 @@ bool hasVerifiableProperties(const JvmFile& jvm) {
   return false;
 }
 
-std::unique_ptr<MatchedJvm> checkOwnHome(JvmFile& jvm, const VerifierSettings& verifier) {
+std::unique_ptr<MatchedJvm> checkOwnHome(RunContext& context, JvmFile& jvm,
+                                         const VerifierSettings& verifier) {
   if (!hasVerifiableProperties(jvm)) return nullptr;
-  return checkCandidate(jvm, jvm.descriptor().value(kJvmHomeTag, 0), verifier);
+  return checkCandidate(context, jvm, jvm.descriptor().value(kJvmHomeTag, 0), verifier);
 }
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "jvm/jvm_file.h"
 #include "jvm/matched_jvm.h"
 
@@ -22,7 +23,7 @@ struct VerifierSettings {
 // temporary) or null. An empty home or JVM_EXE is rejected at once and
 // silently; otherwise the step is logged and the detail status line shows
 // the descriptor while it runs.
-std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
+std::unique_ptr<MatchedJvm> checkCandidate(RunContext& context, JvmFile& jvm, const String& home,
                                            const VerifierSettings& verifier);
 
 // Whether the descriptor says what a JVM must report: a descriptor without
@@ -32,7 +33,8 @@ bool hasVerifiableProperties(const JvmFile& jvm);
 
 // The check of the home the descriptor's own JVM_HOME names, for a
 // descriptor that has JVM_PROPERTIES.
-std::unique_ptr<MatchedJvm> checkOwnHome(JvmFile& jvm, const VerifierSettings& verifier);
+std::unique_ptr<MatchedJvm> checkOwnHome(RunContext& context, JvmFile& jvm,
+                                         const VerifierSettings& verifier);
 
 }  // namespace tw
 

@@ -36,28 +36,54 @@ struct Family {
 const Family kFamilies[] = {
     {"adoptium.jvm",
      {{"java.vendor", "Eclipse Adoptium"}, {"java.version", "17"}},
-     true, "Program Files/Eclipse Adoptium/jdk-17.0.9.9-hotspot",
-     "Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI", "Path"},
-    {"microsoft.jvm", {{"java.vendor", "Microsoft"}, {"java.version", "21"}}, true,
-     "Program Files/Microsoft/jdk-21.0.1.12-hotspot", "Microsoft\\JDK\\21.0.1.12\\hotspot\\MSI",
+     true,
+     "Program Files/Eclipse Adoptium/jdk-17.0.9.9-hotspot",
+     "Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI",
      "Path"},
-    {"zulu.jvm", {{"java.vendor", "Azul Systems, Inc."}, {"java.version", "17"}},
-     true, "Program Files/Zulu/zulu-17", "Azul Systems\\Zulu\\zulu-17", "InstallationPath"},
-    {"corretto.jvm", {{"java.vendor", "Amazon.com Inc."}, {"java.version", "11"}},
-     true, "Program Files/Amazon Corretto/jdk11.0.21_9", "JavaSoft\\JDK\\11.0.21_9", "JavaHome"},
-    {"liberica.jvm", {{"java.vendor", "BellSoft"}, {"java.version", "1.8"}}, true,
-     "Program Files/BellSoft/LibericaJDK-8", "BellSoft\\Liberica\\jdk-8", "InstallationPath"},
-    {"oracle.jvm", {{"java.vendor", "Oracle Corporation"}, {"java.version", "21"}},
-     true, "Program Files/Java/jdk-21", "JavaSoft\\JDK\\21", "JavaHome"},
+    {"microsoft.jvm",
+     {{"java.vendor", "Microsoft"}, {"java.version", "21"}},
+     true,
+     "Program Files/Microsoft/jdk-21.0.1.12-hotspot",
+     "Microsoft\\JDK\\21.0.1.12\\hotspot\\MSI",
+     "Path"},
+    {"zulu.jvm",
+     {{"java.vendor", "Azul Systems, Inc."}, {"java.version", "17"}},
+     true,
+     "Program Files/Zulu/zulu-17",
+     "Azul Systems\\Zulu\\zulu-17",
+     "InstallationPath"},
+    {"corretto.jvm",
+     {{"java.vendor", "Amazon.com Inc."}, {"java.version", "11"}},
+     true,
+     "Program Files/Amazon Corretto/jdk11.0.21_9",
+     "JavaSoft\\JDK\\11.0.21_9",
+     "JavaHome"},
+    {"liberica.jvm",
+     {{"java.vendor", "BellSoft"}, {"java.version", "1.8"}},
+     true,
+     "Program Files/BellSoft/LibericaJDK-8",
+     "BellSoft\\Liberica\\jdk-8",
+     "InstallationPath"},
+    {"oracle.jvm",
+     {{"java.vendor", "Oracle Corporation"}, {"java.version", "21"}},
+     true,
+     "Program Files/Java/jdk-21",
+     "JavaSoft\\JDK\\21",
+     "JavaHome"},
     {"oracle-legacy.jvm",
-     {{"java.vendor", "Oracle Corporation"}, {"java.version", "1.8"}}, true,
-     "Program Files (x86)/Java/jre1.8.0_391", "JavaSoft\\Java Runtime Environment\\1.8",
+     {{"java.vendor", "Oracle Corporation"}, {"java.version", "1.8"}},
+     true,
+     "Program Files (x86)/Java/jre1.8.0_391",
+     "JavaSoft\\Java Runtime Environment\\1.8",
      "JavaHome"},
     {"linux.jvm",
      {{"java.vm.name", "OpenJDK 64-Bit Server VM"},
       {"java.vendor", "Debian"},
       {"java.version", "17"}},
-     false, "usr/lib/jvm/java-17-openjdk-amd64", nullptr, nullptr},
+     false,
+     "usr/lib/jvm/java-17-openjdk-amd64",
+     nullptr,
+     nullptr},
 };
 
 String libraryFile(const char* name) {
@@ -92,8 +118,8 @@ TEST(DescriptorLibraryTest, EveryDescriptorParsesAndNamesItsSource) {
   std::vector<std::string> listed;
   sys::DirectoryListing listing;
   sys::DirectoryEntry entry;
-  ASSERT_TRUE(listing.open(besideTests("descriptors") + String(1, sys::kPathSeparator) + "*",
-                           entry));
+  ASSERT_TRUE(
+      listing.open(besideTests("descriptors") + String(1, sys::kPathSeparator) + "*", entry));
   do {
     if (!isDotEntry(entry.name)) listed.push_back(entry.name.str());
   } while (listing.next(entry));
@@ -162,7 +188,7 @@ class DescriptorLibrarySearchTest : public testing_support::SearchTest {
   }
 
   std::vector<std::string> find(TagFile& descriptor) {
-    search_ = std::make_unique<JvmSearch>(payload_.get());
+    search_ = std::make_unique<JvmSearch>(context_, payload_.get());
     search_->setVerifier("\"" + besideTests("Verify.jar") + "\"", "\"Verify\"");
     search_->addDescriptor(descriptor);
     OwningList<MatchedJvm> results;
@@ -201,16 +227,16 @@ TEST_F(DescriptorLibrarySearchTest, EachFindsItsFamilyThroughItsRegistryKey) {
     if (!family.windows) continue;
     SCOPED_TRACE(family.file);
     sys::test_hooks::TestRegistry registry;
-    const String home = standinHome(std::string("registered/") + family.file,
-                                    propertiesFile(family.reported));
+    const String home =
+        standinHome(std::string("registered/") + family.file, propertiesFile(family.reported));
     ASSERT_TRUE(registry.setText(family.key, family.value, home + "\\"));  // as MSI writes it
     TagFile& descriptor = load(family.file);
     std::vector<String> hints;
     for (int32_t i = 0; i < descriptor.valueCount("PLATFORM_HINT"); ++i) {
       std::string hint = descriptor.value("PLATFORM_HINT", static_cast<uint32_t>(i)).str();
       if (hint.rfind(machine, 0) != 0) continue;
-      hints.push_back(String("\\" + registry.hintPrefix().str() + "\\" +
-                             hint.substr(machine.size())));
+      hints.push_back(
+          String("\\" + registry.hintPrefix().str() + "\\" + hint.substr(machine.size())));
     }
     ASSERT_FALSE(hints.empty());
     descriptor.removeTag("PLATFORM_HINT");

@@ -1,8 +1,7 @@
 #include "discovery/hint_search.h"
 
-#include "core/log.h"
 #include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/log.h"
 #include "discovery/drive_roots.h"
 #include "discovery/path_hint.h"
 #include "discovery/platform_hint.h"
@@ -21,23 +20,24 @@ String descriptionOf(const JvmFile& jvm) { return jvm.descriptor().value("DESC",
 
 // The JVM found beside the launcher travels with it: it is temporary, and
 // a launcher that runs as a copy takes it along off the media.
-void takeAlong(MatchedJvm& found) {
+void takeAlong(const RunSettings& settings, MatchedJvm& found) {
   found.setTemporary(true);
-  if (!runSettings.originalLauncherGiven) return;
-  const String newHome = withTrailingSeparator(launcherDirectory()) + kRelocatedJvmFolder;
+  if (!settings.originalLauncherGiven) return;
+  const String newHome = withTrailingSeparator(settings.launcherDirectory()) + kRelocatedJvmFolder;
   logMessage(newHome, kLogPlain);
   found.relocate(newHome);
   logMessage("MEDIA SPANNED : JVM Using :" + newHome, kLogPlain);
 }
 
-std::unique_ptr<MatchedJvm> searchBesideLauncher(JvmFile& jvm, const String& hint,
+std::unique_ptr<MatchedJvm> searchBesideLauncher(RunContext& context, JvmFile& jvm,
+                                                 const String& hint,
                                                  const VerifierSettings& verifier) {
-  const String directory = withTrailingSeparator(originalLauncherDirectory());
+  const String directory = withTrailingSeparator(context.settings.originalLauncherDirectory());
   if (!hasPathPattern(hint)) {
     const String candidate = directory + hint;
     logMessage("Check path hint Relative " + candidate, kLogPlain);
-    std::unique_ptr<MatchedJvm> found = checkCandidate(jvm, candidate, verifier);
-    if (found) takeAlong(*found);
+    std::unique_ptr<MatchedJvm> found = checkCandidate(context, jvm, candidate, verifier);
+    if (found) takeAlong(context.settings, *found);
     return found;
   }
   const std::vector<String> candidates = expandPathHint(directory, hint, hint);
@@ -45,17 +45,17 @@ std::unique_ptr<MatchedJvm> searchBesideLauncher(JvmFile& jvm, const String& hin
     logMessage("No folder matches path hint Relative " + directory + hint, kLogPlain);
   for (const String& candidate : candidates) {
     logMessage("Check path hint Relative " + candidate, kLogPlain);
-    std::unique_ptr<MatchedJvm> found = checkCandidate(jvm, candidate, verifier);
+    std::unique_ptr<MatchedJvm> found = checkCandidate(context, jvm, candidate, verifier);
     if (found) {
-      takeAlong(*found);
+      takeAlong(context.settings, *found);
       return found;
     }
   }
   return nullptr;
 }
 
-std::unique_ptr<MatchedJvm> searchOnEveryDrive(JvmFile& jvm, const String& hint,
-                                               const StringList& roots,
+std::unique_ptr<MatchedJvm> searchOnEveryDrive(RunContext& context, JvmFile& jvm,
+                                               const String& hint, const StringList& roots,
                                                const VerifierSettings& verifier) {
   std::unique_ptr<MatchedJvm> found;
   const String relative = hint.substr(1);
@@ -63,14 +63,14 @@ std::unique_ptr<MatchedJvm> searchOnEveryDrive(JvmFile& jvm, const String& hint,
     const String root = String(roots.at(i)).append(kPathSeparator);
     if (!hasPathPattern(hint)) {
       logMessage("Checking path hint " + root + relative, kLogPlain);
-      found = checkCandidate(jvm, root + relative, verifier);
+      found = checkCandidate(context, jvm, root + relative, verifier);
       continue;
     }
     const std::vector<String> candidates = expandPathHint(root, relative, hint);
     if (candidates.empty()) logMessage("No folder matches path hint " + root + relative, kLogPlain);
     for (size_t c = 0; c < candidates.size() && !found; ++c) {
       logMessage("Checking path hint " + candidates[c], kLogPlain);
-      found = checkCandidate(jvm, candidates[c], verifier);
+      found = checkCandidate(context, jvm, candidates[c], verifier);
     }
   }
   return found;
@@ -90,7 +90,8 @@ const char* viewName(sys::RegistryView view) {
 
 }  // namespace
 
-std::unique_ptr<MatchedJvm> searchPlatformHints(JvmFile& jvm, const VerifierSettings& verifier) {
+std::unique_ptr<MatchedJvm> searchPlatformHints(RunContext& context, JvmFile& jvm,
+                                                const VerifierSettings& verifier) {
   if (!hasVerifiableProperties(jvm)) return nullptr;
   logMessage("Searching for " + descriptionOf(jvm) + " using platform hints", kLogPlain);
   const TagFile& descriptor = jvm.descriptor();
@@ -108,13 +109,14 @@ std::unique_ptr<MatchedJvm> searchPlatformHints(JvmFile& jvm, const VerifierSett
       logMessage("Checking JVM at " + resolved.home + " which was resolved from platform hint " +
                      resolved.location + viewName(resolved.view),
                  kLogPlain);
-      found = checkCandidate(jvm, resolved.home, verifier);
+      found = checkCandidate(context, jvm, resolved.home, verifier);
     }
   }
   return found;
 }
 
-std::unique_ptr<MatchedJvm> searchPathHints(JvmFile& jvm, const VerifierSettings& verifier) {
+std::unique_ptr<MatchedJvm> searchPathHints(RunContext& context, JvmFile& jvm,
+                                            const VerifierSettings& verifier) {
   if (!hasVerifiableProperties(jvm)) return nullptr;
   logMessage("Searching for " + descriptionOf(jvm) + " using path hints", kLogPlain);
   StringList roots;
@@ -125,15 +127,16 @@ std::unique_ptr<MatchedJvm> searchPathHints(JvmFile& jvm, const VerifierSettings
   for (int32_t i = 0; i < hints && !found; ++i) {
     const String hint = descriptor.value("PATH_HINT", static_cast<uint32_t>(i));
     if (!hint.empty() && hint[0] == kPathSeparator) {
-      found = searchOnEveryDrive(jvm, hint, roots, verifier);
+      found = searchOnEveryDrive(context, jvm, hint, roots, verifier);
     } else {
-      found = searchBesideLauncher(jvm, hint, verifier);
+      found = searchBesideLauncher(context, jvm, hint, verifier);
     }
   }
   return found;
 }
 
-std::unique_ptr<MatchedJvm> searchPlatformPaths(JvmFile& jvm, const VerifierSettings& verifier) {
+std::unique_ptr<MatchedJvm> searchPlatformPaths(RunContext& context, JvmFile& jvm,
+                                                const VerifierSettings& verifier) {
   if (!hasVerifiableProperties(jvm)) return nullptr;
   if (!jvm.descriptor().boolValue(kSearchPlatformPathsTag, true)) {
     logMessage("Not searching for " + descriptionOf(jvm) + " through JAVA_HOME and PATH (" +
@@ -148,7 +151,7 @@ std::unique_ptr<MatchedJvm> searchPlatformPaths(JvmFile& jvm, const VerifierSett
     logMessage("Checking JVM at " + known.home + " which was found through " +
                    (known.origin == "JAVA_HOME" ? known.origin : "the PATH entry " + known.origin),
                kLogPlain);
-    found = checkCandidate(jvm, known.home, verifier);
+    found = checkCandidate(context, jvm, known.home, verifier);
     if (found) break;
   }
   return found;

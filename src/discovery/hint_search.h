@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "core/run_context.h"
 #include "discovery/candidate_check.h"
 #include "jvm/jvm_file.h"
 #include "jvm/matched_jvm.h"
@@ -18,7 +19,8 @@ namespace tw {
 // Every home that a PLATFORM_HINT resolves to, in each registry view (see
 // platform_hint.h). An unknown hive throws LauncherException and ends the
 // search.
-std::unique_ptr<MatchedJvm> searchPlatformHints(JvmFile& jvm, const VerifierSettings& verifier);
+std::unique_ptr<MatchedJvm> searchPlatformHints(RunContext& context, JvmFile& jvm,
+                                                const VerifierSettings& verifier);
 
 // Every PATH_HINT: one that begins with a separator below the root of each
 // fixed drive in turn, any other beside the original launcher; folder name
@@ -27,12 +29,14 @@ std::unique_ptr<MatchedJvm> searchPlatformHints(JvmFile& jvm, const VerifierSett
 // ("-tw:orig") its tree is first copied to "jvm" beside the running
 // launcher. Throws LauncherException when there are no drives or the copy
 // fails.
-std::unique_ptr<MatchedJvm> searchPathHints(JvmFile& jvm, const VerifierSettings& verifier);
+std::unique_ptr<MatchedJvm> searchPathHints(RunContext& context, JvmFile& jvm,
+                                            const VerifierSettings& verifier);
 
 // The JVM that JAVA_HOME names, then each java along PATH, taken to its
 // home (see platform_paths.h). A descriptor with SEARCH_PLATFORM_PATHS 0
 // opts out.
-std::unique_ptr<MatchedJvm> searchPlatformPaths(JvmFile& jvm, const VerifierSettings& verifier);
+std::unique_ptr<MatchedJvm> searchPlatformPaths(RunContext& context, JvmFile& jvm,
+                                                const VerifierSettings& verifier);
 
 }  // namespace tw
 

@@ -27,9 +27,9 @@ class HintSearchTest : public testing_support::SearchTest {
  protected:
   // A new search, for the next case of a table.
   void restart() {
-    search_ = std::make_unique<JvmSearch>(payload_.get());
+    search_ = std::make_unique<JvmSearch>(context_, payload_.get());
     search_->setVerifier("\"" + testing_support::besideTests("Verify.jar") + "\"", "\"Verify\"");
-    runSettings.userJavaHome = String();
+    context_.settings.userJavaHome = String();
   }
 
   Homes find() {

@@ -1,8 +1,7 @@
 #include "discovery/jvm_search.h"
 
-#include "core/log.h"
 #include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/log.h"
 #include "core/status.h"
 #include "discovery/drive_roots.h"
 #include "discovery/hint_search.h"
@@ -46,7 +45,7 @@ void JvmSearch::fillVerifierDefaults() {
   String archive;
   for (int32_t i = 0; i < payload_->entryCount(); ++i) {
     const FileIndexEntry& entry = *payload_->entryAt(i);
-    if (entry.type() == kVerifierArchive) archive = entry.extractTo(newTempDir());
+    if (entry.type() == kVerifierArchive) archive = entry.extractTo(context_, newTempDir(context_));
   }
   if (archive.empty()) return;
   verifier_.classPath = "\"" + archive + "\"";
@@ -56,11 +55,11 @@ void JvmSearch::fillVerifierDefaults() {
 void JvmSearch::findJvm(OwningList<MatchedJvm>& results) {
   found_.reset();
   fillVerifierDefaults();
-  const String& userHome = runSettings.userJavaHome;
+  const String& userHome = context_.settings.userJavaHome;
   if (!userHome.empty()) {
     logMessage("Checking user specified Java home directory => " + userHome, kLogPlain);
     for (int32_t i = 0; i < descriptors_.count() && !found_; ++i) {
-      found_ = checkCandidate(*descriptors_.get(i), userHome, verifier_);
+      found_ = checkCandidate(context_, *descriptors_.get(i), userHome, verifier_);
     }
   }
   if (!found_ && searchHints() && !found_) {
@@ -80,9 +79,9 @@ bool JvmSearch::searchHints() {
     scanAllowed = jvm.descriptor().boolValue("SEARCH_ALL", false);
     StatusSaver status;
     uiSetDetail(kDetailSearching, jvm.descriptor().value("DESC", 0));
-    found_ = searchPlatformHints(jvm, verifier_);
-    if (!found_) found_ = searchPathHints(jvm, verifier_);
-    if (!found_) found_ = searchPlatformPaths(jvm, verifier_);
+    found_ = searchPlatformHints(context_, jvm, verifier_);
+    if (!found_) found_ = searchPathHints(context_, jvm, verifier_);
+    if (!found_) found_ = searchPlatformPaths(context_, jvm, verifier_);
   }
   return scanAllowed;
 }
@@ -113,7 +112,7 @@ void JvmSearch::scanDisks(OwningList<MatchedJvm>& results) {
   logMessage("Beginning exhaustive search", kLogPlain);
   StringList roots;
   fixedDriveRoots(roots);
-  DiskScanner scanner(names, baseTempDir(), *this);
+  DiskScanner scanner(names, baseTempDir(context_), *this);
   for (int32_t i = 0; i < roots.count(); ++i) {
     if (scanner.walk(String(roots.at(i)).append(kPathSeparator))) break;
   }
@@ -122,7 +121,7 @@ void JvmSearch::scanDisks(OwningList<MatchedJvm>& results) {
   for (UnverifiedMatches& matches : unverified_) {
     for (int32_t h = 0; h < matches.homes.count(); ++h) {
       std::unique_ptr<MatchedJvm> matched =
-          checkCandidate(*matches.jvm, matches.homes.at(h), verifier_);
+          checkCandidate(context_, *matches.jvm, matches.homes.at(h), verifier_);
       if (!matched) continue;
       results.append(std::move(matched));
       if (stopAtFirst_) return;
@@ -137,7 +136,7 @@ bool JvmSearch::onExecutableFound(const String& path) {
     const String home = homeOf(path, jvm.descriptor().value("JVM_EXE", 0));
     if (home.empty()) continue;
     if (i == 0 && stopAtFirst_) {
-      found_ = checkCandidate(jvm, home, verifier_);
+      found_ = checkCandidate(context_, jvm, home, verifier_);
     } else {
       recordUnverified(jvm, home);
     }

@@ -12,6 +12,7 @@
 #include "base/owning_list.h"
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/run_context.h"
 #include "discovery/candidate_check.h"
 #include "discovery/disk_scanner.h"
 #include "jvm/jvm_file.h"
@@ -24,10 +25,14 @@ namespace tw {
 class JvmSearch : public ExecutableListener {
  public:
   // The verifier defaults come from payload's verifier archives (none
-  // when null); it must outlive this object.
-  explicit JvmSearch(const FileIndex* payload = nullptr) : payload_(payload) {}
+  // when null); it and context must outlive this object.
+  explicit JvmSearch(RunContext& context, const FileIndex* payload = nullptr)
+      : context_(context), payload_(payload) {}
   JvmSearch(const JvmSearch&) = delete;
   JvmSearch& operator=(const JvmSearch&) = delete;
+
+  // The run this search belongs to.
+  RunContext& context() const { return context_; }
 
   // Appends a descriptor (not owned; it must outlive this object).
   void addDescriptor(TagFile& descriptor);
@@ -78,6 +83,7 @@ class JvmSearch : public ExecutableListener {
   void recordUnverified(JvmFile& jvm, const String& home);
   StringList executableNames() const;
 
+  RunContext& context_;
   const FileIndex* payload_;
   OwningList<JvmFile> descriptors_;
   VerifierSettings verifier_;

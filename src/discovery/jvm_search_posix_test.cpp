@@ -76,16 +76,16 @@ class RealJvmTest : public testing_support::SearchTest {
 };
 
 TEST_F(RealJvmTest, TheVerifierReportsPropertiesOnePerLine) {
-  const String output = capturedOutput(
-      sys::quoteArgument(home_ + "/bin/java") + " -cp " +
-      sys::quoteArgument(besideTests("Verify.jar")) +
-      " Verify java.version no.such.property line.separator \"\" java.home");
+  const String output =
+      capturedOutput(sys::quoteArgument(home_ + "/bin/java") + " -cp " +
+                     sys::quoteArgument(besideTests("Verify.jar")) +
+                     " Verify java.version no.such.property line.separator \"\" java.home");
   EXPECT_EQ(output.str(), "1739021872\n" + version_ + "\nnull\n\\n\nnull\n" + home_.str() + "\n");
 }
 
 TEST_F(RealJvmTest, IsFoundThroughTheUserJavaHome) {
   addRealDescriptor(version_);
-  runSettings.userJavaHome = home_;
+  context_.settings.userJavaHome = home_;
   EXPECT_EQ(find(), std::vector<std::string>{home_.str()}) << log_.text();
 }
 
@@ -126,7 +126,8 @@ TEST_F(RealJvmTest, IsFoundThroughTheJavaOnPathAndThroughJavaHome) {
 TEST_F(RealJvmTest, TheLibrarysLinuxDescriptorAcceptsThisMachinesJdk) {
   TagFile descriptor(besideTests("descriptors") + "/linux.jvm");
   JvmFile jvm(descriptor);
-  EXPECT_NE(checkCandidate(jvm, home_, search_->verifierSettings()), nullptr) << log_.text();
+  EXPECT_NE(checkCandidate(context_, jvm, home_, search_->verifierSettings()), nullptr)
+      << log_.text();
 
   // Its hints alone find a JDK below /usr/lib/jvm, or through PATH.
   sys::setEnvironment("PATH", savedPath_.value());
@@ -138,7 +139,7 @@ TEST_F(RealJvmTest, TheLibrarysLinuxDescriptorAcceptsThisMachinesJdk) {
 
 TEST_F(RealJvmTest, ADescriptorAskingForAnotherVersionIsRejected) {
   addRealDescriptor("1.4...");
-  runSettings.userJavaHome = home_;
+  context_.settings.userJavaHome = home_;
   EXPECT_TRUE(find().empty());
   EXPECT_TRUE(logHas("Verifying JVM at " + home_.str() + "/bin/java\n"));
   EXPECT_FALSE(logHas("Found matching JVM"));

@@ -12,11 +12,12 @@ namespace {
 constexpr int32_t kVerificationSteps = 6;
 }  // namespace
 
-bool verifyJvm(JvmFile& jvm, const String& home, const String& classPath, const String& className) {
+bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home, const String& classPath,
+               const String& className) {
   TagFile& descriptor = jvm.descriptor();
   descriptor.setValue(kJvmHomeTag, home);
   const ExpectedProperties expected = expectedProperties(descriptor);
-  LaunchScript script(verifierCommand(home, classPath, className, expected), true, false);
+  LaunchScript script(context, verifierCommand(home, classPath, className, expected), true, false);
   bool matches = false;
   try {
     script.run(jvm, nullptr, false);

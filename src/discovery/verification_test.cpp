@@ -50,7 +50,7 @@ class VerificationTest : public testing_support::SearchTest {
 
   bool verify(TagFile& tags, const String& home, const char* className = "\"Verify\"") {
     JvmFile jvm(tags);
-    return verifyJvm(jvm, home, search_->verifierSettings().classPath, className);
+    return verifyJvm(context_, jvm, home, search_->verifierSettings().classPath, className);
   }
 };
 

@@ -6,7 +6,7 @@
 
 #include "core/log.h"
 #include "core/message_text.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/scratch_directory.h"
 #include "files/file_operations.h"
 #include "files/removal.h"
@@ -24,16 +24,14 @@ class LockedFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     moduleHandle = sys::ownModule();
-    runSettings.tempDirOption = scratch.makeDir("base");
+    context_.settings.tempDirOption = scratch.makeDir("base");
     tempDirRemovalList.clear();
     tempFileRemovalList.clear();
-    runSettings.originalLauncherGiven = false;
     setLogFile(scratch.at("run.log"));
   }
   void TearDown() override {
     unlock();
     setLogFile(String());
-    runSettings.tempDirOption = String();
     tempDirRemovalList.clear();
     tempFileRemovalList.clear();
   }
@@ -53,12 +51,13 @@ class LockedFileTest : public ::testing::Test {
     return count;
   }
 
+  RunContext context_;
   ScratchDirectory scratch;
   sys::test_hooks::HeldFile held;
 };
 
 TEST_F(LockedFileTest, OneWarningForTheFileAndOneForItsDirectory) {
-  String root = newTempDir();
+  String root = newTempDir(context_);
   String middle = joinPath(root, "middle");
   String holder = joinPath(middle, "holder");
   String sibling = joinPath(middle, "sibling");
@@ -81,11 +80,11 @@ TEST_F(LockedFileTest, OneWarningForTheFileAndOneForItsDirectory) {
 }
 
 TEST_F(LockedFileTest, RemovalGivesUpOnALockedEntryAndGoesOn) {
-  String dir = newTempDir();
+  String dir = newTempDir(context_);
   lock(joinPath(dir, "locked.txt"));
-  String file = newTempFile();
+  String file = newTempFile(context_);
 
-  removeTempFiles();  // returns after its bounded retries
+  removeTempFiles(context_);  // returns after its bounded retries
 
   EXPECT_EQ(tempDirRemovalList.count(), 0);
   EXPECT_EQ(warnings("WARNING: Gave up deleting " + dir.str()), 1);

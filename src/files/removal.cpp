@@ -4,7 +4,6 @@
 
 #include "core/log.h"
 #include "core/message_text.h"
-#include "core/run_settings.h"
 #include "files/self_deletion.h"
 #include "files/temp_area.h"
 #include "platform/system.h"
@@ -43,10 +42,10 @@ void removeAll(StringList& list, const char* trace) {
 
 }  // namespace
 
-void removeTempFiles() {
+void removeTempFiles(RunContext& context) {
   removeAll(tempDirRemovalList, "Launcher: Deleting dir: ");
   removeAll(tempFileRemovalList, "Launcher: Deleting file: ");
-  if (runSettings.originalLauncherGiven) scheduleSelfDeletion();
+  if (context.settings.originalLauncherGiven) scheduleSelfDeletion(context);
 }
 
 void deletePath(const String& path) {

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-#include "core/directory_walker.h"
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/directory_walker.h"
+#include "core/run_context.h"
 
 namespace tw {
 
@@ -20,7 +21,7 @@ inline constexpr uint32_t kRemovalAttempts = 40;
 // Deletes the recorded temporary directories, newest first, then the
 // recorded files, newest first; then, after "-tw:orig", arranges the
 // deletion of the running launcher. Only recorded entries are touched.
-void removeTempFiles();
+void removeTempFiles(RunContext& context);
 
 // Deletes a file, or a directory with everything below it, as far as it
 // can. A missing path is left alone, and so is an empty one.

@@ -8,7 +8,7 @@
 
 #include "core/log.h"
 #include "core/message_text.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/scratch_directory.h"
 #include "files/temp_area.h"
 
@@ -25,23 +25,22 @@ class RemovalTest : public ::testing::Test {
   void SetUp() override {
     moduleHandle = sys::ownModule();
     base = scratch.makeDir("base");
-    runSettings.tempDirOption = base;
+    context_.settings.tempDirOption = base;
     tempDirRemovalList.clear();
     tempFileRemovalList.clear();
-    runSettings.originalLauncherGiven = false;
     setLogFile(scratch.at("run.log"));
   }
   void TearDown() override {
     setLogFile(String());
     debugLogOn = false;
     debugLogPath = String();
-    runSettings.tempDirOption = String();
     tempDirRemovalList.clear();
     tempFileRemovalList.clear();
   }
 
   std::string runLog() const { return testing_support::readFile(scratch.at("run.log")); }
 
+  RunContext context_;
   ScratchDirectory scratch;
   String base;
 };
@@ -63,14 +62,14 @@ std::vector<std::string> linesOf(const std::string& text) {
 TEST_F(RemovalTest, RemovesNewestDirectoryFirstThenNewestFile) {
   debugLogPath = scratch.at("debug.log");
   debugLogOn = true;
-  String dir1 = newTempDir();
-  String dir2 = newTempDir();
+  String dir1 = newTempDir(context_);
+  String dir2 = newTempDir(context_);
   testing_support::writeFile(testing_support::joinPath(dir2, "inside"), "x");
-  String file1 = newTempFile();
-  String file2 = newTempFile();
-  String file3 = newTempFile();
+  String file1 = newTempFile(context_);
+  String file2 = newTempFile(context_);
+  String file3 = newTempFile(context_);
 
-  removeTempFiles();
+  removeTempFiles(context_);
 
   for (const String& path : {dir1, dir2, file1, file2, file3}) {
     EXPECT_FALSE(exists(path)) << path.str();
@@ -87,17 +86,17 @@ TEST_F(RemovalTest, RemovesNewestDirectoryFirstThenNewestFile) {
 }
 
 TEST_F(RemovalTest, ReadOnlyEntriesInsideATemporaryDirectoryAreRemoved) {
-  String dir = newTempDir();
+  String dir = newTempDir(context_);
   String sub = testing_support::joinPath(dir, "sub");
   sys::createDirectory(sub);
   String file = testing_support::joinPath(sub, "locked-down");
   testing_support::writeFile(file, "x");
   sys::setFileAttributes(file, sys::kAttributeReadOnly);
   sys::setFileAttributes(sub, sys::kAttributeReadOnly | sys::kAttributeDirectory);
-  String single = newTempFile();
+  String single = newTempFile(context_);
   sys::setFileAttributes(single, sys::kAttributeReadOnly);
 
-  removeTempFiles();
+  removeTempFiles(context_);
 
   EXPECT_FALSE(exists(dir));
   EXPECT_FALSE(exists(single));
@@ -105,22 +104,22 @@ TEST_F(RemovalTest, ReadOnlyEntriesInsideATemporaryDirectoryAreRemoved) {
 }
 
 TEST_F(RemovalTest, EntriesThatAreAlreadyGoneAreDropped) {
-  String dir = newTempDir();
-  String file = newTempFile();
+  String dir = newTempDir(context_);
+  String file = newTempFile(context_);
   sys::removeDirectory(dir);
   sys::deleteFile(file);
-  removeTempFiles();
+  removeTempFiles(context_);
   EXPECT_EQ(tempDirRemovalList.count(), 0);
   EXPECT_EQ(tempFileRemovalList.count(), 0);
   EXPECT_EQ(runLog(), "");
 }
 
 TEST_F(RemovalTest, ForgottenEntriesStay) {
-  String dir = newTempDir();
-  String file = newTempFile();
+  String dir = newTempDir(context_);
+  String file = newTempFile(context_);
   forgetTempDir(dir);
   forgetTempFile(file);
-  removeTempFiles();
+  removeTempFiles(context_);
   EXPECT_TRUE(sys::isDirectory(dir));
   EXPECT_TRUE(exists(file));
 }
@@ -152,7 +151,7 @@ TEST_F(RemovalTest, DeletePathLeavesMissingAndEmptyPathsAlone) {
 TEST_F(RemovalTest, LinksAreRemovedWithoutTouchingTheirTargets) {
   String outside = scratch.makeDir("outside");
   scratch.makeFile("outside/precious", "keep me");
-  String dir = newTempDir();
+  String dir = newTempDir(context_);
   std::string linkCommand = "ln -s '" + outside.str() + "' '" + dir.str() + "/link' && ln -s '" +
                             outside.str() + "/precious' '" + dir.str() + "/filelink'";
   ASSERT_EQ(std::system(linkCommand.c_str()), 0);
@@ -161,7 +160,7 @@ TEST_F(RemovalTest, LinksAreRemovedWithoutTouchingTheirTargets) {
   ASSERT_EQ(std::system(("ln -s '" + outside.str() + "' '" + linkedEntry.str() + "'").c_str()), 0);
   tempDirRemovalList.append(linkedEntry);
 
-  removeTempFiles();
+  removeTempFiles(context_);
 
   EXPECT_FALSE(exists(dir));
   EXPECT_FALSE(exists(linkedEntry));
@@ -171,7 +170,7 @@ TEST_F(RemovalTest, LinksAreRemovedWithoutTouchingTheirTargets) {
 // A tree deeper than the system can name: what can be reached goes, the
 // rest is reported and left, and the removal still ends.
 TEST_F(RemovalTest, TreeDeeperThanThePathLimitEndsWithAWarning) {
-  String dir = newTempDir();
+  String dir = newTempDir(context_);
   // Two chains of 200 levels, the second moved to the bottom of the first:
   // the shell cannot enter a directory as deep as the result.
   const std::string chain =
@@ -180,9 +179,9 @@ TEST_F(RemovalTest, TreeDeeperThanThePathLimitEndsWithAWarning) {
                      " && touch bottom) && cd upper && " + chain + " && mv '" + dir.str() +
                      "/lower' .";
   ASSERT_EQ(std::system(make.c_str()), 0);
-  String file = newTempFile();
+  String file = newTempFile(context_);
 
-  removeTempFiles();
+  removeTempFiles(context_);
 
   EXPECT_EQ(tempDirRemovalList.count(), 0);
   EXPECT_FALSE(exists(file));

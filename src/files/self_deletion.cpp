@@ -3,9 +3,8 @@
 #include <cstdio>
 
 #include "base/exceptions.h"
-#include "core/log.h"
 #include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/log.h"
 #include "files/temp_area.h"
 #include "platform/system.h"
 
@@ -32,9 +31,9 @@ String batchNameFor(const String& tempName) {
 
 // A batch file name that no one else uses, created empty; empty when none
 // could be had.
-String newBatchFile() {
+String newBatchFile(RunContext& context) {
   for (int attempt = 0; attempt < kBatchNameAttempts; ++attempt) {
-    String placeholder = newTempFile();
+    String placeholder = newTempFile(context);
     forgetTempFile(placeholder);
     if (debugLogOn) debugLog("Launcher: Cleanup batch file called: " + placeholder, true);
     sys::deleteFile(placeholder);
@@ -49,14 +48,13 @@ bool writeLines(const String& path, const StringList& lines) {
   if (!file) return false;
   bool written = true;
   for (int32_t i = 0; i < lines.count(); ++i) {
-    written = std::fputs(lines.at(i).cStr(), file) >= 0 && std::fputc('\n', file) != EOF &&
-              written;
+    written = std::fputs(lines.at(i).cStr(), file) >= 0 && std::fputc('\n', file) != EOF && written;
   }
   return std::fclose(file) == 0 && written;
 }
 
-void scheduleBatchCleanup(const String& file, const String& dir) {
-  String bat = newBatchFile();
+void scheduleBatchCleanup(RunContext& context, const String& file, const String& dir) {
+  String bat = newBatchFile(context);
   if (bat.empty()) return;
   if (!writeLines(bat, cleanupBatchLines(file, dir, bat, debugLogOn ? debugLogPath : String()))) {
     sys::deleteFile(bat);
@@ -67,12 +65,12 @@ void scheduleBatchCleanup(const String& file, const String& dir) {
 
 }  // namespace
 
-void scheduleSelfDeletion() {
-  String file = launcherFile();
+void scheduleSelfDeletion(RunContext& context) {
+  String file = context.settings.launcherFile();
   String dir = directoryOf(file);
   if (file.empty()) return;
   try {
-    if (runSettings.isWindows9x) {
+    if (context.settings.isWindows9x) {
       if (debugLogOn) debugLog("Launcher: Writing to wininit.ini to cleanup", true);
       WinInitRenamer renamer;
       renamer.addFile(file);
@@ -82,7 +80,7 @@ void scheduleSelfDeletion() {
       sys::deleteFile(file);
       if (!dir.empty()) sys::removeDirectory(dir);  // only when it is empty
     } else {
-      scheduleBatchCleanup(file, dir);
+      scheduleBatchCleanup(context, file, dir);
     }
   } catch (const LauncherException&) {
     // No temporary name for the batch file: the launcher file stays.

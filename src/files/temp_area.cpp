@@ -2,7 +2,6 @@
 
 #include "base/exceptions.h"
 #include "core/message_text.h"
-#include "core/run_settings.h"
 #include "platform/system.h"
 
 namespace tw {
@@ -36,8 +35,8 @@ void forgetFirst(StringList& list, const String& path) {
 // A fresh temporary name in the base directory; the system creates it as
 // an empty file. Access denied is usually passing (a scanner holding the
 // name the system tried), so it is waited out for a while.
-String newTempName() {
-  String base = baseTempDir();
+String newTempName(RunContext& context) {
+  String base = baseTempDir(context);
   String name;
   for (uint32_t retries = 0;; ++retries) {
     if (sys::tempFileName(base, kTempPrefix, name)) return name;
@@ -63,22 +62,22 @@ bool equalsIgnoringCase(const String& left, const String& right) {
   return left.length() == right.length() && startsWithIgnoringCase(left, right);
 }
 
-String baseTempDir() {
-  if (runSettings.tempDirOption.empty()) {
+String baseTempDir(RunContext& context) {
+  String& option = context.settings.tempDirOption;
+  if (option.empty()) {
     String systemPath;
-    if (sys::tempPath(systemPath)) runSettings.tempDirOption = systemPath;
+    if (sys::tempPath(systemPath)) option = systemPath;
   }
-  if (!runSettings.tempDirOption.empty() && sys::isDirectory(runSettings.tempDirOption))
-    return runSettings.tempDirOption;
-  throw LauncherException(formatText(kTextTempDirMissing, {runSettings.tempDirOption.cStr()}));
+  if (!option.empty() && sys::isDirectory(option)) return option;
+  throw LauncherException(formatText(kTextTempDirMissing, {option.cStr()}));
 }
 
-String newTempDir() {
+String newTempDir(RunContext& context) {
   // Between deleting the reserved file and creating the directory another
   // process may take the name; then a fresh name is tried, so that the run
   // does not take (and later remove) what another process made.
   for (uint32_t attempt = 1;; ++attempt) {
-    String name = newTempName();
+    String name = newTempName(context);
     sys::deleteFile(name);
     if (sys::createDirectory(name) || sys::lastError() != sys::kErrorAlreadyExists ||
         attempt == kTempDirAttempts) {
@@ -88,8 +87,8 @@ String newTempDir() {
   }
 }
 
-String newTempFile() {
-  String name = newTempName();
+String newTempFile(RunContext& context) {
+  String name = newTempName(context);
   registerTempFile(name);
   return name;
 }

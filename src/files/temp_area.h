@@ -6,6 +6,7 @@
 
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/run_context.h"
 
 namespace tw {
 
@@ -22,18 +23,18 @@ inline constexpr uint32_t kTempNameRetries = 25;
 extern StringList tempDirRemovalList;
 extern StringList tempFileRemovalList;
 
-// The base directory: runSettings.tempDirOption as typed, filled with the system's
+// The base directory: the settings' tempDirOption as typed, filled with the system's
 // temporary path on first use. Checked on every call; throws
 // LauncherException (text 36) when it is not an existing directory.
-String baseTempDir();
+String baseTempDir(RunContext& context);
 
 // A new, empty, uniquely named directory below the base directory, recorded
 // for removal. Throws LauncherException when no name can be had.
-String newTempDir();
+String newTempDir(RunContext& context);
 
 // A new empty file with a unique name in the base directory, recorded for
 // removal. Throws LauncherException when no name can be had.
-String newTempFile();
+String newTempFile(RunContext& context);
 
 void registerTempFile(const String& path);
 

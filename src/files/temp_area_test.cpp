@@ -6,7 +6,7 @@
 
 #include "base/exceptions.h"
 #include "core/message_text.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/scratch_directory.h"
 #include "platform/test_hooks.h"
 
@@ -27,11 +27,11 @@ class TempAreaTest : public ::testing::Test {
   }
   void TearDown() override { reset(); }
   static void reset() {
-    runSettings.tempDirOption = String();
     tempDirRemovalList.clear();
     tempFileRemovalList.clear();
   }
 
+  RunContext context_;
   ScratchDirectory scratch;
 };
 
@@ -55,8 +55,8 @@ std::string nameOf(const String& path) {
 TEST_F(TempAreaTest, BaseDirectoryDefaultsToTheSystemTemporaryPath) {
   String systemPath;
   ASSERT_TRUE(sys::tempPath(systemPath));
-  EXPECT_EQ(baseTempDir(), systemPath);
-  EXPECT_EQ(runSettings.tempDirOption, systemPath);
+  EXPECT_EQ(baseTempDir(context_), systemPath);
+  EXPECT_EQ(context_.settings.tempDirOption, systemPath);
   EXPECT_EQ(systemPath.at(systemPath.length() - 1), sys::kPathSeparator);
 }
 
@@ -64,31 +64,31 @@ TEST_F(TempAreaTest, UnusableBaseDirectoryFailsWithItsNameAsTyped) {
   scratch.makeFile("plain");
   for (const std::string name : {"missing", "plain", "missing/below/"}) {
     SCOPED_TRACE(name);
-    runSettings.tempDirOption = scratch.at(name);
+    context_.settings.tempDirOption = scratch.at(name);
     try {
-      newTempDir();
+      newTempDir(context_);
       FAIL() << "no exception";
     } catch (const LauncherException& failure) {
       EXPECT_EQ(failure.message(), formatText(36, {scratch.at(name).cStr()}));
       EXPECT_NE(failure.message().find("as the temp directory"), String::npos);
     }
-    EXPECT_EQ(runSettings.tempDirOption, scratch.at(name));  // nothing added or removed
+    EXPECT_EQ(context_.settings.tempDirOption, scratch.at(name));  // nothing added or removed
     EXPECT_EQ(tempDirRemovalList.count(), 0);
   }
 }
 
 TEST_F(TempAreaTest, BaseDirectoryIsCheckedOnEveryCall) {
   String base = scratch.makeDir("base");
-  runSettings.tempDirOption = base;
-  EXPECT_EQ(baseTempDir(), base);
+  context_.settings.tempDirOption = base;
+  EXPECT_EQ(baseTempDir(context_), base);
   sys::removeDirectory(base);
-  EXPECT_THROW(baseTempDir(), LauncherException);
+  EXPECT_THROW(baseTempDir(context_), LauncherException);
 }
 
 TEST_F(TempAreaTest, NewDirectoriesAreUniqueRecordedAndNamedLikeTemporaryFiles) {
-  runSettings.tempDirOption = scratch.path();
-  String first = newTempDir();
-  String second = newTempDir();
+  context_.settings.tempDirOption = scratch.path();
+  String first = newTempDir(context_);
+  String second = newTempDir(context_);
   EXPECT_NE(first, second);
   for (const String& made : {first, second}) {
     EXPECT_EQ(made.substr(0, scratch.path().length() + 1),
@@ -103,8 +103,8 @@ TEST_F(TempAreaTest, NewDirectoriesAreUniqueRecordedAndNamedLikeTemporaryFiles) 
 }
 
 TEST_F(TempAreaTest, NewFileIsEmptyAndRecorded) {
-  runSettings.tempDirOption = scratch.path();
-  String file = newTempFile();
+  context_.settings.tempDirOption = scratch.path();
+  String file = newTempFile(context_);
   EXPECT_TRUE(testing_support::exists(file));
   EXPECT_FALSE(sys::isDirectory(file));
   EXPECT_EQ(testing_support::readFile(file), "");
@@ -115,14 +115,14 @@ TEST_F(TempAreaTest, NewFileIsEmptyAndRecorded) {
 // A scanner holding the name the system tried answers access denied for a
 // while: the name is asked for again after a pause.
 TEST_F(TempAreaTest, AccessDeniedIsWaitedOutAndTheNameStillMade) {
-  runSettings.tempDirOption = scratch.path();
+  context_.settings.tempDirOption = scratch.path();
   for (const bool directory : {false, true}) {
     SCOPED_TRACE(directory ? "directory" : "file");
     tempDirRemovalList.clear();
     tempFileRemovalList.clear();
     SkippedSleeps sleeps;
     InjectedFailure denied(Operation::kTempFileName, sys::kErrorAccessDenied, 3);
-    String made = directory ? newTempDir() : newTempFile();
+    String made = directory ? newTempDir(context_) : newTempFile(context_);
     EXPECT_EQ(denied.calls(), 4u);
     EXPECT_EQ(sleeps.count(), 3u);
     EXPECT_EQ(sleeps.totalMilliseconds(), 3u * kTempNameRetryMilliseconds);
@@ -133,12 +133,12 @@ TEST_F(TempAreaTest, AccessDeniedIsWaitedOutAndTheNameStillMade) {
 }
 
 TEST_F(TempAreaTest, GivesUpAfterTheRetriesOfAccessDenied) {
-  runSettings.tempDirOption = scratch.path();
+  context_.settings.tempDirOption = scratch.path();
   SkippedSleeps sleeps;
   // One more failure than the retries: a name would come at the next call.
   InjectedFailure denied(Operation::kTempFileName, sys::kErrorAccessDenied, kTempNameRetries + 1);
   try {
-    newTempFile();
+    newTempFile(context_);
     FAIL() << "no exception";
   } catch (const LauncherException& failure) {
     EXPECT_EQ(failure.message(),
@@ -150,14 +150,14 @@ TEST_F(TempAreaTest, GivesUpAfterTheRetriesOfAccessDenied) {
 }
 
 TEST_F(TempAreaTest, OtherFailuresOfTheNameAreNotRetried) {
-  runSettings.tempDirOption = scratch.path();
+  context_.settings.tempDirOption = scratch.path();
   for (const uint32_t error :
        {sys::kErrorDiskFull, sys::kErrorPathNotFound, sys::kErrorSharingViolation}) {
     SCOPED_TRACE(error);
     SkippedSleeps sleeps;
     InjectedFailure failing(Operation::kTempFileName, error, 1);
     try {
-      newTempDir();
+      newTempDir(context_);
       FAIL() << "no exception";
     } catch (const LauncherException& failure) {
       EXPECT_EQ(failure.message(), "GetTempFileName failed  ==>  " + systemErrorText(error));
@@ -176,10 +176,14 @@ TEST_F(TempAreaTest, ForgettingRemovesTheFirstEntryEqualIgnoringCase) {
     std::vector<const char*> left;
   };
   const Case cases[] = {
-      {"other case", {"C:\\T\\LRE1.TMP", "C:\\T\\LRE2.TMP"}, "c:\\t\\lre1.tmp",
+      {"other case",
+       {"C:\\T\\LRE1.TMP", "C:\\T\\LRE2.TMP"},
+       "c:\\t\\lre1.tmp",
        {"C:\\T\\LRE2.TMP"}},
       {"not recorded", {"C:\\T\\LRE1.TMP"}, "C:\\T\\LRE9.TMP", {"C:\\T\\LRE1.TMP"}},
-      {"recorded twice", {"C:\\T\\A", "C:\\T\\B", "C:\\T\\A"}, "C:\\T\\A",
+      {"recorded twice",
+       {"C:\\T\\A", "C:\\T\\B", "C:\\T\\A"},
+       "C:\\T\\A",
        {"C:\\T\\B", "C:\\T\\A"}},
       {"prefix only", {"C:\\T\\AB"}, "C:\\T\\A", {"C:\\T\\AB"}},
   };

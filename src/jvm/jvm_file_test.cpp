@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/exceptions.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/scratch_directory.h"
 #include "files/temp_area.h"
 #include "jvm/matched_jvm.h"
@@ -80,16 +80,16 @@ TEST(JvmFileTest, SetJvmVariablesKeepsExistingTagsInPlace) {
 class MatchedJvmTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runSettings.tempDirOption = withTrailingSeparator(scratch_.path());
+    context_.settings.tempDirOption = withTrailingSeparator(scratch_.path());
     tempFileRemovalList.clear();
     tempDirRemovalList.clear();
   }
   void TearDown() override {
-    runSettings.tempDirOption = String();
     tempFileRemovalList.clear();
     tempDirRemovalList.clear();
   }
 
+  RunContext context_;
   ScratchDirectory scratch_;
 };
 
@@ -100,8 +100,8 @@ TEST_F(MatchedJvmTest, WritesADescriptorCopyPerMatch) {
   MatchedJvm second("C:\\two", tags);
   second.setTemporary(true);
   EXPECT_FALSE(first.temporary());
-  const String firstFile = first.writeJvmFile();
-  const String secondFile = second.writeJvmFile();
+  const String firstFile = first.writeJvmFile(context_);
+  const String secondFile = second.writeJvmFile(context_);
   ASSERT_NE(firstFile, secondFile);
   EXPECT_EQ(directoryOf(firstFile), scratch_.path());
   EXPECT_EQ(tempFileRemovalList.count(), 2);

@@ -4,11 +4,10 @@
 #include <cstdio>
 
 #include "base/exceptions.h"
-#include "core/log.h"
-#include "core/message_codes.h"
 #include "base/numbers.h"
 #include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/log.h"
+#include "core/message_codes.h"
 #include "files/temp_area.h"
 #include "payload/file_layout.h"
 
@@ -39,23 +38,24 @@ String lastNamePart(const String& name) {
 
 }  // namespace
 
-String applicationArchive(const FileIndex* payload) {
-  String& archive = runSettings.applicationArchivePath;
+String applicationArchive(RunContext& context, const FileIndex* payload) {
+  String& archive = context.settings.applicationArchivePath;
   if (!archive.empty()) return archive;
-  const String directory = newTempDir();
+  const String directory = newTempDir(context);
   if (!payload) return archive;
   for (int32_t i = 0; i < payload->entryCount(); ++i) {
     const FileIndexEntry* entry = payload->entryAt(i);
-    if (entry && entry->type() == kApplicationArchive) archive = entry->extractTo(directory);
+    if (entry && entry->type() == kApplicationArchive)
+      archive = entry->extractTo(context, directory);
   }
   return archive;
 }
 
-String applicationArchive(const String& name) {
-  String& archive = runSettings.applicationArchivePath;
+String applicationArchive(RunContext& context, const String& name) {
+  String& archive = context.settings.applicationArchivePath;
   if (!archive.empty()) return archive;
-  const String source = joinPath(originalLauncherDirectory(), name);
-  const String destination = joinPath(newTempDir(), lastNamePart(name));
+  const String source = joinPath(context.settings.originalLauncherDirectory(), name);
+  const String destination = joinPath(newTempDir(context), lastNamePart(name));
   std::FILE* input = std::fopen(source.cStr(), "rb");
   if (!input) {
     logMessage("The application archive " + source + " cannot be opened.", kLogWarning);

@@ -1,7 +1,7 @@
 #include "launch/classpath.h"
 
 #include "core/log.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "files/temp_area.h"
 #include "launch/sibling_files.h"
 #include "payload/file_layout.h"
@@ -38,13 +38,13 @@ String embeddedClasspathArchives(const LaunchScript& script, const TagFile& desc
                                  bool quote) {
   String classpath;
   if (!script.includeEmbeddedArchives()) return classpath;
-  const String directory = newTempDir();
+  const String directory = newTempDir(script.context());
   const FileIndex* payload = script.payload();
   if (!payload) return classpath;
   for (int32_t i = 0; i < payload->entryCount(); ++i) {
     const FileIndexEntry* entry = payload->entryAt(i);
     if (!entry || entry->type() != kClasspathArchive) continue;
-    const String path = entry->extractTo(directory);
+    const String path = entry->extractTo(script.context(), directory);
     appendClasspath(descriptor, classpath, quote ? quoted(path) : path);
   }
   return classpath;
@@ -60,19 +60,23 @@ String buildClasspath(LaunchScript& script, const StringList& arguments) {
     return entry;
   };
 
+  const RunSettings& settings = script.context().settings;
   String classpath;
-  addClasspathEntry(descriptor, classpath, quoted(runSettings.classpathPrepend));
-  appendClasspath(descriptor, classpath, readClasspathFile(descriptor, siblingFile(".cp1")));
+  addClasspathEntry(descriptor, classpath, quoted(settings.classpathPrepend));
+  appendClasspath(descriptor, classpath,
+                  readClasspathFile(descriptor, siblingFile(settings, ".cp1")));
   appendClasspath(descriptor, classpath, descriptor.value("JVM_CLASSPATH", 0));
-  appendClasspath(descriptor, classpath, readClasspathFile(descriptor, siblingFile(".cp")));
+  appendClasspath(descriptor, classpath,
+                  readClasspathFile(descriptor, siblingFile(settings, ".cp")));
   for (int32_t i = 0; i < arguments.count(); ++i) {
     appendClasspath(descriptor, classpath, unquoted(arguments.at(i)));
   }
   appendClasspath(descriptor, classpath, unquoted(script.expand(script.archive(), '%')));
   appendClasspath(descriptor, classpath,
                   embeddedClasspathArchives(script, descriptor, !useEnvironment));
-  appendClasspath(descriptor, classpath, readClasspathFile(descriptor, siblingFile(".cp2")));
-  addClasspathEntry(descriptor, classpath, quoted(runSettings.classpathAppend));
+  appendClasspath(descriptor, classpath,
+                  readClasspathFile(descriptor, siblingFile(settings, ".cp2")));
+  addClasspathEntry(descriptor, classpath, quoted(settings.classpathAppend));
 
   if (!useEnvironment) return descriptor.value("CLASSPATH", 0) + classpath;
   const String variable = descriptor.value("CP_ENV_VAR", 0);

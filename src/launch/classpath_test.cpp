@@ -8,8 +8,8 @@
 #include "jvm/jvm_file.h"
 #include "launch/java_options.h"
 #include "launch/launch_script.h"
-#include "launch/testing/launch_support.h"
 #include "launch/sibling_files.h"
+#include "launch/testing/launch_support.h"
 
 namespace tw {
 namespace {
@@ -34,7 +34,7 @@ class ClasspathTest : public testing_support::LaunchTest {
     TagFile scriptTags;
     scriptTags.setValue("COMMAND", String(command.c_str()));
     if (!archive.empty()) scriptTags.setValue("ARCHIVE", String(archive.c_str()));
-    LaunchScript script(scriptTags, true, payload_.get());
+    LaunchScript script(context_, scriptTags, true, payload_.get());
     TagFile descriptor;
     parseTags(descriptor, std::string(kDescriptor) + descriptorTags);
     JvmFile jvm(descriptor);
@@ -57,14 +57,14 @@ TEST_F(ClasspathTest, NineSourcesInTheirOrder) {
     const char* descriptorTags = "";
   } cases[] = {
       {"archive only", [] {}, "%CP%()", "\"C:\\A\\app.jar\"", "-cp \"\";\"C:\\A\\app.jar\";\"\""},
-      {"prepended", [] { runSettings.classpathPrepend = "C:\\x.jar"; }, "%CP%()", "",
+      {"prepended", [this] { context_.settings.classpathPrepend = "C:\\x.jar"; }, "%CP%()", "",
        "-cp \"C:\\x.jar\";\"\""},
       {".cp lines", [this] { sibling(".cp", "a.jar\r\n\n   b.jar  \n"); }, "%CP%()", "",
        "-cp \"\";a.jar;b.jar;\"\""},
       {"every source",
        [this] {
-         runSettings.classpathPrepend = "first.jar";
-         runSettings.classpathAppend = "last.jar";
+         context_.settings.classpathPrepend = "first.jar";
+         context_.settings.classpathAppend = "last.jar";
          sibling(".cp1", "one.jar\n");
          sibling(".cp", "cp.jar\n");
          sibling(".cp2", "two.jar\n");
@@ -76,8 +76,8 @@ TEST_F(ClasspathTest, NineSourcesInTheirOrder) {
        "-cp \"\";C:\\JRE\\lib.jar;" + tempDir().str() + ";\"\""},
   };
   for (const auto& c : cases) {
-    runSettings.classpathPrepend = String();
-    runSettings.classpathAppend = String();
+    context_.settings.classpathPrepend = String();
+    context_.settings.classpathAppend = String();
     c.arrange();
     EXPECT_EQ(build(c.command, c.archive, c.descriptorTags).str(), c.expected) << c.name;
     for (const char* extension : {".cp1", ".cp", ".cp2"}) {
@@ -104,7 +104,7 @@ TEST_F(ClasspathTest, EmbeddedArchivesAreExtractedPerCall) {
 
   // A command-text script of the JVM verification takes no payload archives.
   tempDirRemovalList.clear();
-  LaunchScript verifier("%CP%(\"\"\"v.jar\"\"\")", true, false, payload_.get());
+  LaunchScript verifier(context_, "%CP%(\"\"\"v.jar\"\"\")", true, false, payload_.get());
   TagFile descriptor;
   parseTags(descriptor, kDescriptor);
   JvmFile jvm(descriptor);
@@ -217,16 +217,16 @@ TEST_F(ClasspathTest, SiblingFilesLieBesideTheOriginalLauncher) {
       {"setup.exe", "setup.exe.cp1"},
   };
   for (const auto& c : cases) {
-    runSettings.originalLauncherPath = c.launcher;
-    EXPECT_EQ(siblingFile(".cp1"), c.expected) << c.launcher;
+    context_.settings.originalLauncherPath = c.launcher;
+    EXPECT_EQ(siblingFile(context_.settings, ".cp1"), c.expected) << c.launcher;
   }
 
   // After "-tw:orig" the files beside the running copy are not read.
   scratch_.makeDir("media");
   scratch_.makeFile("media/setup.cp", "original.jar\n");
   sibling(".cp", "copy.jar\n");
-  runSettings.originalLauncherPath = scratch_.at("media/setup.exe");
-  runSettings.originalLauncherGiven = true;
+  context_.settings.originalLauncherPath = scratch_.at("media/setup.exe");
+  context_.settings.originalLauncherGiven = true;
   EXPECT_EQ(build("%CP%()"), "-cp \"\";original.jar;\"\"");
 }
 

@@ -1,8 +1,8 @@
 // Running a launch script's command: working directory, extra arguments,
 // the environment the Java program inherits, and the output log.
-#include "core/log.h"
 #include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/log.h"
+#include "core/run_context.h"
 #include "launch/launch_script.h"
 #include "payload/file_layout.h"
 #include "platform/command_line.h"
@@ -48,8 +48,8 @@ void setWizardEnvironment(const TagFile& descriptor) {
 }
 
 // The running launcher's directory; a path without a separator stays whole.
-String launcherWorkingDirectory() {
-  const String launcher = launcherFile();
+String launcherWorkingDirectory(const RunSettings& settings) {
+  const String launcher = settings.launcherFile();
   const uint32_t separator = launcher.rfind(kPathSeparator);
   return separator == String::npos ? launcher : launcher.substr(0, separator);
 }
@@ -58,7 +58,8 @@ String launcherWorkingDirectory() {
 
 int32_t LaunchScript::run(JvmFile& jvm, const StringList* extraArguments, bool consoleRequested) {
   String command = buildCommand(jvm);
-  const String workingDirectory = autoWorkingDirectory_ ? launcherWorkingDirectory() : String();
+  const String workingDirectory =
+      autoWorkingDirectory_ ? launcherWorkingDirectory(context_.settings) : String();
   if (extraArguments) {
     for (int32_t i = 0; i < extraArguments->count(); ++i) {
       command.append(' ').append(sys::quoteArgument(extraArguments->at(i)));
@@ -75,7 +76,7 @@ int32_t LaunchScript::run(JvmFile& jvm, const StringList* extraArguments, bool c
   {
     sys::ScopedVariable javaHome(kJavaHomeVariable);
     setVariable(kJavaHomeVariable, jvm.descriptor().value(kJvmHomeTag, 0));
-    const int32_t kind = launcherKind(launcherFile().cStr());
+    const int32_t kind = ownLauncherKind(context_);
     if (kind == 0 || kind == 2) setWizardEnvironment(jvm.descriptor());
 
     ChildOptions options;

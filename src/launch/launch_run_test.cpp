@@ -76,7 +76,7 @@ class LaunchRunTest : public testing_support::LaunchTest {
   std::unique_ptr<LaunchScript> script(const std::string& extraTags = "") {
     scriptTags_ = std::make_unique<TagFile>();
     parseTags(*scriptTags_, "COMMAND: \"\"\"" + program_.str() + "\"\" Main\"\n" + extraTags);
-    return std::make_unique<LaunchScript>(*scriptTags_, true, payload_.get());
+    return std::make_unique<LaunchScript>(context_, *scriptTags_, true, payload_.get());
   }
 
   Report lastReport() {
@@ -211,7 +211,7 @@ TEST_F(LaunchRunTest, FailuresLeaveTheEnvironmentAsItWas) {
   // A malformed command fails before anything is logged or started.
   TagFile malformed;
   malformed.setValue("COMMAND", "java %FOO%()");
-  EXPECT_EQ(failureOf([&] { LaunchScript(malformed, true).run(jvm, nullptr, false); }),
+  EXPECT_EQ(failureOf([&] { LaunchScript(context_, malformed, true).run(jvm, nullptr, false); }),
             "Launch script error: Invalid function name (FOO).");
   EXPECT_FALSE(testing_support::exists(report_));
   EXPECT_EQ(log_.text().find("Executing"), std::string::npos);
@@ -220,7 +220,7 @@ TEST_F(LaunchRunTest, FailuresLeaveTheEnvironmentAsItWas) {
   TagFile missing;
   missing.setValue("COMMAND", "\"" + joinPath(home_, "no-such-program") + "\"");
   EXPECT_EQ(failureOf([&] {
-              LaunchScript(missing, true).run(jvm, nullptr, false);
+              LaunchScript(context_, missing, true).run(jvm, nullptr, false);
             }).rfind("CreateProcess failed  ==>  ", 0),
             0u);
   String value;

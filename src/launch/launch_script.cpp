@@ -1,10 +1,10 @@
 #include "launch/launch_script.h"
 
 #include "base/exceptions.h"
-#include "core/log.h"
 #include "base/numbers.h"
 #include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/log.h"
+#include "core/run_context.h"
 #include "files/temp_area.h"
 #include "launch/application_archive.h"
 #include "launch/classpath.h"
@@ -59,8 +59,10 @@ void stripQuotes(String& text) {
   if (!text.empty() && text[text.length() - 1] == '"') text.erase(text.length() - 1);
 }
 
-LaunchScript::LaunchScript(const TagFile& tags, bool capture, const FileIndex* payload)
-    : command_(tags.value("COMMAND", 0)),
+LaunchScript::LaunchScript(RunContext& context, const TagFile& tags, bool capture,
+                           const FileIndex* payload)
+    : context_(context),
+      command_(tags.value("COMMAND", 0)),
       capture_(capture),
       displayConsole_(tags.boolValue("DISPLAY_CONSOLE", false)),
       autoWorkingDirectory_(tags.boolValue("AUTO_SET_WORKING_DIR", true)),
@@ -69,9 +71,10 @@ LaunchScript::LaunchScript(const TagFile& tags, bool capture, const FileIndex* p
       archive_(tags.value("ARCHIVE", 0)),
       payload_(payload) {}
 
-LaunchScript::LaunchScript(const String& command, bool capture, bool includeEmbeddedArchives,
-                           const FileIndex* payload)
-    : command_(command),
+LaunchScript::LaunchScript(RunContext& context, const String& command, bool capture,
+                           bool includeEmbeddedArchives, const FileIndex* payload)
+    : context_(context),
+      command_(command),
       capture_(capture),
       includeEmbeddedArchives_(includeEmbeddedArchives),
       payload_(payload) {}
@@ -160,20 +163,20 @@ void LaunchScript::resolveFunction(String& text, uint32_t start, uint32_t& end) 
 String LaunchScript::callFunction(const String& name, const StringList& arguments,
                                   const String& text) {
   JvmFile& jvm = *currentJvm_;
-  if (name == "TEMP_DIR") return withoutTrailingSeparator(baseTempDir());
+  if (name == "TEMP_DIR") return withoutTrailingSeparator(baseTempDir(context_));
   if (name == "APPLICATION_ARCHIVE") {
-    return arguments.count() == 0 ? applicationArchive(payload_)
-                                  : applicationArchive(arguments.at(0));
+    return arguments.count() == 0 ? applicationArchive(context_, payload_)
+                                  : applicationArchive(context_, arguments.at(0));
   }
-  if (name == "LAUNCHER_DIR") return originalLauncherDirectory();
-  if (name == "LAUNCHER_FILE") return launcherFile();
+  if (name == "LAUNCHER_DIR") return context_.settings.originalLauncherDirectory();
+  if (name == "LAUNCHER_FILE") return context_.settings.launcherFile();
   if (name == "IF_EXISTS") {
     if (jvm.descriptor().value(arguments.at(0), 0).empty()) return String();
     return jvm.expandVariables(arguments.at(1));
   }
   if (name == "SYSTEMPROP") return systemProperty(jvm, arguments.at(0), arguments.at(1));
-  if (name == "RUNTIME_SYSTEMPROP") return runtimeSystemProperties(jvm);
-  if (name == "RUNTIME_JAVAARGS") return runtimeJavaArgs(jvm);
+  if (name == "RUNTIME_SYSTEMPROP") return runtimeSystemProperties(context_.settings, jvm);
+  if (name == "RUNTIME_JAVAARGS") return runtimeJavaArgs(context_.settings, jvm);
   if (name == "REPLACE") {
     const String search = jvm.expandVariables(arguments.at(0));
     const String replacement = jvm.expandVariables(arguments.at(1));

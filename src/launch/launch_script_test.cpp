@@ -50,12 +50,12 @@ class LaunchScriptTest : public testing_support::LaunchTest {
   std::unique_ptr<LaunchScript> script(const std::string& tags) {
     scriptTags_ = std::make_unique<TagFile>();
     parseTags(*scriptTags_, tags);
-    return std::make_unique<LaunchScript>(*scriptTags_, true, payload_.get());
+    return std::make_unique<LaunchScript>(context_, *scriptTags_, true, payload_.get());
   }
 
   // The command built from a COMMAND text with the descriptor text.
   String build(const std::string& command, const std::string& descriptor = kExampleDescriptor) {
-    LaunchScript launch(String(command.c_str()), true, true, payload_.get());
+    LaunchScript launch(context_, String(command.c_str()), true, true, payload_.get());
     TagFile tags;
     parseTags(tags, descriptor);
     JvmFile jvm(tags);
@@ -74,7 +74,7 @@ TEST_F(LaunchScriptTest, WorkedExampleGivesTheCommandToTheByte) {
   parseTags(descriptor, kExampleDescriptor);
   const String home = kWindows ? String("C:\\JRE") : String("/opt/JRE");
   MatchedJvm matched(home, descriptor);
-  const String jvmFile = matched.writeJvmFile();
+  const String jvmFile = matched.writeJvmFile(context_);
   TagFile matchedFile(jvmFile);
   JvmFile jvm(matchedFile);
 
@@ -184,7 +184,7 @@ TEST_F(LaunchScriptTest, TokensThatReproduceThemselvesEndWithAnError) {
     TagFile scriptTags;
     scriptTags.setValue("COMMAND", String(c.command.c_str()));
     scriptTags.setValue("ARCHIVE", "%CP%()");
-    LaunchScript launch(scriptTags, true, payload_.get());
+    LaunchScript launch(context_, scriptTags, true, payload_.get());
     TagFile descriptor;
     parseTags(descriptor, std::string(kExampleDescriptor) + c.descriptorTags);
     descriptor.setValue("CALL", String(call.c_str()));  // the call, in its replacement

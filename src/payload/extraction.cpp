@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "base/exceptions.h"
-#include "core/message_codes.h"
 #include "base/numbers.h"
 #include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/message_codes.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "files/file_operations.h"
 #include "payload/entry_name.h"
@@ -55,11 +55,12 @@ uint32_t copyRange(sys::File& source, uint64_t offset, uint64_t end, sys::File& 
 
 }  // namespace
 
-String FileIndexEntry::extractTo(const String& directory) const {
+String FileIndexEntry::extractTo(RunContext& context, const String& directory) const {
   if (const char* reason = unsafeEntryNameReason(name_)) {
     // The name comes from the launcher file: never let it reach outside
     // the target directory.
-    throw LauncherException("The embedded file \"" + name_ + "\" is not extracted: " + reason + ".");
+    throw LauncherException("The embedded file \"" + name_ + "\" is not extracted: " + reason +
+                            ".");
   }
   // Counted in 64 bits: the stored and the unpacked size of a large entry
   // together can pass 2 GiB, which must not wrap into a negative need.
@@ -74,7 +75,7 @@ String FileIndexEntry::extractTo(const String& directory) const {
   }
   const String path = joinPath(directory, name_);
   sys::File source;
-  if (source.openForReading(launcherFile()) != sys::kErrorSuccess) {
+  if (source.openForReading(context.settings.launcherFile()) != sys::kErrorSuccess) {
     throw LauncherException("Cannot open launcher file.");
   }
   sys::File target;
@@ -88,19 +89,26 @@ String FileIndexEntry::extractTo(const String& directory) const {
   return path;
 }
 
-void FileIndex::extractAll() {
+void FileIndex::extractAll(RunContext& context) {
   TagFile input;
   input.setValue("ACTION", "RUN_INSTRUCTIONS");
   for (int32_t i = 0; i < entries_.count(); ++i) {
     const FileIndexEntry* entry = entries_.get(i);
     if (!entry) continue;
     switch (entry->type()) {
-      case kJvmDescriptorFile: input.appendValue("JVM", entry->name()); break;
-      case kLaunchScriptFile: input.setValue("LAUNCHSCRIPT", entry->name()); break;
-      case kInstructionsFile: input.setValue("INSTRUCTIONS", entry->name()); break;
-      default: break;
+      case kJvmDescriptorFile:
+        input.appendValue("JVM", entry->name());
+        break;
+      case kLaunchScriptFile:
+        input.setValue("LAUNCHSCRIPT", entry->name());
+        break;
+      case kInstructionsFile:
+        input.setValue("INSTRUCTIONS", entry->name());
+        break;
+      default:
+        break;
     }
-    entry->extractTo(String());
+    entry->extractTo(context, String());
   }
   input.write(kInputFileName);
 }

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/paths.h"
 #include "core/message_codes.h"
 #include "core/message_text.h"
-#include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/recording_status.h"
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
-#include "payload/testing/payload_support.h"
 #include "payload/payload_writer.h"
+#include "payload/testing/payload_support.h"
 #include "platform/test_hooks.h"
 
 namespace tw {
@@ -38,11 +38,11 @@ TEST_P(ExtractionTest, CopiesBlockByBlock) {
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
   // Each case has its own name: the cases may run at the same time.
   const std::string name = "data" + std::to_string(GetParam().size) + ".bin";
-  runSettings.launcherPath = launcher({packed(name, content, kApplicationArchive, 0)});
+  context_.settings.launcherPath = launcher({packed(name, content, kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_.settings.launcherPath, false);
   String directory(::testing::TempDir().c_str());
-  String path = index.entryAt(0)->extractTo(directory);
+  String path = index.entryAt(0)->extractTo(context_, directory);
   files_.push_back(path.cStr());
   EXPECT_EQ(path, joinPath(directory, String(name.c_str())));
   EXPECT_EQ(readFile(path.cStr()), content);
@@ -64,10 +64,10 @@ TEST_F(ExtractionFixture, CompressedEntryIsWrittenAsStored) {
   archive.compressed = true;
   archive.decompressedFileCount = 3;
   archive.decompressedSize = 5000;
-  runSettings.launcherPath = launcher({archive});
+  context_.settings.launcherPath = launcher({archive});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
-  String path = index.entryAt(0)->extractTo(String(::testing::TempDir().c_str()));
+  index.readIndexOf(context_.settings.launcherPath, false);
+  String path = index.entryAt(0)->extractTo(context_, String(::testing::TempDir().c_str()));
   files_.push_back(path.cStr());
   EXPECT_EQ(readFile(path.cStr()).size(), 1000u);
 }
@@ -90,14 +90,14 @@ TEST_F(ExtractionFixture, RoomForAnEntryThatUnpacksToGigabytesIsCountedWithoutWr
   archive.compressed = true;
   archive.decompressedFileCount = 1;
   archive.decompressedSize = 0xFFFFF000u;  // with the stored bytes, past 4 GiB in 32 bits
-  runSettings.launcherPath = launcher({archive});
+  context_.settings.launcherPath = launcher({archive});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_.settings.launcherPath, false);
   const String directory(::testing::TempDir().c_str());
   const String target = joinPath(directory, "huge-installer.cab");
   std::remove(target.cStr());
   sys::test_hooks::FixedDiskSpace disk(clustersFree(2000000));  // about 1 GB free
-  EXPECT_THROW(index.entryAt(0)->extractTo(directory), LauncherException);
+  EXPECT_THROW(index.entryAt(0)->extractTo(context_, directory), LauncherException);
   EXPECT_FALSE(testing_support::fileExists(target.cStr())) << "written without room";
 }
 
@@ -107,9 +107,9 @@ TEST_F(ExtractionFixture, RoomForACompressedEntryCountsWhatItUnpacksTo) {
   archive.decompressedFileCount = 3;
   archive.decompressedSize = 5000;
   PackedFile plain = packed("room-plain.jar", std::string(1000, 'p'), kApplicationArchive, 1);
-  runSettings.launcherPath = launcher({archive, plain});
+  context_.settings.launcherPath = launcher({archive, plain});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_.settings.launcherPath, false);
   const struct {
     int32_t entry;
     uint32_t freeClusters;
@@ -126,12 +126,12 @@ TEST_F(ExtractionFixture, RoomForACompressedEntryCountsWhatItUnpacksTo) {
     std::remove(target.cStr());
     sys::test_hooks::FixedDiskSpace disk(clustersFree(c.freeClusters));
     if (c.written) {
-      EXPECT_EQ(entry.extractTo(directory), target);
+      EXPECT_EQ(entry.extractTo(context_, directory), target);
       EXPECT_EQ(readFile(target.cStr()).size(), 1000u);
       files_.push_back(target.cStr());
     } else {
       try {
-        entry.extractTo(directory);
+        entry.extractTo(context_, directory);
         FAIL() << "no exception";
       } catch (const LauncherException& failure) {
         EXPECT_EQ(failure.message(),
@@ -144,16 +144,17 @@ TEST_F(ExtractionFixture, RoomForACompressedEntryCountsWhatItUnpacksTo) {
 }
 
 TEST_F(ExtractionFixture, UnknownFreeSpaceFailsBeforeAnythingIsWritten) {
-  runSettings.launcherPath = launcher({packed("unknown-space.bin", "abc", kApplicationArchive, 0)});
+  context_.settings.launcherPath =
+      launcher({packed("unknown-space.bin", "abc", kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_.settings.launcherPath, false);
   const String directory(::testing::TempDir().c_str());
   const String target = joinPath(directory, "unknown-space.bin");
   std::remove(target.cStr());
   sys::test_hooks::InjectedFailure noAnswer(sys::test_hooks::Operation::kDiskFreeSpace,
                                             21 /* the device is not ready */);
   try {
-    index.entryAt(0)->extractTo(directory);
+    index.entryAt(0)->extractTo(context_, directory);
     FAIL() << "no exception";
   } catch (const LauncherException& failure) {
     EXPECT_EQ(failure.message(), "GetDiskFreeSpace failed  ==>  " + systemErrorText(21));
@@ -162,12 +163,12 @@ TEST_F(ExtractionFixture, UnknownFreeSpaceFailsBeforeAnythingIsWritten) {
 }
 
 TEST_F(ExtractionFixture, UnwritableTargetGivesTheErrorNumber) {
-  runSettings.launcherPath = launcher({packed("data.bin", "abc", kApplicationArchive, 0)});
+  context_.settings.launcherPath = launcher({packed("data.bin", "abc", kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_.settings.launcherPath, false);
   String missing = joinPath(String(::testing::TempDir().c_str()), "no-such-directory-for-tw");
   try {
-    index.entryAt(0)->extractTo(missing);
+    index.entryAt(0)->extractTo(context_, missing);
     FAIL() << "no exception";
   } catch (const LauncherException& failure) {
     String message = failure.message();
@@ -179,14 +180,14 @@ TEST_F(ExtractionFixture, UnwritableTargetGivesTheErrorNumber) {
 
 TEST_F(ExtractionFixture, AFailedWriteGivesTheCLibrarysNumberForIt) {
   // A full disk reads 28 on both platforms, as the C library numbers it.
-  runSettings.launcherPath =
+  context_.settings.launcherPath =
       launcher({packed("full-disk.bin", std::string(70000, 'f'), kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_.settings.launcherPath, false);
   sys::test_hooks::InjectedFailure full(sys::test_hooks::Operation::kFileWrite,
                                         sys::kErrorDiskFull);
   try {
-    index.entryAt(0)->extractTo(String(::testing::TempDir().c_str()));
+    index.entryAt(0)->extractTo(context_, String(::testing::TempDir().c_str()));
     FAIL() << "no exception";
   } catch (const LauncherException& failure) {
     EXPECT_EQ(failure.message().str().rfind("Error writing file = 28 There may not be enough", 0),

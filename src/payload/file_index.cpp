@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/exceptions.h"
-#include "core/log.h"
 #include "base/numbers.h"
-#include "core/run_settings.h"
+#include "core/log.h"
+#include "core/run_context.h"
 #include "payload/file_layout.h"
 #include "platform/system.h"
 
@@ -32,7 +32,8 @@ class BudgetedReader : public ByteReader {
   int next() override {
     if (source_.peek() == kEnd) return kEnd;
     if (remaining_-- <= 0) {
-      throw LauncherException("The embedded tag files overlap or run past their place in the file.");
+      throw LauncherException(
+          "The embedded tag files overlap or run past their place in the file.");
     }
     return source_.next();
   }
@@ -45,7 +46,9 @@ class BudgetedReader : public ByteReader {
 
 }  // namespace
 
-void FileIndex::readIndex(bool withTagFiles) { readIndexOf(launcherFile(), withTagFiles); }
+void FileIndex::readIndex(RunContext& context, bool withTagFiles) {
+  readIndexOf(context.settings.launcherFile(), withTagFiles);
+}
 
 void FileIndex::readIndexOf(const String& path, bool withTagFiles) {
   if (indexRead_) return;
@@ -108,9 +111,8 @@ void FileIndex::logEntries() const {
   for (int32_t i = 0; i < entries_.count(); ++i) {
     const FileIndexEntry& entry = *entries_.get(i);
     logMessage("file type: " + decimal(entry.type()) + "\n  file id: " + decimal(entry.id()) +
-                   "\n  length: " + decimal(static_cast<int32_t>(entry.length())) +
-                   "\n  offset: " + decimal(static_cast<int32_t>(entry.offset())) +
-                   "\n  file name: " + entry.name(),
+                   "\n  length: " + decimal(static_cast<int32_t>(entry.length())) + "\n  offset: " +
+                   decimal(static_cast<int32_t>(entry.offset())) + "\n  file name: " + entry.name(),
                kLogPlain);
   }
 }

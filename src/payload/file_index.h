@@ -24,7 +24,7 @@ class FileIndex {
   // entry is logged. A file without the identification value has an empty
   // index. Throws LauncherException on damage; the index then counts as
   // not read.
-  void readIndex(bool withTagFiles);
+  void readIndex(RunContext& context, bool withTagFiles);
 
   // readIndex on any launcher file, for tools that inspect one.
   void readIndexOf(const String& path, bool withTagFiles);
@@ -47,7 +47,7 @@ class FileIndex {
 
   // Writes every embedded file and an input.tag that reproduces the run
   // into the current directory.
-  void extractAll();
+  void extractAll(RunContext& context);
 
  private:
   void logEntries() const;

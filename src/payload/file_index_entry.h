@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "platform/byte_reader.h"
 #include "tags/tag_file.h"
 
@@ -37,7 +38,7 @@ class FileIndexEntry {
   // plus the entry's name (an empty directory is the current one) and
   // returns that path. Throws LauncherException when the name is not a
   // plain file name, the disk lacks room, or the file cannot be written.
-  String extractTo(const String& directory) const;
+  String extractTo(RunContext& context, const String& directory) const;
 
   int32_t type() const { return type_; }
   int32_t id() const { return id_; }

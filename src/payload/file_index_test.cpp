@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/exceptions.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "payload/file_layout.h"
 #include "payload/testing/payload_support.h"
 
@@ -42,8 +42,11 @@ TEST(FileIndexTest, ReadsTheExampleIndex) {
     uint32_t type;
     uint32_t length;
     const char* name;
-  } files[] = {{0, 174, "instructions.txt"}, {5, 2100, "Verify.jar"}, {2, 300, "launch.txt"},
-               {1, 250, "jvm1.txt"},         {6, 5000, "app.jar"}};
+  } files[] = {{0, 174, "instructions.txt"},
+               {5, 2100, "Verify.jar"},
+               {2, 300, "launch.txt"},
+               {1, 250, "jvm1.txt"},
+               {6, 5000, "app.jar"}};
   std::string image(imageEnd, 'M');
   Bytes indexBytes;
   indexBytes.u32(5);
@@ -117,8 +120,7 @@ const EntryFailure kEntryFailures[] = {
      "Unable to load the string value.", 0},
     {"cut inside the decompressed count", Bytes().u32(1).text(entryStart().str()).u8(1).u16(0),
      "Unable to load decompressed file count.", 0},
-    {"cut inside the decompressed size",
-     Bytes().u32(1).text(entryStart().str()).u8(1).u32(4).u8(0),
+    {"cut inside the decompressed size", Bytes().u32(1).text(entryStart().str()).u8(1).u32(4).u8(0),
      "Unable to load decompressed size.", 0},
     {"second entry missing", Bytes().u32(2).text(entryStart().str()).u8(0),
      "Invalid file type in file index.", 1},
@@ -167,9 +169,14 @@ TEST(FileIndexTest, ReadsEntriesThatEndAtTheirName) {
 TEST(FileIndexTest, CompressedFlagDecidesTheEntrySize) {
   Bytes bytes;
   bytes.u32(3)
-      .entryHead(6, 1, 100, 200, "app.jar").u8(1).u32(12).u32(40960)
-      .entryHead(3, 2, 5, 300, "cp.jar").u8(2)  // 2 is not compressed: no extra fields
-      .entryHead(4, 0xFFFFFFFFu, 0, 0, "").u8(0);
+      .entryHead(6, 1, 100, 200, "app.jar")
+      .u8(1)
+      .u32(12)
+      .u32(40960)
+      .entryHead(3, 2, 5, 300, "cp.jar")
+      .u8(2)  // 2 is not compressed: no extra fields
+      .entryHead(4, 0xFFFFFFFFu, 0, 0, "")
+      .u8(0);
   MemoryReader stream{String(bytes.str())};
   FileIndex index;
   index.readEntries(stream, 0);
@@ -264,13 +271,12 @@ TEST(FileIndexTest, FileWithoutIdentificationHasAnEmptyIndexAndLogsNothing) {
 TEST(FileIndexTest, ReadsTheRunningLauncherOnceOnly) {
   const std::string path = tempPath("own.exe");
   writeFile(path, launcherWith("MZ", Bytes().u32(1).entryHead(7, 3, 0, 2, "inner.exe").u8(0)));
-  const String savedPath = runSettings.launcherPath;
-  runSettings.launcherPath = String(path.c_str());
+  RunContext context;
+  context.settings.launcherPath = String(path.c_str());
   FileIndex index;
-  index.readIndex(false);
+  index.readIndex(context, false);
   std::remove(path.c_str());
-  index.readIndex(true);  // returns at once: the file is gone and nothing is parsed
-  runSettings.launcherPath = savedPath;
+  index.readIndex(context, true);  // returns at once: the file is gone and nothing is parsed
   ASSERT_EQ(index.entryCount(), 1);
   EXPECT_EQ(index.entryAt(0)->name(), "inner.exe");
 }
@@ -299,8 +305,10 @@ std::string payloadWithTagFiles(const std::string& instructions) {
   for (const auto& [type, text, name] :
        {std::tuple{0u, instructions, "instructions.txt"}, std::tuple{1u, descriptor, "jvm.txt"},
         std::tuple{6u, jar, "app.jar"}, std::tuple{2u, launch, "launch.txt"}}) {
-    index.entryHead(type, type, static_cast<uint32_t>(text.size()),
-                    static_cast<uint32_t>(body.size()), name).u8(0);
+    index
+        .entryHead(type, type, static_cast<uint32_t>(text.size()),
+                   static_cast<uint32_t>(body.size()), name)
+        .u8(0);
     body += text;
   }
   Bytes file;
@@ -341,8 +349,13 @@ TEST(FileIndexTest, SyntaxErrorInAnEmbeddedTagFileFailsTheLoad) {
 
 TEST(FileIndexTest, LookupsByPositionAndId) {
   Bytes bytes;
-  bytes.u32(3).entryHead(1, 5, 0, 0, "first").u8(0).entryHead(1, 5, 0, 0, "second").u8(0)
-      .entryHead(2, 6, 0, 0, "third").u8(0);
+  bytes.u32(3)
+      .entryHead(1, 5, 0, 0, "first")
+      .u8(0)
+      .entryHead(1, 5, 0, 0, "second")
+      .u8(0)
+      .entryHead(2, 6, 0, 0, "third")
+      .u8(0);
   MemoryReader stream{String(bytes.str())};
   FileIndex index;
   index.readEntries(stream, 0);

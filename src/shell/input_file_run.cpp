@@ -3,9 +3,9 @@
 // and that file.
 #include <memory>
 
+#include "base/exceptions.h"
 #include "commands/jvm_installation.h"
 #include "commands/search_actions.h"
-#include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
 #include "core/status.h"
@@ -46,7 +46,7 @@ std::unique_ptr<TagFile> readInputFile(const String& argument) {
 
 }  // namespace
 
-bool runInputFile(const String& argument, int32_t& result) {
+bool runInputFile(LauncherRun& run, const String& argument, int32_t& result) {
   std::unique_ptr<TagFile> input;
   try {
     input = readInputFile(argument);
@@ -55,12 +55,12 @@ bool runInputFile(const String& argument, int32_t& result) {
     throw;
   }
   try {
-    launcherRun().configuration.applyInputFile(*input);
+    run.configuration.applyInputFile(*input);
   } catch (const LauncherException& failure) {
     uiShowMessage(failure.message());
     throw;
   }
-  loadFileIndex(true);
+  loadFileIndex(run, true);
 
   const bool showProgress = input->boolValue("SHOW_PROGRESS", false);
   const bool showFailMessage = input->boolValue("SHOW_FAIL_MSG", false);
@@ -71,7 +71,7 @@ bool runInputFile(const String& argument, int32_t& result) {
     uiHideProgress(0);
   }
 
-  JvmSearch& search = launcherRun().configuration.jvmSearch();
+  JvmSearch& search = run.configuration.jvmSearch();
   const String action = input->value("ACTION", 0);
   if (action == "RUN_INSTRUCTIONS") return true;
   if (action == "SEARCH" || action == "SEARCH_ALL") {

@@ -21,15 +21,18 @@ namespace {
 // removal itself must not replace the run's result.
 class EndOfRunGuard {
  public:
-  EndOfRunGuard() = default;
+  explicit EndOfRunGuard(RunContext& context) : context_(context) {}
   EndOfRunGuard(const EndOfRunGuard&) = delete;
   EndOfRunGuard& operator=(const EndOfRunGuard&) = delete;
   ~EndOfRunGuard() {
     try {
-      removeTempFiles();
+      removeTempFiles(context_);
     } catch (...) {
     }
   }
+
+ private:
+  RunContext& context_;
 };
 
 bool isWhiteSpace(int c) {
@@ -42,15 +45,15 @@ int readConsoleByte(void*) { return sys::consoleReadByte(); }
 
 int32_t ConsoleLauncher::run() {
   ArgumentList arguments;
-  if (!arguments.parseCommandLine() || arguments.count() == 0) return -1;
+  if (!arguments.parseCommandLine(context_.settings) || arguments.count() == 0) return -1;
 
   String launcher = sys::moduleFileName();
   StringList args;
   for (int32_t i = 1; i < arguments.count(); ++i) args.append(String(arguments.argument(i)));
 
-  EndOfRunGuard cleanup;
-  RunResult outcome = runLauncher(args, launcher);
-  if (showsLaunchErrorOutput(outcome.exitValue, launcherKind(launcher.cStr()),
+  EndOfRunGuard cleanup(context_);
+  RunResult outcome = runLauncher(context_, args, launcher);
+  if (showsLaunchErrorOutput(outcome.exitValue, ownLauncherKind(context_),
                              outcome.launchErrorOutput)) {
     showMessage(outcome.launchErrorOutput);  // shown in silent mode too
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "platform/system.h"
 
 namespace tw {
@@ -48,6 +49,9 @@ class ConsoleLauncher : public LauncherApp {
   static constexpr uint32_t kPromptBufferSize = 1024;
   static constexpr uint32_t kDirectoryPromptId = 30;
 
+  // context is the run's, which run() hands to the driver.
+  explicit ConsoleLauncher(RunContext& context) : context_(context) {}
+
   int32_t run() override;
   void showStatus(const String& text) override;
   void showStatusDetail(const String& mainText, const String& detailText) override;
@@ -65,6 +69,8 @@ class ConsoleLauncher : public LauncherApp {
   void printLine(const String& text);
   void endLineIfNeeded();
   void printDot();
+
+  RunContext& context_;
 };
 
 // Whether the run shows what the launched command wrote to its error

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/log.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "platform/system.h"
 #include "shell/launcher_app.h"
@@ -28,10 +28,11 @@ void openDebugLog() {
 }
 
 int32_t runApplication() {
-  tw::runSettings.isWindows9x = tw::sys::isWindows9xFamily();
+  tw::RunContext context;
+  context.settings.isWindows9x = tw::sys::isWindows9xFamily();
   openDebugLog();
-  auto launcher = std::make_unique<tw::ConsoleLauncher>();
-  tw::ApplicationStatus status(launcher.get());
+  auto launcher = std::make_unique<tw::ConsoleLauncher>(context);
+  tw::ApplicationStatus status(context, launcher.get());
   tw::setStatusDisplay(&status);
   int32_t exitValue = -1;
   if (launcher->initialise(tw::sys::ownModule())) exitValue = launcher->run();

@@ -5,35 +5,37 @@
 #include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/run_settings.h"
 #include "core/status.h"
 #include "shell/run_modes.h"
 
 namespace tw {
 
-RunResult runLauncher(const StringList& args, const String& launcher) {
-  runSettings.launcherPath = launcher;
-  runSettings.originalLauncherPath = launcher;
-  for (int32_t i = 0; i < args.count(); ++i) runSettings.commandLineArgs.append(args.at(i));
+RunResult runLauncher(RunContext& context, const StringList& args, const String& launcher) {
+  RunSettings& settings = context.settings;
+  settings.launcherPath = launcher;
+  settings.originalLauncherPath = launcher;
+  for (int32_t i = 0; i < args.count(); ++i) settings.commandLineArgs.append(args.at(i));
+  LauncherRun run(context);
   try {
-    return runDriver(args);
+    return runDriver(run, args);
   } catch (const LauncherException& failure) {
     uiShowMessage(failure.message());
     logMessage(failure.message(), kLogError);
     RunResult failed;
     failed.exitValue = -1;
     // A launch before the failure still has its error output shown.
-    if (const Instructions* instructions = launcherRun().configuration.instructions()) {
+    if (const Instructions* instructions = run.configuration.instructions()) {
       failed.launchErrorOutput = instructions->launchErrorOutput();
     }
     return failed;
   }
 }
 
-RunResult runDriver(const StringList& args) {
+RunResult runDriver(LauncherRun& run, const StringList& args) {
+  RunSettings& settings = run.context.settings;
   int32_t result = 0;
   bool runDefault = true;
-  runSettings.originalLauncherGiven = false;
+  settings.originalLauncherGiven = false;
   uiSetProgress(0);
 
   const int32_t count = args.count();
@@ -49,23 +51,23 @@ RunResult runDriver(const StringList& args) {
       }
     } else if (option == "-tw:orig") {
       if (hasValue) {
-        runSettings.originalLauncherGiven = true;
-        runSettings.originalLauncherPath = args.at(++i);
+        settings.originalLauncherGiven = true;
+        settings.originalLauncherPath = args.at(++i);
       } else {
         result = -1;
         uiShowMessage("Missing original launcher file name.");
       }
     } else if (option == "-tw:tempdir") {
-      if (hasValue) runSettings.tempDirOption = args.at(++i);
+      if (hasValue) settings.tempDirOption = args.at(++i);
     } else if (option == "-tw:silent") {
-      runSettings.silentMode = true;
+      settings.silentMode = true;
     } else if (option == "-silent") {
-      runSettings.silentMode = true;
-      runSettings.passThroughArgs.append(option);
+      settings.silentMode = true;
+      settings.passThroughArgs.append(option);
     } else if (option == "-tw:javahome") {
-      if (hasValue) runSettings.userJavaHome = args.at(++i);
+      if (hasValue) settings.userJavaHome = args.at(++i);
     } else if (option == "-tw:extract") {
-      extractEmbeddedFiles();
+      extractEmbeddedFiles(run);
       uiSetProgress(100);
       runDefault = false;
     } else if (option == "-tw:in") {
@@ -73,7 +75,7 @@ RunResult runDriver(const StringList& args) {
         // An input file that runs the instructions turns the default run
         // on, also after "-tw:version" or "-tw:extract"; a later option
         // may still turn it off.
-        runDefault = runInputFile(args.at(++i), result);
+        runDefault = runInputFile(run, args.at(++i), result);
       } else {
         result = -1;
         uiShowMessage(messageForCode(kMessageMissingInputFile));
@@ -83,23 +85,23 @@ RunResult runDriver(const StringList& args) {
       uiShowMessage(kLauncherVersion);
       runDefault = false;
     } else if (option == "-tw:javaconsole") {
-      runSettings.consoleRequested = true;
+      settings.consoleRequested = true;
     } else if (option == "-accessibility" || option == "-console") {
-      runSettings.consoleRequested = true;
-      runSettings.passThroughArgs.append(String("-console"));
+      settings.consoleRequested = true;
+      settings.passThroughArgs.append(String("-console"));
     } else if (option == "-cp:p") {
-      if (hasValue) runSettings.classpathPrepend = args.at(++i);
+      if (hasValue) settings.classpathPrepend = args.at(++i);
     } else if (option == "-cp:a") {
-      if (hasValue) runSettings.classpathAppend = args.at(++i);
+      if (hasValue) settings.classpathAppend = args.at(++i);
     } else {
-      runSettings.passThroughArgs.append(option);
+      settings.passThroughArgs.append(option);
     }
   }
 
   RunResult outcome;
   outcome.exitValue = result;
   if (runDefault) {
-    outcome = runEmbeddedInstructions();
+    outcome = runEmbeddedInstructions(run);
     uiSetProgress(100);
   }
   return outcome;

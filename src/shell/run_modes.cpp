@@ -1,31 +1,15 @@
 // The run modes that the driver hands over to once the options are read.
 #include "shell/run_modes.h"
 
-#include <memory>
-
-#include "commands/launcher_commands.h"
 #include "base/exceptions.h"
+#include "commands/launcher_commands.h"
 #include "core/message_codes.h"
 
 namespace tw {
 
-namespace {
-
-std::unique_ptr<LauncherRun>& currentRun() {
-  static std::unique_ptr<LauncherRun> run = std::make_unique<LauncherRun>();
-  return run;
-}
-
-}  // namespace
-
-LauncherRun& launcherRun() { return *currentRun(); }
-
-void resetLauncherRun() { currentRun() = std::make_unique<LauncherRun>(); }
-
-void loadFileIndex(bool withTagFiles) {
-  LauncherRun& run = launcherRun();
+void loadFileIndex(LauncherRun& run, bool withTagFiles) {
   try {
-    run.index.readIndex(withTagFiles);
+    run.index.readIndex(run.context, withTagFiles);
     if (!run.configured && run.index.tagFilesParsed()) {
       run.configured = true;
       run.configuration.useEmbeddedTagFiles(run.index);
@@ -35,17 +19,16 @@ void loadFileIndex(bool withTagFiles) {
   }
 }
 
-RunResult runEmbeddedInstructions() {
-  loadFileIndex(true);
-  LauncherRun& run = launcherRun();
-  LauncherCommands commands(run.index, run.configuration);
+RunResult runEmbeddedInstructions(LauncherRun& run) {
+  loadFileIndex(run, true);
+  LauncherCommands commands(run.context, run.index, run.configuration);
   return runInstructions(run.configuration.instructions(), commands);
 }
 
-void extractEmbeddedFiles() {
-  loadFileIndex(false);
+void extractEmbeddedFiles(LauncherRun& run) {
+  loadFileIndex(run, false);
   try {
-    launcherRun().index.extractAll();
+    run.index.extractAll(run.context);
   } catch (const LauncherException& failure) {
     throw LauncherException(messageForCode(kMessageExtract) + failure.message());
   }

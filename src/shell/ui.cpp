@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/message_text.h"
-#include "core/run_settings.h"
 #include "platform/system.h"
 #include "shell/launcher_app.h"
 
@@ -18,8 +17,6 @@ const uint32_t kPhaseCount = sizeof kPhaseIds / sizeof kPhaseIds[0];
 const int32_t kSearchingId = 7;
 const int32_t kScanningId = 25;
 const int32_t kVerifyingId = 26;
-
-bool silent() { return runSettings.silentMode; }
 
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');

@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-#include "core/status.h"
 #include "base/string.h"
+#include "core/run_context.h"
+#include "core/status.h"
 
 namespace tw {
 
@@ -24,8 +25,9 @@ struct StatusLine {
 
 class ApplicationStatus : public StatusDisplay {
  public:
-  // app may be null: then only the state is kept.
-  explicit ApplicationStatus(LauncherApp* app) : app_(app) {}
+  // app may be null: then only the state is kept. context is the run's,
+  // whose settings say whether the run is silent.
+  ApplicationStatus(RunContext& context, LauncherApp* app) : context_(context), app_(app) {}
 
   // Unless silent: makes the phase's text the main message and shows the
   // status (with the detail, if one is set). A phase above 4 clears the
@@ -52,6 +54,9 @@ class ApplicationStatus : public StatusDisplay {
   void refreshStatus();
   void refreshDetail();
 
+  bool silent() const { return context_.settings.silentMode; }
+
+  RunContext& context_;
   LauncherApp* app_;
   StatusLine line_;
 };

@@ -22,7 +22,7 @@
 
 #include "base/exceptions.h"
 #include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "files/removal.h"
 #include "instructions/variables.h"
 #include "payload/file_layout.h"
@@ -154,9 +154,7 @@ class Soak {
 
   // One run as the entry point makes it, with the end-of-run removal.
   int32_t runOnce(const Case& each) {
-    resetRunSettings();
-    forgetLauncherKind();
-    resetLauncherRun();
+    RunContext context;
     resetVariables();
     sys::deleteFile(log());
     StringList args;
@@ -173,9 +171,9 @@ class Soak {
         failWrites = std::make_unique<sys::test_hooks::InjectedFailure>(
             sys::test_hooks::Operation::kFileWrite, sys::kErrorDiskFull);
       }
-      exitValue = runLauncher(args, each.launcher).exitValue;
+      exitValue = runLauncher(context, args, each.launcher).exitValue;
     }
-    removeTempFiles();
+    removeTempFiles(context);
     return exitValue;
   }
 

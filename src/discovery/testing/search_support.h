@@ -47,7 +47,7 @@ class SearchTest : public LaunchTest {
     }
     sys::removeEnvironment("JAVA_HOME");
     sys::setEnvironment("PATH", scratch_.makeDir("no-java"));
-    search_ = std::make_unique<JvmSearch>(payload_.get());
+    search_ = std::make_unique<JvmSearch>(context_, payload_.get());
     search_->setVerifier("\"" + besideTests("Verify.jar") + "\"", "\"Verify\"");
   }
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/paths.h"
 #include "core/log.h"
 #include "core/message_text.h"
-#include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/recording_status.h"
 #include "core/testing/scratch_directory.h"
 #include "core/testing/test_files.h"
@@ -71,17 +71,15 @@ class LaunchTest : public ::testing::Test {
   void SetUp() override {
     moduleHandle = sys::ownModule();
     reset();
-    runSettings.tempDirOption = withTrailingSeparator(scratch_.makeDir("temp"));
+    context_.settings.tempDirOption = withTrailingSeparator(scratch_.makeDir("temp"));
     scratch_.makeDir("setup");
     useLauncher({}, 0);
   }
   void TearDown() override { reset(); }
 
   static void reset() {
-    resetRunSettings();
     tempDirRemovalList.clear();
     tempFileRemovalList.clear();
-    forgetLauncherKind();
   }
 
   // Makes setup/setup.exe (the running and original launcher) from a small
@@ -99,9 +97,9 @@ class LaunchTest : public ::testing::Test {
     }
     launcher_ = scratch_.at("setup/setup.exe");
     writeLauncherFile(launcher_, stub, packed, kind);
-    runSettings.launcherPath = launcher_;
-    runSettings.originalLauncherPath = launcher_;
-    forgetLauncherKind();
+    context_.settings.launcherPath = launcher_;
+    context_.settings.originalLauncherPath = launcher_;
+    context_.launcherKind = RunContext::kKindUnread;
     payload_ = std::make_unique<FileIndex>();
     payload_->readIndexOf(launcher_, true);
   }
@@ -117,6 +115,7 @@ class LaunchTest : public ::testing::Test {
     return dirs;
   }
 
+  RunContext context_;
   ScratchDirectory scratch_;
   RecordingStatus status_;
   RunLogCapture log_;

@@ -10,11 +10,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
 #include <vector>
 
-#include "core/run_settings.h"
 #include "base/string.h"
+#include "core/run_context.h"
 #include "core/testing/recording_status.h"
 #include "core/testing/test_files.h"
 #include "payload/payload_writer.h"
@@ -37,7 +36,12 @@ class Bytes {
   // left to the caller.
   Bytes& entryHead(uint32_t type, uint32_t id, uint32_t length, uint32_t offset,
                    const std::string& name) {
-    return u8(type).u32(id).u32(length).u32(offset).u16(static_cast<uint32_t>(name.size())).text(name);
+    return u8(type)
+        .u32(id)
+        .u32(length)
+        .u32(offset)
+        .u16(static_cast<uint32_t>(name.size()))
+        .text(name);
   }
   Bytes& trailer(uint32_t indexOffset, uint32_t identification = 0xCA82CA82u) {
     return u32(indexOffset).u32(identification);
@@ -54,7 +58,6 @@ class Bytes {
 class PackedLauncherTest : public testing::Test {
  protected:
   void TearDown() override {
-    runSettings.launcherPath = String();
     for (const std::string& path : files_) std::remove(path.c_str());
   }
 
@@ -84,6 +87,7 @@ class PackedLauncherTest : public testing::Test {
     return result;
   }
 
+  RunContext context_;
   RecordingStatus status_;
   std::vector<std::string> files_;
 };

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/status.h"
 #include "shell/launcher_app.h"
 #include "shell/ui.h"
@@ -17,9 +17,9 @@ inline std::unique_ptr<ApplicationStatus>& testStatus() {
   return status;
 }
 
-inline void resetUiState(LauncherApp* app) {
-  runSettings.silentMode = false;
-  testStatus() = std::make_unique<ApplicationStatus>(app);
+inline void resetUiState(RunContext& context, LauncherApp* app) {
+  context.settings.silentMode = false;
+  testStatus() = std::make_unique<ApplicationStatus>(context, app);
   setStatusDisplay(app ? testStatus().get() : nullptr);
 }
 

@@ -1,0 +1,30 @@
+// The state of one launcher run: the settings the options and the system
+// decided. The entry point makes one context and hands it down by
+// reference to everything that reads or changes that state; a unit test
+// makes its own, so no test sees what another left behind.
+#ifndef TW_CORE_RUN_CONTEXT_H_
+#define TW_CORE_RUN_CONTEXT_H_
+
+#include <cstdint>
+
+#include "core/run_settings.h"
+
+namespace tw {
+
+class RunContext {
+ public:
+  RunContext() = default;
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  RunSettings settings;
+
+  // The kind byte of the run's own launcher file once read (a file that
+  // cannot be read has kind -1).
+  static constexpr int32_t kKindUnread = -2;
+  int32_t launcherKind = kKindUnread;
+};
+
+}  // namespace tw
+
+#endif  // TW_CORE_RUN_CONTEXT_H_
