@@ -21,7 +21,7 @@ String embeddedLauncherCommand(const String& program, const String& launcherPath
 void executeLauncherCommand(RunContext& context, const FileIndex& index, int32_t position) {
   const FileIndexEntry* entry = index.entryAt(position);
   if (!entry || entry->type() != kEmbeddedLauncher) {
-    logMessage("Unable to execute the embedded launcher.", kLogError);
+    logMessage(context, "Unable to execute the embedded launcher.", kLogError);
     return;
   }
   const String directory = newTempDir(context);
@@ -38,7 +38,7 @@ void executeLauncherCommand(RunContext& context, const FileIndex& index, int32_t
            options);
   // The started launcher runs from the directory after this run has ended;
   // until it has started, a failure leaves the directory to the removal.
-  forgetTempDir(directory);
+  forgetTempDir(context, directory);
 }
 
 }  // namespace tw

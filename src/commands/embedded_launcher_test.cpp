@@ -39,7 +39,7 @@ TEST_F(ExecuteLauncherTest, APositionWithoutAnEmbeddedLauncherStartsNothing) {
               0);
   for (int32_t position : {1, 2, -1}) {
     SCOPED_TRACE(position);
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     executeLauncherCommand(context_, *payload_, position);
     EXPECT_NE(log.text().find("ERROR: Unable to execute the embedded launcher."),
               std::string::npos);

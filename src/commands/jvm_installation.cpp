@@ -35,8 +35,10 @@ String descriptorPathIn(const String& destination) {
 }
 
 // Records the JVM's home and file in the descriptor at path.
-void completeDescriptor(const String& destination, const String& path, bool temporary) {
-  TagFile descriptor(path);
+void completeDescriptor(RunContext& context, const String& destination, const String& path,
+                        bool temporary) {
+  TagFile descriptor;
+  logSyntaxErrors(context, [&] { descriptor.load(path); });
   setJvmVariables(descriptor, destination, path, temporary);
   descriptor.write(path);
 }
@@ -44,12 +46,13 @@ void completeDescriptor(const String& destination, const String& path, bool temp
 // Deletes the extracted installer however its run ends.
 class ExtractedProgram {
  public:
-  explicit ExtractedProgram(const String& path) : path_(path) {}
-  ~ExtractedProgram() { deletePath(path_); }
+  ExtractedProgram(RunContext& context, const String& path) : context_(context), path_(path) {}
+  ~ExtractedProgram() { deletePath(context_, path_); }
   ExtractedProgram(const ExtractedProgram&) = delete;
   ExtractedProgram& operator=(const ExtractedProgram&) = delete;
 
  private:
+  RunContext& context_;
   String path_;
 };
 
@@ -72,7 +75,7 @@ void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode
 
   const String program = installer->extractTo(context, destination);
   {
-    ExtractedProgram extracted(program);
+    ExtractedProgram extracted(context, program);
     sys::markExecutable(program);
     ChildOptions options;
     options.workingDirectory = destination;
@@ -86,16 +89,17 @@ void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode
   }
 
   const String descriptor = descriptorPathIn(destination);
-  if (!fileExists(descriptor)) {
-    logMessage("Invalid bundled JVM. Missing 'jvm' file.", kLogError);
+  if (!fileExists(context, descriptor)) {
+    logMessage(context, "Invalid bundled JVM. Missing 'jvm' file.", kLogError);
     return;
   }
-  completeDescriptor(destination, descriptor, true);
+  completeDescriptor(context, destination, descriptor, true);
   setNumberVariable(1, 1);
   setStringVariable(1, descriptor);
 }
 
-void installJvmAction(bool showProgress, const String& installer, const String& destination) {
+void installJvmAction(RunContext& context, bool showProgress, const String& installer,
+                      const String& destination) {
   ChildOptions options;
   options.workingDirectory = destination;
   options.showConsole = showProgress;
@@ -103,7 +107,7 @@ void installJvmAction(bool showProgress, const String& installer, const String& 
   runChild(installer, options);
 
   const String descriptor = descriptorPathIn(destination);
-  completeDescriptor(destination, descriptor, false);
+  completeDescriptor(context, destination, descriptor, false);
   writeAnswerLine(descriptor);
 }
 

@@ -31,7 +31,8 @@ void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode
 // descriptor it left there and prints the descriptor's path on standard
 // output, also in silent mode. Throws LauncherException when the installer
 // cannot be started or left no readable descriptor.
-void installJvmAction(bool showProgress, const String& installer, const String& destination);
+void installJvmAction(RunContext& context, bool showProgress, const String& installer,
+                      const String& destination);
 
 }  // namespace tw
 

@@ -62,7 +62,7 @@ TEST_F(InstallJvmTest, ModesZeroAndOneInstallIntoANewTemporaryDirectory) {
     SCOPED_TRACE(c.mode);
     useTestInstaller();
     testing_support::RecordingStatus status;
-    tempDirRemovalList.clear();
+    context_.removals.directories.clear();
     installJvmCommand(context_, *payload_, c.mode);
 
     ASSERT_EQ(tempDirs().size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(InstallJvmTest, WhatTheInstallerLeavesDecides) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.exitCode) + (c.descriptor ? " with jvm" : " without jvm"));
     useTestInstaller();
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     sys::setEnvironment("TW_INSTALLER_EXIT", c.exitCode);
     if (c.descriptor) {
       sys::removeEnvironment("TW_INSTALLER_NO_DESCRIPTOR");

@@ -29,8 +29,9 @@ void showSearchPhase(bool showProgress) {
   }
 }
 
-void reportNotFound(const String& text, int32_t level, bool showFailureMessage) {
-  logMessage(text, level);
+void reportNotFound(RunContext& context, const String& text, int32_t level,
+                    bool showFailureMessage) {
+  logMessage(context, text, level);
   if (showFailureMessage) uiShowMessage(text);
 }
 
@@ -40,12 +41,13 @@ void takeFirstFound(JvmSearch& search, bool showFailureMessage) {
   search.findJvm(results);
   MatchedJvm* found = results.get(0);
   if (!found) {
-    reportNotFound(messageForCode(kMessageNoSuitableJvm), kLogPlain, showFailureMessage);
+    reportNotFound(search.context(), messageForCode(kMessageNoSuitableJvm), kLogPlain,
+                   showFailureMessage);
     return;
   }
   const String file = found->writeJvmFile(search.context());
-  logMessage("Matching JVM home is " + found->home(), kLogPlain);
-  logMessage("Matching JVM file is " + file, kLogPlain);
+  logMessage(search.context(), "Matching JVM home is " + found->home(), kLogPlain);
+  logMessage(search.context(), "Matching JVM file is " + file, kLogPlain);
   setStringVariable(1, found->home());
   setStringVariable(2, file);
   setNumberVariable(1, 1);
@@ -54,7 +56,7 @@ void takeFirstFound(JvmSearch& search, bool showFailureMessage) {
 }  // namespace
 
 void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage) {
-  logMessage("Finding a JVM", kLogPlain);
+  logMessage(search.context(), "Finding a JVM", kLogPlain);
   showSearchPhase(showProgress);
   setStringVariable(1, String());
   setStringVariable(2, String());
@@ -62,7 +64,8 @@ void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessag
   try {
     takeFirstFound(search, showFailureMessage);
   } catch (const LauncherException& failure) {
-    reportNotFound(messageForCode(kMessageNoSuitableJvm) + " " + failure.message(), kLogError,
+    reportNotFound(search.context(),
+                   messageForCode(kMessageNoSuitableJvm) + " " + failure.message(), kLogError,
                    showFailureMessage);
     throw LauncherException(failure.message());
   }
@@ -101,11 +104,11 @@ void verifyJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMess
     const String verifiedHome = descriptor.value(kJvmHomeTag, 0);
     setNumberVariable(1, 1);
     setStringVariable(1, verifiedHome);
-    logMessage("After VERIFY, the jvm home is " + verifiedHome, kLogPlain);
+    logMessage(search.context(), "After VERIFY, the jvm home is " + verifiedHome, kLogPlain);
     return;
   }
   if (showFailureMessage) uiShowMessage(messageForCode(kMessageInvalidJvm));
-  logMessage("In VERIFY, the jvm is invalid.", kLogPlain);
+  logMessage(search.context(), "In VERIFY, the jvm is invalid.", kLogPlain);
 }
 
 }  // namespace tw

@@ -31,9 +31,9 @@ class JvmLookupTest : public testing_support::CommandTest {
     setStringVariable(2, "old file");
   }
 
-  static bool removedAtTheEnd(const String& file) {
-    for (int32_t i = 0; i < tempFileRemovalList.count(); ++i) {
-      if (tempFileRemovalList.at(i) == file) return true;
+  bool removedAtTheEnd(const String& file) const {
+    for (int32_t i = 0; i < context_.removals.files.count(); ++i) {
+      if (context_.removals.files.at(i) == file) return true;
     }
     return false;
   }
@@ -65,7 +65,7 @@ TEST_F(JvmLookupTest, FindJvmReportsAJvmNotFound) {
   for (bool showFailureMessage : {false, true}) {
     SCOPED_TRACE(showFailureMessage);
     testing_support::RecordingStatus status;
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     searchDescriptor("PATH_HINT: nowhere\n");
     leaveOldResults();
     findJvmCommand(*search_, false, showFailureMessage);
@@ -85,7 +85,7 @@ TEST_F(JvmLookupTest, AFailingSearchIsReportedBehindTheAdviceAndThrownOn) {
   for (bool showFailureMessage : {false, true}) {
     SCOPED_TRACE(showFailureMessage);
     testing_support::RecordingStatus status;
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     searchDescriptor("PLATFORM_HINT: \\HKLM\\SOFTWARE\\JavaHome\n");
     leaveOldResults();
     EXPECT_EQ(failureOf([&] { findJvmCommand(*search_, false, showFailureMessage); }),
@@ -114,7 +114,7 @@ class VerifyCommandTest : public JvmLookupTest {
                 0);
     if (!parseTagFiles) {
       payload_ = std::make_unique<FileIndex>();
-      payload_->readIndexOf(launcher_, false);
+      payload_->readIndexOf(context_, launcher_, false);
     }
   }
   void verify(bool showProgress, bool showFailureMessage, int32_t id) {
@@ -161,7 +161,7 @@ TEST_F(VerifyCommandTest, WithoutAUserJavaHomeTheDescriptorsOwnHomeIsVerified) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.descriptor + " user: " + c.userJavaHome.str());
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     useDescriptors(c.descriptor);
     context_.settings.userJavaHome = c.userJavaHome;
     resetVariables();

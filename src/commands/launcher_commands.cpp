@@ -52,7 +52,8 @@ void LauncherCommands::installJvm(int32_t mode) { installJvmCommand(context_, in
 LaunchResult LauncherCommands::launch(const String& descriptorFile, int16_t seconds) {
   LaunchScript* script = configuration_.launchScript();
   if (!script) return nothingLaunched();
-  TagFile descriptor(descriptorFile);
+  TagFile descriptor;
+  logSyntaxErrors(context_, [&] { descriptor.load(descriptorFile); });
   JvmFile jvm(descriptor);
   return runLaunchScript(*script, jvm, seconds);
 }
@@ -61,10 +62,10 @@ LaunchResult LauncherCommands::ilaunch(int32_t fileId, int16_t seconds) {
   LaunchScript* script = configuration_.launchScript();
   const FileIndexEntry* entry = index_.entryById(fileId);
   if (!script || !entry || entry->type() != kJvmDescriptorFile || !entry->tagFile()) {
-    logMessage(
-        "Unable to launch the internal launch script with the internal JVM file. Either the "
-        "launch script or the JVM file is missing from the launcher.",
-        kLogError);
+    logMessage(context_,
+               "Unable to launch the internal launch script with the internal JVM file. Either the "
+               "launch script or the JVM file is missing from the launcher.",
+               kLogError);
     return nothingLaunched();
   }
   JvmFile jvm(*entry->tagFile());

@@ -87,7 +87,7 @@ TEST_F(LaunchCommandTest, NothingToLaunchGivesMinusOne) {
     int32_t id;
   } cases[] = {{false, 5}, {true, 99}, {true, 6}, {true, 8}};
   for (const auto& c : cases) {
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     LaunchResult result = commands(c.withLaunchScript).ilaunch(c.id, 0);
     EXPECT_EQ(result.exitCode, -1) << c.id;
     EXPECT_FALSE(result.launched) << c.id;

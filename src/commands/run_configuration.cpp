@@ -56,7 +56,8 @@ void RunConfiguration::useEmbeddedTagFiles(const FileIndex& index) {
 }
 
 TagFile& RunConfiguration::loadTagFile(const String& path) {
-  auto tagFile = std::make_unique<TagFile>(path);
+  auto tagFile = std::make_unique<TagFile>();
+  logSyntaxErrors(context_, [&] { tagFile->load(path); });
   TagFile& loaded = *tagFile;
   loadedTagFiles_.append(std::move(tagFile));
   return loaded;

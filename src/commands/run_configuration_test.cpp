@@ -27,7 +27,7 @@ class RunConfigurationTest : public testing_support::PackedLauncherTest {
   // Reads the launcher's index with its tag files and builds the
   // configuration from them.
   void configure(const String& path) {
-    index_.readIndexOf(path, true);
+    index_.readIndexOf(context_, path, true);
     configuration_.useEmbeddedTagFiles(index_);
   }
 
@@ -70,7 +70,7 @@ TEST_F(RunConfigurationTest, LaterInstructionsFileIsStillParsed) {
 
 TEST_F(RunConfigurationTest, IndexReadWithoutTagFilesBuildsNothingLater) {
   String path = launcher({packed("in.txt", "INSTRUCTIONS: SET N1 = 1\n", kInstructionsFile, 0)});
-  index_.readIndexOf(path, false);
+  index_.readIndexOf(context_, path, false);
   configure(path);
   EXPECT_EQ(configuration_.instructions(), nullptr);
   EXPECT_EQ(index_.entryAt(0)->tagFile(), nullptr);

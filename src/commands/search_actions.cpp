@@ -22,16 +22,16 @@ void searchAction(JvmSearch& search, bool showProgress, bool showFailMessage) {
     if (found == 0) return;
     writeAnswerLine(getStringVariable(1));
     writeAnswerLine(getStringVariable(2));
-    forgetTempFile(getStringVariable(2));
+    forgetTempFile(search.context(), getStringVariable(2));
   } catch (const LauncherException&) {
     // The search has logged and shown the reason; the caller sees no answer.
   } catch (...) {
-    logMessage("Unexpected failure in search.", kLogError);
+    logMessage(search.context(), "Unexpected failure in search.", kLogError);
   }
 }
 
 void searchAllAction(JvmSearch& search, bool showProgress, bool showFailMessage) {
-  logMessage("Finding all matching JVMs", kLogPlain);
+  logMessage(search.context(), "Finding all matching JVMs", kLogPlain);
   if (showProgress) {
     uiShowPhase(kPhaseSearching);
     uiShowProgress();
@@ -45,13 +45,13 @@ void searchAllAction(JvmSearch& search, bool showProgress, bool showFailMessage)
     for (int32_t i = 0; i < results.count(); ++i) {
       MatchedJvm& matched = *results.get(i);
       const String file = matched.writeJvmFile(search.context());
-      forgetTempFile(file);
+      forgetTempFile(search.context(), file);
       writeAnswerLine(matched.home());
       writeAnswerLine(file);
     }
   } catch (const LauncherException& failure) {
     const String text = messageForCode(kMessageSearchAll) + failure.message();
-    logMessage(text, kLogError);
+    logMessage(search.context(), text, kLogError);
     if (showFailMessage) uiShowMessage(text);
     writeAnswerLine(0);
   }
@@ -59,7 +59,8 @@ void searchAllAction(JvmSearch& search, bool showProgress, bool showFailMessage)
 
 void verifyJvmAction(JvmSearch& search, bool showProgress, bool showFailMessage,
                      const String& descriptorFile, const String& javaHome) {
-  TagFile descriptor(descriptorFile);
+  TagFile descriptor;
+  logSyntaxErrors(search.context(), [&] { descriptor.load(descriptorFile); });
   verifyJvmCommand(search, showProgress, showFailMessage, descriptor, javaHome);
   writeAnswerLine(getNumberVariable(1));
 }

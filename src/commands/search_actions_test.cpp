@@ -105,7 +105,7 @@ TEST_F(SearchActionsTest, AFailingSearchAllAnswersZeroAndSaysWhy) {
   for (bool showFailMessage : {false, true}) {
     SCOPED_TRACE(showFailMessage);
     testing_support::RecordingStatus status;
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     searchDescriptor("DESC: Test JVM\n");
     EXPECT_EQ(answerOf([&] { searchAllAction(*search_, true, showFailMessage); }),
               std::vector<std::string>{"0"});

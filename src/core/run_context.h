@@ -1,5 +1,5 @@
 // The state of one launcher run: the settings the options and the system
-// decided. The entry point makes one context and hands it down by
+// decided, and where its log lines go. The entry point makes one context and hands it down by
 // reference to everything that reads or changes that state; a unit test
 // makes its own, so no test sees what another left behind.
 #ifndef TW_CORE_RUN_CONTEXT_H_
@@ -7,9 +7,18 @@
 
 #include <cstdint>
 
+#include "base/string_list.h"
+#include "core/log.h"
 #include "core/run_settings.h"
 
 namespace tw {
+
+// What the end-of-run removal deletes: the directories and the files the
+// run made (files/temp_area.h), in the order they were made.
+struct RemovalLists {
+  StringList directories;
+  StringList files;
+};
 
 class RunContext {
  public:
@@ -18,6 +27,8 @@ class RunContext {
   RunContext& operator=(const RunContext&) = delete;
 
   RunSettings settings;
+  Log log;
+  RemovalLists removals;
 
   // The kind byte of the run's own launcher file once read (a file that
   // cannot be read has kind -1).

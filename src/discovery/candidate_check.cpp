@@ -22,20 +22,21 @@ std::unique_ptr<MatchedJvm> checkCandidate(RunContext& context, JvmFile& jvm, co
   const String description = descriptor.value("DESC", 0);
   uiSetDetail(kDetailVerifying, description);
   const String executable = withTrailingSeparator(home) + exe;
-  logMessage("Verifying JVM at " + executable + "\n   for JVM: " + description, kLogPlain);
-  if (!fileExists(executable)) {
-    logMessage(executable + " does not exist", kLogPlain);
+  logMessage(context, "Verifying JVM at " + executable + "\n   for JVM: " + description, kLogPlain);
+  if (!fileExists(context, executable)) {
+    logMessage(context, executable + " does not exist", kLogPlain);
     uiStep(kMissingExecutableSteps);
     return nullptr;
   }
   if (!verifyJvm(context, jvm, home, verifier.classPath, verifier.className)) return nullptr;
-  logMessage("Found matching JVM at " + home, kLogPlain);
+  logMessage(context, "Found matching JVM at " + home, kLogPlain);
   return std::make_unique<MatchedJvm>(home, descriptor);
 }
 
-bool hasVerifiableProperties(const JvmFile& jvm) {
+bool hasVerifiableProperties(RunContext& context, const JvmFile& jvm) {
   if (!jvm.descriptor().value("JVM_PROPERTIES", 0).empty()) return true;
-  logMessage("Unable to verify " + jvm.descriptor().sourceName() +
+  logMessage(context,
+             "Unable to verify " + jvm.descriptor().sourceName() +
                  " because the JVM_PROPERTIES tag was not specified.",
              kLogWarning);
   return false;
@@ -43,7 +44,7 @@ bool hasVerifiableProperties(const JvmFile& jvm) {
 
 std::unique_ptr<MatchedJvm> checkOwnHome(RunContext& context, JvmFile& jvm,
                                          const VerifierSettings& verifier) {
-  if (!hasVerifiableProperties(jvm)) return nullptr;
+  if (!hasVerifiableProperties(context, jvm)) return nullptr;
   return checkCandidate(context, jvm, jvm.descriptor().value(kJvmHomeTag, 0), verifier);
 }
 

@@ -29,7 +29,7 @@ std::unique_ptr<MatchedJvm> checkCandidate(RunContext& context, JvmFile& jvm, co
 // Whether the descriptor says what a JVM must report: a descriptor without
 // JVM_PROPERTIES is logged as a warning and cannot be matched by a search
 // of its own places.
-bool hasVerifiableProperties(const JvmFile& jvm);
+bool hasVerifiableProperties(RunContext& context, const JvmFile& jvm);
 
 // The check of the home the descriptor's own JVM_HOME names, for a
 // descriptor that has JVM_PROPERTIES.

@@ -98,7 +98,7 @@ TEST_F(CandidateCheckTest, TheOwnHomeIsTheDescriptorsJvmHome) {
       {"JVM_HOME: " + home.str() + "\nJVM_PROPERTIES:\n/:\n", false, true},
   };
   for (const Case& c : cases) {
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     JvmFile jvm(descriptor(c.text, "own.jvm"));
     std::unique_ptr<MatchedJvm> found = checkOwnHome(context_, jvm, search_->verifierSettings());
     EXPECT_EQ(found != nullptr, c.found) << c.text;

@@ -20,13 +20,14 @@ String descriptionOf(const JvmFile& jvm) { return jvm.descriptor().value("DESC",
 
 // The JVM found beside the launcher travels with it: it is temporary, and
 // a launcher that runs as a copy takes it along off the media.
-void takeAlong(const RunSettings& settings, MatchedJvm& found) {
+void takeAlong(RunContext& context, MatchedJvm& found) {
   found.setTemporary(true);
-  if (!settings.originalLauncherGiven) return;
-  const String newHome = withTrailingSeparator(settings.launcherDirectory()) + kRelocatedJvmFolder;
-  logMessage(newHome, kLogPlain);
+  if (!context.settings.originalLauncherGiven) return;
+  const String newHome =
+      withTrailingSeparator(context.settings.launcherDirectory()) + kRelocatedJvmFolder;
+  logMessage(context, newHome, kLogPlain);
   found.relocate(newHome);
-  logMessage("MEDIA SPANNED : JVM Using :" + newHome, kLogPlain);
+  logMessage(context, "MEDIA SPANNED : JVM Using :" + newHome, kLogPlain);
 }
 
 std::unique_ptr<MatchedJvm> searchBesideLauncher(RunContext& context, JvmFile& jvm,
@@ -35,19 +36,19 @@ std::unique_ptr<MatchedJvm> searchBesideLauncher(RunContext& context, JvmFile& j
   const String directory = withTrailingSeparator(context.settings.originalLauncherDirectory());
   if (!hasPathPattern(hint)) {
     const String candidate = directory + hint;
-    logMessage("Check path hint Relative " + candidate, kLogPlain);
+    logMessage(context, "Check path hint Relative " + candidate, kLogPlain);
     std::unique_ptr<MatchedJvm> found = checkCandidate(context, jvm, candidate, verifier);
-    if (found) takeAlong(context.settings, *found);
+    if (found) takeAlong(context, *found);
     return found;
   }
-  const std::vector<String> candidates = expandPathHint(directory, hint, hint);
+  const std::vector<String> candidates = expandPathHint(context, directory, hint, hint);
   if (candidates.empty())
-    logMessage("No folder matches path hint Relative " + directory + hint, kLogPlain);
+    logMessage(context, "No folder matches path hint Relative " + directory + hint, kLogPlain);
   for (const String& candidate : candidates) {
-    logMessage("Check path hint Relative " + candidate, kLogPlain);
+    logMessage(context, "Check path hint Relative " + candidate, kLogPlain);
     std::unique_ptr<MatchedJvm> found = checkCandidate(context, jvm, candidate, verifier);
     if (found) {
-      takeAlong(context.settings, *found);
+      takeAlong(context, *found);
       return found;
     }
   }
@@ -62,14 +63,15 @@ std::unique_ptr<MatchedJvm> searchOnEveryDrive(RunContext& context, JvmFile& jvm
   for (int32_t i = 0; i < roots.count() && !found; ++i) {
     const String root = String(roots.at(i)).append(kPathSeparator);
     if (!hasPathPattern(hint)) {
-      logMessage("Checking path hint " + root + relative, kLogPlain);
+      logMessage(context, "Checking path hint " + root + relative, kLogPlain);
       found = checkCandidate(context, jvm, root + relative, verifier);
       continue;
     }
-    const std::vector<String> candidates = expandPathHint(root, relative, hint);
-    if (candidates.empty()) logMessage("No folder matches path hint " + root + relative, kLogPlain);
+    const std::vector<String> candidates = expandPathHint(context, root, relative, hint);
+    if (candidates.empty())
+      logMessage(context, "No folder matches path hint " + root + relative, kLogPlain);
     for (size_t c = 0; c < candidates.size() && !found; ++c) {
-      logMessage("Checking path hint " + candidates[c], kLogPlain);
+      logMessage(context, "Checking path hint " + candidates[c], kLogPlain);
       found = checkCandidate(context, jvm, candidates[c], verifier);
     }
   }
@@ -92,8 +94,8 @@ const char* viewName(sys::RegistryView view) {
 
 std::unique_ptr<MatchedJvm> searchPlatformHints(RunContext& context, JvmFile& jvm,
                                                 const VerifierSettings& verifier) {
-  if (!hasVerifiableProperties(jvm)) return nullptr;
-  logMessage("Searching for " + descriptionOf(jvm) + " using platform hints", kLogPlain);
+  if (!hasVerifiableProperties(context, jvm)) return nullptr;
+  logMessage(context, "Searching for " + descriptionOf(jvm) + " using platform hints", kLogPlain);
   const TagFile& descriptor = jvm.descriptor();
   std::unique_ptr<MatchedJvm> found;
   TriedHomes tried;
@@ -102,11 +104,12 @@ std::unique_ptr<MatchedJvm> searchPlatformHints(RunContext& context, JvmFile& jv
     const String hint = descriptor.value("PLATFORM_HINT", static_cast<uint32_t>(i));
     if (hint.empty()) continue;
     std::vector<ResolvedHome> homes;
-    resolvePlatformHint(hint, homes);
+    resolvePlatformHint(context, hint, homes);
     for (size_t h = 0; h < homes.size() && !found; ++h) {
       const ResolvedHome& resolved = homes[h];
       if (!tried.firstTime(resolved.home)) continue;
-      logMessage("Checking JVM at " + resolved.home + " which was resolved from platform hint " +
+      logMessage(context,
+                 "Checking JVM at " + resolved.home + " which was resolved from platform hint " +
                      resolved.location + viewName(resolved.view),
                  kLogPlain);
       found = checkCandidate(context, jvm, resolved.home, verifier);
@@ -117,8 +120,8 @@ std::unique_ptr<MatchedJvm> searchPlatformHints(RunContext& context, JvmFile& jv
 
 std::unique_ptr<MatchedJvm> searchPathHints(RunContext& context, JvmFile& jvm,
                                             const VerifierSettings& verifier) {
-  if (!hasVerifiableProperties(jvm)) return nullptr;
-  logMessage("Searching for " + descriptionOf(jvm) + " using path hints", kLogPlain);
+  if (!hasVerifiableProperties(context, jvm)) return nullptr;
+  logMessage(context, "Searching for " + descriptionOf(jvm) + " using path hints", kLogPlain);
   StringList roots;
   fixedDriveRoots(roots);
   const TagFile& descriptor = jvm.descriptor();
@@ -137,18 +140,21 @@ std::unique_ptr<MatchedJvm> searchPathHints(RunContext& context, JvmFile& jvm,
 
 std::unique_ptr<MatchedJvm> searchPlatformPaths(RunContext& context, JvmFile& jvm,
                                                 const VerifierSettings& verifier) {
-  if (!hasVerifiableProperties(jvm)) return nullptr;
+  if (!hasVerifiableProperties(context, jvm)) return nullptr;
   if (!jvm.descriptor().boolValue(kSearchPlatformPathsTag, true)) {
-    logMessage("Not searching for " + descriptionOf(jvm) + " through JAVA_HOME and PATH (" +
+    logMessage(context,
+               "Not searching for " + descriptionOf(jvm) + " through JAVA_HOME and PATH (" +
                    kSearchPlatformPathsTag + " is 0)",
                kLogPlain);
     return nullptr;
   }
-  logMessage("Searching for " + descriptionOf(jvm) + " using platform specific JVM Path hints",
+  logMessage(context,
+             "Searching for " + descriptionOf(jvm) + " using platform specific JVM Path hints",
              kLogPlain);
   std::unique_ptr<MatchedJvm> found;
-  for (const KnownJava& known : knownJavaHomes()) {
-    logMessage("Checking JVM at " + known.home + " which was found through " +
+  for (const KnownJava& known : knownJavaHomes(context)) {
+    logMessage(context,
+               "Checking JVM at " + known.home + " which was found through " +
                    (known.origin == "JAVA_HOME" ? known.origin : "the PATH entry " + known.origin),
                kLogPlain);
     found = checkCandidate(context, jvm, known.home, verifier);

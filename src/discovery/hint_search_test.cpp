@@ -76,7 +76,7 @@ TEST_F(HintSearchTest, APathPatternTriesTheNewestMatchingFolderFirst) {
   };
   for (const auto& c : cases) {
     restart();
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     searchDescriptor("PATH_HINT: " + c.hint + "\n");
     EXPECT_EQ(find(), c.expected) << c.hint;
     if (!c.expected.empty()) {
@@ -86,7 +86,7 @@ TEST_F(HintSearchTest, APathPatternTriesTheNewestMatchingFolderFirst) {
   }
   // The rejected newest one was tried first, and nothing after the match.
   restart();
-  testing_support::RunLogCapture log;
+  testing_support::RunLogCapture log{context_};
   searchDescriptor("PATH_HINT: " + kSeparator + "Java" + kSeparator + "jdk-*\n");
   find();
   auto logPosition = [&](const std::string& text) { return log.text().find(text); };
@@ -225,7 +225,7 @@ TEST_F(HintSearchTest, JavaHomeAndPathLeadToJvmsWhenTheHintsFindNone) {
   };
   for (const Case& c : cases) {
     restart();
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     if (c.javaHome) {
       sys::setEnvironment("JAVA_HOME", String(c.javaHomeValue));
     } else {

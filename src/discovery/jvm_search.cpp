@@ -57,7 +57,7 @@ void JvmSearch::findJvm(OwningList<MatchedJvm>& results) {
   fillVerifierDefaults();
   const String& userHome = context_.settings.userJavaHome;
   if (!userHome.empty()) {
-    logMessage("Checking user specified Java home directory => " + userHome, kLogPlain);
+    logMessage(context_, "Checking user specified Java home directory => " + userHome, kLogPlain);
     for (int32_t i = 0; i < descriptors_.count() && !found_; ++i) {
       found_ = checkCandidate(context_, *descriptors_.get(i), userHome, verifier_);
     }
@@ -72,7 +72,7 @@ void JvmSearch::findJvm(OwningList<MatchedJvm>& results) {
 // The hint strategies, descriptor by descriptor, up to and including the
 // first one that allows a disk scan. Returns whether that one does.
 bool JvmSearch::searchHints() {
-  logMessage("Initiating JVM search based on hints...", kLogPlain);
+  logMessage(context_, "Initiating JVM search based on hints...", kLogPlain);
   bool scanAllowed = false;
   for (int32_t i = 0; i < descriptors_.count() && !found_ && !scanAllowed; ++i) {
     JvmFile& jvm = *descriptors_.get(i);
@@ -109,7 +109,7 @@ void JvmSearch::scanDisks(OwningList<MatchedJvm>& results) {
   const StringList names = executableNames();
   StatusSaver status;
   uiSetDetail(kDetailScanning, String());
-  logMessage("Beginning exhaustive search", kLogPlain);
+  logMessage(context_, "Beginning exhaustive search", kLogPlain);
   StringList roots;
   fixedDriveRoots(roots);
   DiskScanner scanner(names, baseTempDir(context_), *this);
@@ -117,7 +117,7 @@ void JvmSearch::scanDisks(OwningList<MatchedJvm>& results) {
     if (scanner.walk(String(roots.at(i)).append(kPathSeparator))) break;
   }
   if (found_) return;
-  logMessage("Processing unverified matches.\n", kLogPlain);
+  logMessage(context_, "Processing unverified matches.\n", kLogPlain);
   for (UnverifiedMatches& matches : unverified_) {
     for (int32_t h = 0; h < matches.homes.count(); ++h) {
       std::unique_ptr<MatchedJvm> matched =

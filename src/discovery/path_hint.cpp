@@ -1,9 +1,9 @@
 #include "discovery/path_hint.h"
 
-#include "core/log.h"
-#include "core/message_text.h"
 #include "base/paths.h"
 #include "base/string_list.h"
+#include "core/log.h"
+#include "core/message_text.h"
 #include "discovery/hint_patterns.h"
 #include "discovery/version_order.h"
 #include "platform/system.h"
@@ -33,8 +33,12 @@ bool isMissing(uint32_t error) {
 
 class PathPatternExpansion {
  public:
-  PathPatternExpansion(const String& relative, const String& hint, PatternLimits::Bounds bounds)
-      : hint_(hint), segments_(pathSegments(relative)), limits_(hint, "folders", bounds) {}
+  PathPatternExpansion(RunContext& context, const String& relative, const String& hint,
+                       PatternLimits::Bounds bounds)
+      : context_(context),
+        hint_(hint),
+        segments_(pathSegments(relative)),
+        limits_(context, hint, "folders", bounds) {}
 
   std::vector<String> folders(const String& prefix) {
     expand(prefix, 0);
@@ -99,11 +103,13 @@ class PathPatternExpansion {
 
   void warnUnlisted(const String& directory, uint32_t error) const {
     if (isMissing(error)) return;
-    logMessage("Unable to list " + (directory.empty() ? String(".") : directory) +
+    logMessage(context_,
+               "Unable to list " + (directory.empty() ? String(".") : directory) +
                    " for path hint " + hint_ + ": " + systemErrorText(error),
                kLogWarning);
   }
 
+  RunContext& context_;
   const String& hint_;
   StringList segments_;
   PatternLimits limits_;
@@ -114,9 +120,10 @@ class PathPatternExpansion {
 
 bool hasPathPattern(const String& hint) { return hint.find(kPatternMark) != String::npos; }
 
-std::vector<String> expandPathHint(const String& prefix, const String& relative, const String& hint,
+std::vector<String> expandPathHint(RunContext& context, const String& prefix,
+                                   const String& relative, const String& hint,
                                    PatternLimits::Bounds bounds) {
-  return PathPatternExpansion(relative, hint, bounds).folders(prefix);
+  return PathPatternExpansion(context, relative, hint, bounds).folders(prefix);
 }
 
 }  // namespace tw

@@ -51,8 +51,9 @@ uint32_t readValueOrDefault(sys::RegistryRoot root, const String& key, const Str
   return error;
 }
 
-void warnUnreadable(uint32_t error) {
-  logMessage(formatText(kTextInvalidPlatformHint, {systemErrorText(error).cStr()}), kLogWarning);
+void warnUnreadable(RunContext& context, uint32_t error) {
+  logMessage(context, formatText(kTextInvalidPlatformHint, {systemErrorText(error).cStr()}),
+             kLogWarning);
 }
 
 String joinKey(const String& path, const String& name) {
@@ -83,9 +84,14 @@ bool hasAnySubkeySegment(const String& key) {
 // at each "*", depth first.
 class KeyPatternExpansion {
  public:
-  KeyPatternExpansion(const String& hint, sys::RegistryRoot root, sys::RegistryView view,
-                      const String& key)
-      : hint_(hint), root_(root), view_(view), segments_(keySegments(key)), limits_(hint, "keys") {}
+  KeyPatternExpansion(RunContext& context, const String& hint, sys::RegistryRoot root,
+                      sys::RegistryView view, const String& key)
+      : context_(context),
+        hint_(hint),
+        root_(root),
+        view_(view),
+        segments_(keySegments(key)),
+        limits_(context, hint, "keys") {}
 
   // The error of the key before the first pattern, 0 when it opened.
   std::vector<String> keys(uint32_t& error) {
@@ -127,7 +133,8 @@ class KeyPatternExpansion {
       error = key.subkeyName(i, name);
       if (error == sys::kErrorNoMoreItems) return true;
       if (error != 0) {
-        logMessage("Unable to list the subkeys of " + path + " for platform hint " + hint_ + ": " +
+        logMessage(context_,
+                   "Unable to list the subkeys of " + path + " for platform hint " + hint_ + ": " +
                        systemErrorText(error),
                    kLogWarning);
         return false;
@@ -137,6 +144,7 @@ class KeyPatternExpansion {
     }
   }
 
+  RunContext& context_;
   const String& hint_;
   sys::RegistryRoot root_;
   sys::RegistryView view_;
@@ -159,8 +167,9 @@ void appendHome(std::vector<ResolvedHome>& homes, const String& home, const Stri
 
 // Appends what the hint names in one view; returns 0 when the hint could be
 // read there (even when it named nothing), otherwise the error code.
-uint32_t resolveInView(const String& hint, const PlatformHintParts& parts, sys::RegistryRoot root,
-                       sys::RegistryView view, std::vector<ResolvedHome>& homes) {
+uint32_t resolveInView(RunContext& context, const String& hint, const PlatformHintParts& parts,
+                       sys::RegistryRoot root, sys::RegistryView view,
+                       std::vector<ResolvedHome>& homes) {
   if (!hasAnySubkeySegment(parts.key)) {
     String home;
     uint32_t error =
@@ -170,7 +179,7 @@ uint32_t resolveInView(const String& hint, const PlatformHintParts& parts, sys::
   }
   uint32_t error = 0;
   const String start = (hint[0] == kKeySeparator ? "\\" : "") + parts.hive + "\\";
-  for (const String& key : KeyPatternExpansion(hint, root, view, parts.key).keys(error)) {
+  for (const String& key : KeyPatternExpansion(context, hint, root, view, parts.key).keys(error)) {
     String home;
     const String keyWithValueName = key + "\\" + parts.valueName;
     if (readValueOrDefault(root, key, parts.valueName, keyWithValueName, view, home) == 0) {
@@ -210,7 +219,8 @@ std::vector<sys::RegistryView> registryViews() {
   return {sys::RegistryView::kDefault};
 }
 
-void resolvePlatformHint(const String& hint, std::vector<ResolvedHome>& homes) {
+void resolvePlatformHint(RunContext& context, const String& hint,
+                         std::vector<ResolvedHome>& homes) {
   if (hint.empty()) return;
   PlatformHintParts parts = splitPlatformHint(hint);
   sys::RegistryRoot root;
@@ -222,11 +232,11 @@ void resolvePlatformHint(const String& hint, std::vector<ResolvedHome>& homes) {
   uint32_t firstError = 0;
   bool readSomewhere = false;
   for (sys::RegistryView view : registryViews()) {
-    const uint32_t error = resolveInView(hint, parts, root, view, homes);
+    const uint32_t error = resolveInView(context, hint, parts, root, view, homes);
     if (error == 0) readSomewhere = true;
     if (error != 0 && firstError == 0) firstError = error;
   }
-  if (!readSomewhere) warnUnreadable(firstError);
+  if (!readSomewhere) warnUnreadable(context, firstError);
 }
 
 }  // namespace tw

@@ -73,6 +73,7 @@ TEST(PlatformHintTest, KnowsTheFiveHivesByTheirExactNames) {
 }
 
 TEST(PlatformHintTest, AnUnknownHiveAbortsWithItsNameAndTheHint) {
+  RunContext context;
   struct Case {
     const char* hint;
     const char* message;
@@ -85,7 +86,7 @@ TEST(PlatformHintTest, AnUnknownHiveAbortsWithItsNameAndTheHint) {
   for (const Case& c : cases) {
     std::vector<ResolvedHome> homes;
     try {
-      resolvePlatformHint(c.hint, homes);
+      resolvePlatformHint(context, c.hint, homes);
       ADD_FAILURE() << "no exception for " << c.hint;
     } catch (const LauncherException& failure) {
       EXPECT_EQ(failure.message().str(), c.message);
@@ -95,9 +96,10 @@ TEST(PlatformHintTest, AnUnknownHiveAbortsWithItsNameAndTheHint) {
 }
 
 TEST(PlatformHintTest, AnEmptyHintNamesNothing) {
-  RunLogCapture log;
+  RunContext context;
+  RunLogCapture log{context};
   std::vector<ResolvedHome> homes;
-  resolvePlatformHint("", homes);
+  resolvePlatformHint(context, "", homes);
   EXPECT_TRUE(homes.empty());
   EXPECT_FALSE(log.exists());
 }
@@ -110,9 +112,11 @@ std::string unreadableWarning(uint32_t error) {
 }
 
 TEST(PlatformHintTest, AMissingKeyIsAWarningAndNoHome) {
-  RunLogCapture log;
+  RunContext context;
+  RunLogCapture log{context};
   std::vector<ResolvedHome> homes;
-  resolvePlatformHint("\\HKEY_CURRENT_USER\\Software\\Tarrowind no such key\\JavaHome", homes);
+  resolvePlatformHint(context, "\\HKEY_CURRENT_USER\\Software\\Tarrowind no such key\\JavaHome",
+                      homes);
   EXPECT_TRUE(homes.empty());
   EXPECT_EQ(log.text(), unreadableWarning(sys::kErrorFileNotFound));
 }
@@ -120,6 +124,7 @@ TEST(PlatformHintTest, AMissingKeyIsAWarningAndNoHome) {
 // Hints that resolve to homes, with values this test writes. Linux has no
 // registry, so there every one of them is the warning of a missing key.
 TEST(PlatformHintTest, ReadsTheValueOrTheDefaultValueOfTheWholePath) {
+  RunContext context;
   sys::test_hooks::TestRegistry registry;
   const bool hasRegistry = registry.setText("Vendor\\1.8", "JavaHome", "C:\\JRE");
   if (hasRegistry) {
@@ -141,9 +146,9 @@ TEST(PlatformHintTest, ReadsTheValueOrTheDefaultValueOfTheWholePath) {
       {"\\" + base + "Missing", nullptr, sys::kErrorFileNotFound},
   };
   for (const Case& c : cases) {
-    RunLogCapture log;
+    RunLogCapture log{context};
     std::vector<ResolvedHome> homes;
-    resolvePlatformHint(String(c.hint), homes);
+    resolvePlatformHint(context, String(c.hint), homes);
     if (!hasRegistry) {
       EXPECT_TRUE(homes.empty()) << c.hint;
       EXPECT_EQ(log.text(), unreadableWarning(sys::kErrorFileNotFound)) << c.hint;
@@ -163,10 +168,11 @@ TEST(PlatformHintTest, ReadsTheValueOrTheDefaultValueOfTheWholePath) {
 }
 
 TEST(PlatformHintTest, AMissingKeyBeforeAPatternIsTheUsualWarning) {
-  RunLogCapture log;
+  RunContext context;
+  RunLogCapture log{context};
   std::vector<ResolvedHome> homes;
-  resolvePlatformHint("\\HKEY_CURRENT_USER\\Software\\Tarrowind no such key\\JDK\\*\\JavaHome",
-                      homes);
+  resolvePlatformHint(
+      context, "\\HKEY_CURRENT_USER\\Software\\Tarrowind no such key\\JDK\\*\\JavaHome", homes);
   EXPECT_TRUE(homes.empty());
   EXPECT_EQ(log.text(), unreadableWarning(sys::kErrorFileNotFound));
 }

@@ -1,8 +1,8 @@
 #include "discovery/platform_paths.h"
 
+#include "base/paths.h"
 #include "core/log.h"
 #include "core/message_text.h"
-#include "base/paths.h"
 #include "discovery/tried_homes.h"
 #include "platform/system.h"
 
@@ -39,13 +39,14 @@ bool isAbsolute(const String& path) {
 }
 
 // The home of the java in directory, if there is one.
-bool javaHomeIn(const String& directory, String& home) {
+bool javaHomeIn(RunContext& context, const String& directory, String& home) {
   const String executable = joinPath(directory, kJavaExecutable);
   uint32_t attributes = 0;
   if (!sys::fileAttributes(executable, attributes)) {
     const uint32_t error = sys::lastError();
     if (error != sys::kErrorFileNotFound && error != sys::kErrorPathNotFound) {
-      logMessage("Unable to look for " + String(kJavaExecutable) + " in the PATH entry " +
+      logMessage(context,
+                 "Unable to look for " + String(kJavaExecutable) + " in the PATH entry " +
                      directory + ": " + systemErrorText(error),
                  kLogWarning);
     }
@@ -54,7 +55,8 @@ bool javaHomeIn(const String& directory, String& home) {
   if (attributes & sys::kAttributeDirectory) return false;
   String resolved;
   if (!sys::resolveLinks(executable, resolved)) {
-    logMessage(executable + " in PATH is a broken link: " + systemErrorText(sys::lastError()),
+    logMessage(context,
+               executable + " in PATH is a broken link: " + systemErrorText(sys::lastError()),
                kLogWarning);
     return false;
   }
@@ -82,14 +84,14 @@ std::vector<String> pathEntries(const String& path) {
   return entries;
 }
 
-std::vector<KnownJava> knownJavaHomes() {
+std::vector<KnownJava> knownJavaHomes(RunContext& context) {
   std::vector<KnownJava> known;
   TriedHomes seen;
   String javaHome;
   if (sys::getEnvironment("JAVA_HOME", javaHome)) {
     javaHome = trimmedOfBlanks(withoutQuotes(javaHome));
     if (javaHome.empty()) {
-      logMessage("JAVA_HOME is set but empty; it names no JVM.", kLogWarning);
+      logMessage(context, "JAVA_HOME is set but empty; it names no JVM.", kLogWarning);
     } else if (seen.firstTime(javaHome)) {
       known.push_back({javaHome, "JAVA_HOME"});
     }
@@ -98,12 +100,13 @@ std::vector<KnownJava> knownJavaHomes() {
   if (!sys::getEnvironment("PATH", path)) return known;
   for (const String& entry : pathEntries(path)) {
     if (!isAbsolute(entry)) {
-      logMessage("The PATH entry " + entry + " is not an absolute path; no java is taken from it.",
+      logMessage(context,
+                 "The PATH entry " + entry + " is not an absolute path; no java is taken from it.",
                  kLogWarning);
       continue;
     }
     String home;
-    if (javaHomeIn(entry, home) && seen.firstTime(home)) known.push_back({home, entry});
+    if (javaHomeIn(context, entry, home) && seen.firstTime(home)) known.push_back({home, entry});
   }
   return known;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/string.h"
+#include "core/run_context.h"
 
 namespace tw {
 
@@ -20,7 +21,7 @@ struct KnownJava {
 // not an absolute path, and one that cannot be read are logged as
 // warnings and passed over; empty PATH entries are passed over silently.
 // Double quotes around an entry (or around JAVA_HOME) are removed.
-std::vector<KnownJava> knownJavaHomes();
+std::vector<KnownJava> knownJavaHomes(RunContext& context);
 
 // The entries of a PATH value: split at the platform's list separator
 // (';' on Windows, ':' on Linux) except inside double quotes, which are

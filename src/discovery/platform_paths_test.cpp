@@ -53,9 +53,9 @@ class PlatformPathsTest : public ::testing::Test {
     return joined;
   }
 
-  static Known known() {
+  Known known() {
     Known result;
-    for (const KnownJava& java : knownJavaHomes()) {
+    for (const KnownJava& java : knownJavaHomes(context_)) {
       result.emplace_back(java.home.str(), java.origin.str());
     }
     return result;
@@ -63,8 +63,9 @@ class PlatformPathsTest : public ::testing::Test {
 
   sys::ScopedVariable savedPath_{"PATH"};
   sys::ScopedVariable savedJavaHome_{"JAVA_HOME"};
+  RunContext context_;
   ScratchDirectory scratch_;
-  RunLogCapture log_;
+  RunLogCapture log_{context_};
 };
 
 TEST_F(PlatformPathsTest, JavaHomeComesFirstAsItIsWritten) {
@@ -89,7 +90,7 @@ TEST_F(PlatformPathsTest, JavaHomeComesFirstAsItIsWritten) {
       {"blanks", true, "  ", {}, "WARNING: JAVA_HOME is set but empty; it names no JVM.\n"},
   };
   for (const Case& c : cases) {
-    RunLogCapture log;
+    RunLogCapture log{context_};
     if (c.set) {
       sys::setEnvironment("JAVA_HOME", String(c.value));
     } else {
@@ -157,7 +158,7 @@ TEST_F(PlatformPathsTest, EntriesThatCannotBeUsedAreWarnings) {
       {"only separators and blanks", list({"", " ", "\"\""}), {}, ""},
   };
   for (const Case& c : cases) {
-    RunLogCapture log;
+    RunLogCapture log{context_};
     sys::setEnvironment("PATH", String(c.path));
     EXPECT_EQ(known(), c.expected) << c.name;
     if (c.warning.empty()) {

@@ -16,7 +16,7 @@ bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home, const Stri
                const String& className) {
   TagFile& descriptor = jvm.descriptor();
   descriptor.setValue(kJvmHomeTag, home);
-  const ExpectedProperties expected = expectedProperties(descriptor);
+  const ExpectedProperties expected = expectedProperties(context, descriptor);
   LaunchScript script(context, verifierCommand(home, classPath, className, expected), true, false);
   bool matches = false;
   try {
@@ -25,13 +25,14 @@ bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home, const Stri
     const VerifierAnswer answer =
         compareVerifierOutput(script.standardOutput(), expected, lastLine);
     if (answer == VerifierAnswer::kNoMarker) {
-      logMessage("Invalid magic value: " + lastLine + "\n", kLogError);
+      logMessage(context, "Invalid magic value: " + lastLine + "\n", kLogError);
     }
     matches = answer == VerifierAnswer::kMatches;
   } catch (const LauncherException& failure) {
     // One candidate that cannot be run (not a program, the wrong
     // architecture, ...) must not end the search for the others.
-    logMessage("Unable to verify the JVM at " + home + ": " + failure.message(), kLogError);
+    logMessage(context, "Unable to verify the JVM at " + home + ": " + failure.message(),
+               kLogError);
   }
   uiStep(kVerificationSteps);
   return matches;

@@ -114,7 +114,7 @@ TEST_F(VerificationTest, AnAnswerWithoutTheMarkerIsAnError) {
       {"1739021873\nAcme\n1.8.0\n", "1.8.0"},
   };
   for (const Case& c : cases) {
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     sys::setEnvironment("TW_STANDIN_STDOUT", c.output);
     EXPECT_FALSE(verify(descriptor(""), home, "Other")) << c.output;
     EXPECT_NE(log.text().find(std::string("ERROR: Invalid magic value: ") + c.lastLine + "\n\n"),

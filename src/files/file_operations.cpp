@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "base/exceptions.h"
+#include "base/paths.h"
 #include "core/log.h"
 #include "core/message_codes.h"
 #include "core/message_text.h"
-#include "base/paths.h"
 
 namespace tw {
 
@@ -44,7 +44,7 @@ bool hasDiskSpace(const String& path, int64_t bytes, int64_t files) {
   return clustersSuffice(space, bytes, files);
 }
 
-bool fileExists(const String& path) {
+bool fileExists(RunContext& context, const String& path) {
   uint32_t error = sys::probeFile(path);
   switch (error) {
     case 0:
@@ -54,7 +54,7 @@ bool fileExists(const String& path) {
     case sys::kErrorPathNotFound:
       return false;
     default:
-      logMessage(systemErrorText(error), kLogPlain);
+      logMessage(context, systemErrorText(error), kLogPlain);
       return false;
   }
 }

@@ -25,15 +25,11 @@ class LockedFileTest : public ::testing::Test {
   void SetUp() override {
     moduleHandle = sys::ownModule();
     context_.settings.tempDirOption = scratch.makeDir("base");
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
-    setLogFile(scratch.at("run.log"));
+    setLogFile(context_, scratch.at("run.log"));
   }
   void TearDown() override {
     unlock();
-    setLogFile(String());
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
+    setLogFile(context_, String());
   }
 
   void lock(const String& path) {
@@ -66,7 +62,7 @@ TEST_F(LockedFileTest, OneWarningForTheFileAndOneForItsDirectory) {
   String locked = joinPath(holder, "locked.txt");
   lock(locked);
 
-  TreeDeleter deleter;
+  TreeDeleter deleter(context_);
   deleter.walk(root);
 
   EXPECT_EQ(warnings(), 2);
@@ -76,7 +72,7 @@ TEST_F(LockedFileTest, OneWarningForTheFileAndOneForItsDirectory) {
   EXPECT_FALSE(exists(sibling));  // removed, unlike the directories above the lock
   EXPECT_TRUE(exists(middle));
   EXPECT_TRUE(exists(root));
-  EXPECT_TRUE(fileExists(locked));  // present, though it cannot be opened
+  EXPECT_TRUE(fileExists(context_, locked));  // present, though it cannot be opened
 }
 
 TEST_F(LockedFileTest, RemovalGivesUpOnALockedEntryAndGoesOn) {
@@ -86,13 +82,13 @@ TEST_F(LockedFileTest, RemovalGivesUpOnALockedEntryAndGoesOn) {
 
   removeTempFiles(context_);  // returns after its bounded retries
 
-  EXPECT_EQ(tempDirRemovalList.count(), 0);
+  EXPECT_EQ(context_.removals.directories.count(), 0);
   EXPECT_EQ(warnings("WARNING: Gave up deleting " + dir.str()), 1);
   EXPECT_FALSE(exists(file));  // the files are still removed after it
   EXPECT_TRUE(exists(dir));
 
   unlock();
-  deletePath(dir);
+  deletePath(context_, dir);
   EXPECT_FALSE(exists(dir));
 }
 

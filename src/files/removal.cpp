@@ -19,17 +19,18 @@ bool pathExists(const String& path) {
 
 // Works through one removal list from its end, each entry until it is gone
 // or its attempts are used up.
-void removeAll(StringList& list, const char* trace) {
+void removeAll(RunContext& context, StringList& list, const char* trace) {
   uint32_t attempts = 0;
   while (list.count() > 0) {
     const String path = list.last();
-    if (debugLogOn) debugLog(trace + path, true);
-    deletePath(path);
+    if (context.log.debugLogOn) debugLog(context, trace + path, true);
+    deletePath(context, path);
     if (path.empty() || !pathExists(path)) {
       list.removeAt(list.count() - 1);
       attempts = 0;
     } else if (++attempts >= kRemovalAttempts) {
-      logMessage("Gave up deleting " + path + ": it is still there after " +
+      logMessage(context,
+                 "Gave up deleting " + path + ": it is still there after " +
                      String(std::to_string(kRemovalAttempts)) + " attempts.",
                  kLogWarning);
       list.removeAt(list.count() - 1);
@@ -43,25 +44,25 @@ void removeAll(StringList& list, const char* trace) {
 }  // namespace
 
 void removeTempFiles(RunContext& context) {
-  removeAll(tempDirRemovalList, "Launcher: Deleting dir: ");
-  removeAll(tempFileRemovalList, "Launcher: Deleting file: ");
+  removeAll(context, context.removals.directories, "Launcher: Deleting dir: ");
+  removeAll(context, context.removals.files, "Launcher: Deleting file: ");
   if (context.settings.originalLauncherGiven) scheduleSelfDeletion(context);
 }
 
-void deletePath(const String& path) {
+void deletePath(RunContext& context, const String& path) {
   // An empty path would name the current directory to the walker.
   if (path.empty()) return;
   uint32_t attributes = 0;
   if (!sys::fileAttributes(path, attributes)) return;
   if (attributes & sys::kAttributeDirectory) {
-    TreeDeleter deleter;
+    TreeDeleter deleter(context);
     deleter.walk(path);
   } else {
-    deleteOne(path);
+    deleteOne(context, path);
   }
 }
 
-bool deleteOne(const String& path) {
+bool deleteOne(RunContext& context, const String& path) {
   uint32_t attributes = 0;
   bool known = sys::fileAttributes(path, attributes);
   if (known && (attributes & sys::kAttributeReadOnly)) {
@@ -70,7 +71,7 @@ bool deleteOne(const String& path) {
   bool asDirectory = !known || (attributes & sys::kAttributeDirectory);
   bool deleted = asDirectory ? sys::removeDirectory(path) : sys::deleteFile(path);
   if (!deleted) {
-    logMessage("Could not delete " + path + " :  " + systemErrorText(sys::lastError()),
+    logMessage(context, "Could not delete " + path + " :  " + systemErrorText(sys::lastError()),
                kLogWarning);
   }
   return deleted;
@@ -83,13 +84,13 @@ bool TreeDeleter::walk(const String& root) {
   for (int32_t i = directories.count() - 1; i >= 0; --i) {
     const String& directory = directories.at(i);
     if (holdsFailure(directory)) continue;
-    if (!deleteOne(directory)) failed_.append(directory);
+    if (!deleteOne(context_, directory)) failed_.append(directory);
   }
   return result;
 }
 
 bool TreeDeleter::visitFile(const String& path) {
-  deleteOne(path);
+  deleteOne(context_, path);
   return false;
 }
 

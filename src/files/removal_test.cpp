@@ -26,16 +26,12 @@ class RemovalTest : public ::testing::Test {
     moduleHandle = sys::ownModule();
     base = scratch.makeDir("base");
     context_.settings.tempDirOption = base;
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
-    setLogFile(scratch.at("run.log"));
+    setLogFile(context_, scratch.at("run.log"));
   }
   void TearDown() override {
-    setLogFile(String());
-    debugLogOn = false;
-    debugLogPath = String();
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
+    setLogFile(context_, String());
+    context_.log.debugLogOn = false;
+    context_.log.debugLogPath = String();
   }
 
   std::string runLog() const { return testing_support::readFile(scratch.at("run.log")); }
@@ -60,8 +56,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 TEST_F(RemovalTest, RemovesNewestDirectoryFirstThenNewestFile) {
-  debugLogPath = scratch.at("debug.log");
-  debugLogOn = true;
+  context_.log.debugLogPath = scratch.at("debug.log");
+  context_.log.debugLogOn = true;
   String dir1 = newTempDir(context_);
   String dir2 = newTempDir(context_);
   testing_support::writeFile(testing_support::joinPath(dir2, "inside"), "x");
@@ -74,14 +70,14 @@ TEST_F(RemovalTest, RemovesNewestDirectoryFirstThenNewestFile) {
   for (const String& path : {dir1, dir2, file1, file2, file3}) {
     EXPECT_FALSE(exists(path)) << path.str();
   }
-  EXPECT_EQ(tempDirRemovalList.count(), 0);
-  EXPECT_EQ(tempFileRemovalList.count(), 0);
+  EXPECT_EQ(context_.removals.directories.count(), 0);
+  EXPECT_EQ(context_.removals.files.count(), 0);
   std::vector<std::string> expected;
   for (const String& dir : {dir2, dir1}) expected.push_back("Launcher: Deleting dir: " + dir.str());
   for (const String& file : {file3, file2, file1}) {
     expected.push_back("Launcher: Deleting file: " + file.str());
   }
-  EXPECT_EQ(linesOf(testing_support::readFile(debugLogPath)), expected);
+  EXPECT_EQ(linesOf(testing_support::readFile(context_.log.debugLogPath)), expected);
   EXPECT_EQ(runLog(), "");
 }
 
@@ -109,16 +105,16 @@ TEST_F(RemovalTest, EntriesThatAreAlreadyGoneAreDropped) {
   sys::removeDirectory(dir);
   sys::deleteFile(file);
   removeTempFiles(context_);
-  EXPECT_EQ(tempDirRemovalList.count(), 0);
-  EXPECT_EQ(tempFileRemovalList.count(), 0);
+  EXPECT_EQ(context_.removals.directories.count(), 0);
+  EXPECT_EQ(context_.removals.files.count(), 0);
   EXPECT_EQ(runLog(), "");
 }
 
 TEST_F(RemovalTest, ForgottenEntriesStay) {
   String dir = newTempDir(context_);
   String file = newTempFile(context_);
-  forgetTempDir(dir);
-  forgetTempFile(file);
+  forgetTempDir(context_, dir);
+  forgetTempFile(context_, file);
   removeTempFiles(context_);
   EXPECT_TRUE(sys::isDirectory(dir));
   EXPECT_TRUE(exists(file));
@@ -126,7 +122,7 @@ TEST_F(RemovalTest, ForgottenEntriesStay) {
 
 TEST_F(RemovalTest, DeleteOneWarnsWithTheSystemReason) {
   String missing = scratch.at("missing");
-  EXPECT_FALSE(deleteOne(missing));
+  EXPECT_FALSE(deleteOne(context_, missing));
   std::string log = runLog();
   size_t warning = log.find("WARNING: Could not delete " + missing.str() + " :  ");
   ASSERT_NE(warning, std::string::npos) << log;
@@ -134,13 +130,13 @@ TEST_F(RemovalTest, DeleteOneWarnsWithTheSystemReason) {
   EXPECT_GT(log.size(), log.find(" :  ") + 6);  // the system's reason follows
   String kept = scratch.makeDir("kept");
   scratch.makeFile("kept/child");
-  EXPECT_FALSE(deleteOne(kept));  // not empty: a directory is never emptied here
+  EXPECT_FALSE(deleteOne(context_, kept));  // not empty: a directory is never emptied here
   EXPECT_TRUE(exists(scratch.at("kept/child")));
 }
 
 TEST_F(RemovalTest, DeletePathLeavesMissingAndEmptyPathsAlone) {
-  deletePath(scratch.at("missing"));
-  deletePath(String());
+  deletePath(context_, scratch.at("missing"));
+  deletePath(context_, String());
   EXPECT_EQ(runLog(), "");
   EXPECT_TRUE(sys::isDirectory(base));
 }
@@ -158,7 +154,7 @@ TEST_F(RemovalTest, LinksAreRemovedWithoutTouchingTheirTargets) {
   // A temporary entry that is itself a link, as well.
   String linkedEntry = testing_support::joinPath(base, "LREFFFF.TMP");
   ASSERT_EQ(std::system(("ln -s '" + outside.str() + "' '" + linkedEntry.str() + "'").c_str()), 0);
-  tempDirRemovalList.append(linkedEntry);
+  context_.removals.directories.append(linkedEntry);
 
   removeTempFiles(context_);
 
@@ -183,7 +179,7 @@ TEST_F(RemovalTest, TreeDeeperThanThePathLimitEndsWithAWarning) {
 
   removeTempFiles(context_);
 
-  EXPECT_EQ(tempDirRemovalList.count(), 0);
+  EXPECT_EQ(context_.removals.directories.count(), 0);
   EXPECT_FALSE(exists(file));
   EXPECT_NE(runLog().find("WARNING: Gave up deleting " + dir.str()), std::string::npos);
   std::system(("rm -rf '" + dir.str() + "'").c_str());

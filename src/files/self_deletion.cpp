@@ -34,8 +34,9 @@ String batchNameFor(const String& tempName) {
 String newBatchFile(RunContext& context) {
   for (int attempt = 0; attempt < kBatchNameAttempts; ++attempt) {
     String placeholder = newTempFile(context);
-    forgetTempFile(placeholder);
-    if (debugLogOn) debugLog("Launcher: Cleanup batch file called: " + placeholder, true);
+    forgetTempFile(context, placeholder);
+    if (context.log.debugLogOn)
+      debugLog(context, "Launcher: Cleanup batch file called: " + placeholder, true);
     sys::deleteFile(placeholder);
     String bat = batchNameFor(placeholder);
     if (sys::createNewFile(bat)) return bat;
@@ -56,7 +57,9 @@ bool writeLines(const String& path, const StringList& lines) {
 void scheduleBatchCleanup(RunContext& context, const String& file, const String& dir) {
   String bat = newBatchFile(context);
   if (bat.empty()) return;
-  if (!writeLines(bat, cleanupBatchLines(file, dir, bat, debugLogOn ? debugLogPath : String()))) {
+  if (!writeLines(
+          bat, cleanupBatchLines(file, dir, bat,
+                                 context.log.debugLogOn ? context.log.debugLogPath : String()))) {
     sys::deleteFile(bat);
     return;
   }
@@ -71,7 +74,8 @@ void scheduleSelfDeletion(RunContext& context) {
   if (file.empty()) return;
   try {
     if (context.settings.isWindows9x) {
-      if (debugLogOn) debugLog("Launcher: Writing to wininit.ini to cleanup", true);
+      if (context.log.debugLogOn)
+        debugLog(context, "Launcher: Writing to wininit.ini to cleanup", true);
       WinInitRenamer renamer;
       renamer.addFile(file);
       renamer.addFile(dir);

@@ -6,9 +6,6 @@
 
 namespace tw {
 
-StringList tempDirRemovalList;
-StringList tempFileRemovalList;
-
 namespace {
 
 // How often a temporary directory is tried when other processes keep
@@ -81,7 +78,7 @@ String newTempDir(RunContext& context) {
     sys::deleteFile(name);
     if (sys::createDirectory(name) || sys::lastError() != sys::kErrorAlreadyExists ||
         attempt == kTempDirAttempts) {
-      tempDirRemovalList.append(name);
+      context.removals.directories.append(name);
       return name;
     }
   }
@@ -89,14 +86,20 @@ String newTempDir(RunContext& context) {
 
 String newTempFile(RunContext& context) {
   String name = newTempName(context);
-  registerTempFile(name);
+  registerTempFile(context, name);
   return name;
 }
 
-void registerTempFile(const String& path) { tempFileRemovalList.append(path); }
+void registerTempFile(RunContext& context, const String& path) {
+  context.removals.files.append(path);
+}
 
-void forgetTempFile(const String& path) { forgetFirst(tempFileRemovalList, path); }
+void forgetTempFile(RunContext& context, const String& path) {
+  forgetFirst(context.removals.files, path);
+}
 
-void forgetTempDir(const String& path) { forgetFirst(tempDirRemovalList, path); }
+void forgetTempDir(RunContext& context, const String& path) {
+  forgetFirst(context.removals.directories, path);
+}
 
 }  // namespace tw

@@ -21,15 +21,7 @@ using testing_support::ScratchDirectory;
 // Each test starts with empty removal lists and the base directory unset.
 class TempAreaTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    moduleHandle = sys::ownModule();
-    reset();
-  }
-  void TearDown() override { reset(); }
-  static void reset() {
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
-  }
+  void SetUp() override { moduleHandle = sys::ownModule(); }
 
   RunContext context_;
   ScratchDirectory scratch;
@@ -73,7 +65,7 @@ TEST_F(TempAreaTest, UnusableBaseDirectoryFailsWithItsNameAsTyped) {
       EXPECT_NE(failure.message().find("as the temp directory"), String::npos);
     }
     EXPECT_EQ(context_.settings.tempDirOption, scratch.at(name));  // nothing added or removed
-    EXPECT_EQ(tempDirRemovalList.count(), 0);
+    EXPECT_EQ(context_.removals.directories.count(), 0);
   }
 }
 
@@ -96,10 +88,10 @@ TEST_F(TempAreaTest, NewDirectoriesAreUniqueRecordedAndNamedLikeTemporaryFiles) 
     EXPECT_TRUE(isTempName(nameOf(made))) << made.str();
     EXPECT_TRUE(sys::isDirectory(made));
   }
-  ASSERT_EQ(tempDirRemovalList.count(), 2);
-  EXPECT_EQ(tempDirRemovalList.at(0), first);
-  EXPECT_EQ(tempDirRemovalList.at(1), second);
-  EXPECT_EQ(tempFileRemovalList.count(), 0);
+  ASSERT_EQ(context_.removals.directories.count(), 2);
+  EXPECT_EQ(context_.removals.directories.at(0), first);
+  EXPECT_EQ(context_.removals.directories.at(1), second);
+  EXPECT_EQ(context_.removals.files.count(), 0);
 }
 
 TEST_F(TempAreaTest, NewFileIsEmptyAndRecorded) {
@@ -108,8 +100,8 @@ TEST_F(TempAreaTest, NewFileIsEmptyAndRecorded) {
   EXPECT_TRUE(testing_support::exists(file));
   EXPECT_FALSE(sys::isDirectory(file));
   EXPECT_EQ(testing_support::readFile(file), "");
-  ASSERT_EQ(tempFileRemovalList.count(), 1);
-  EXPECT_EQ(tempFileRemovalList.at(0), file);
+  ASSERT_EQ(context_.removals.files.count(), 1);
+  EXPECT_EQ(context_.removals.files.at(0), file);
 }
 
 // A scanner holding the name the system tried answers access denied for a
@@ -118,8 +110,8 @@ TEST_F(TempAreaTest, AccessDeniedIsWaitedOutAndTheNameStillMade) {
   context_.settings.tempDirOption = scratch.path();
   for (const bool directory : {false, true}) {
     SCOPED_TRACE(directory ? "directory" : "file");
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
+    context_.removals.directories.clear();
+    context_.removals.files.clear();
     SkippedSleeps sleeps;
     InjectedFailure denied(Operation::kTempFileName, sys::kErrorAccessDenied, 3);
     String made = directory ? newTempDir(context_) : newTempFile(context_);
@@ -128,7 +120,7 @@ TEST_F(TempAreaTest, AccessDeniedIsWaitedOutAndTheNameStillMade) {
     EXPECT_EQ(sleeps.totalMilliseconds(), 3u * kTempNameRetryMilliseconds);
     EXPECT_TRUE(isTempName(nameOf(made))) << made.str();
     EXPECT_EQ(sys::isDirectory(made), directory);
-    EXPECT_EQ((directory ? tempDirRemovalList : tempFileRemovalList).count(), 1);
+    EXPECT_EQ((directory ? context_.removals.directories : context_.removals.files).count(), 1);
   }
 }
 
@@ -146,7 +138,7 @@ TEST_F(TempAreaTest, GivesUpAfterTheRetriesOfAccessDenied) {
   }
   EXPECT_EQ(denied.calls(), kTempNameRetries + 1);
   EXPECT_EQ(sleeps.totalMilliseconds(), uint64_t{kTempNameRetries} * kTempNameRetryMilliseconds);
-  EXPECT_EQ(tempFileRemovalList.count(), 0);
+  EXPECT_EQ(context_.removals.files.count(), 0);
 }
 
 TEST_F(TempAreaTest, OtherFailuresOfTheNameAreNotRetried) {
@@ -164,7 +156,7 @@ TEST_F(TempAreaTest, OtherFailuresOfTheNameAreNotRetried) {
     }
     EXPECT_EQ(failing.calls(), 1u);
     EXPECT_EQ(sleeps.count(), 0u);
-    EXPECT_EQ(tempDirRemovalList.count(), 0);
+    EXPECT_EQ(context_.removals.directories.count(), 0);
   }
 }
 
@@ -189,13 +181,13 @@ TEST_F(TempAreaTest, ForgettingRemovesTheFirstEntryEqualIgnoringCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (StringList* list : {&tempFileRemovalList, &tempDirRemovalList}) {
+    for (StringList* list : {&context_.removals.files, &context_.removals.directories}) {
       list->clear();
       for (const char* path : c.recorded) list->append(String(path));
-      if (list == &tempFileRemovalList) {
-        forgetTempFile(c.forgotten);
+      if (list == &context_.removals.files) {
+        forgetTempFile(context_, c.forgotten);
       } else {
-        forgetTempDir(c.forgotten);
+        forgetTempDir(context_, c.forgotten);
       }
       ASSERT_EQ(list->count(), static_cast<int32_t>(c.left.size()));
       for (size_t i = 0; i < c.left.size(); ++i) {

@@ -81,12 +81,6 @@ class MatchedJvmTest : public ::testing::Test {
  protected:
   void SetUp() override {
     context_.settings.tempDirOption = withTrailingSeparator(scratch_.path());
-    tempFileRemovalList.clear();
-    tempDirRemovalList.clear();
-  }
-  void TearDown() override {
-    tempFileRemovalList.clear();
-    tempDirRemovalList.clear();
   }
 
   RunContext context_;
@@ -104,8 +98,8 @@ TEST_F(MatchedJvmTest, WritesADescriptorCopyPerMatch) {
   const String secondFile = second.writeJvmFile(context_);
   ASSERT_NE(firstFile, secondFile);
   EXPECT_EQ(directoryOf(firstFile), scratch_.path());
-  EXPECT_EQ(tempFileRemovalList.count(), 2);
-  EXPECT_EQ(tempFileRemovalList.at(0), firstFile);
+  EXPECT_EQ(context_.removals.files.count(), 2);
+  EXPECT_EQ(context_.removals.files.at(0), firstFile);
 
   struct {
     const String& file;

@@ -58,13 +58,14 @@ String applicationArchive(RunContext& context, const String& name) {
   const String destination = joinPath(newTempDir(context), lastNamePart(name));
   std::FILE* input = std::fopen(source.cStr(), "rb");
   if (!input) {
-    logMessage("The application archive " + source + " cannot be opened.", kLogWarning);
+    logMessage(context, "The application archive " + source + " cannot be opened.", kLogWarning);
     return archive;
   }
   std::FILE* output = std::fopen(destination.cStr(), "wb");
   if (!output) {
     std::fclose(input);
-    logMessage("The application archive cannot be copied to " + destination + ".", kLogWarning);
+    logMessage(context, "The application archive cannot be copied to " + destination + ".",
+               kLogWarning);
     return archive;
   }
   int error = copyFile(input, output);

@@ -40,7 +40,7 @@ TEST_F(ApplicationArchiveTest, ArchiveBesideTheLauncherIsCopied) {
   for (const char* name : {"lib/app.jar", "lib\\app.jar"}) {
     if (!testing_support::kWindows && name[3] == '\\') continue;  // not a separator on Linux
     context_.settings.applicationArchivePath = String();
-    tempDirRemovalList.clear();
+    context_.removals.directories.clear();
     const String archive = applicationArchive(context_, name);
     ASSERT_EQ(tempDirs().size(), 1u) << name;
     EXPECT_EQ(archive, joinPath(String(tempDirs()[0].c_str()), "app.jar"));

@@ -82,6 +82,7 @@ String buildClasspath(LaunchScript& script, const StringList& arguments) {
   const String variable = descriptor.value("CP_ENV_VAR", 0);
   if (variable.empty()) {
     logMessage(
+        script.context(),
         "If USE_CP_ENV_VAR is set to 1 in the jvm file, then the jvm file should also define "
         "CP_ENV_VAR.",
         kLogError);

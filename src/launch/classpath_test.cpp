@@ -103,13 +103,13 @@ TEST_F(ClasspathTest, EmbeddedArchivesAreExtractedPerCall) {
   EXPECT_EQ(command.str().substr(command.str().rfind(" -cp ")), " -cp \"\";" + entries + ";\"\"");
 
   // A command-text script of the JVM verification takes no payload archives.
-  tempDirRemovalList.clear();
+  context_.removals.directories.clear();
   LaunchScript verifier(context_, "%CP%(\"\"\"v.jar\"\"\")", true, false, payload_.get());
   TagFile descriptor;
   parseTags(descriptor, kDescriptor);
   JvmFile jvm(descriptor);
   EXPECT_EQ(verifier.buildCommand(jvm), "-cp \"\";\"v.jar\";\"\"");
-  EXPECT_EQ(tempDirRemovalList.count(), 0);
+  EXPECT_EQ(context_.removals.directories.count(), 0);
 }
 
 TEST_F(ClasspathTest, ClasspathInAnEnvironmentVariable) {

@@ -17,15 +17,15 @@ namespace {
 
 const char kJavaHomeVariable[] = "JAVA_HOME";
 
-void setVariable(const String& name, const String& value) {
+void setVariable(RunContext& context, const String& name, const String& value) {
   if (name.empty() || !sys::setEnvironment(name.cStr(), value)) {
-    logMessage("Unable to set the environment variable " + name + ".", kLogWarning);
+    logMessage(context, "Unable to set the environment variable " + name + ".", kLogWarning);
   }
 }
 
 // SET_ENV_FOR_WIZARD: name=value settings, trimmed; a value without "="
 // sets the name to the empty text, one without a name is skipped.
-void setWizardEnvironment(const TagFile& descriptor) {
+void setWizardEnvironment(RunContext& context, const TagFile& descriptor) {
   const int32_t count = descriptor.valueCount("SET_ENV_FOR_WIZARD");
   for (int32_t i = 0; i < count; ++i) {
     const String setting =
@@ -33,17 +33,18 @@ void setWizardEnvironment(const TagFile& descriptor) {
     if (setting.empty()) continue;
     const uint32_t equals = setting.find('=');
     if (equals == String::npos) {
-      setVariable(setting, String());
+      setVariable(context, setting, String());
       continue;
     }
     const String name = trimBlanks(setting.substr(0, equals));
     if (name.empty()) {
-      logMessage("The SET_ENV_FOR_WIZARD value " + setting +
+      logMessage(context,
+                 "The SET_ENV_FOR_WIZARD value " + setting +
                      " names no environment variable; it is skipped.",
                  kLogWarning);
       continue;
     }
-    setVariable(name, trimBlanks(setting.substr(equals + 1)));
+    setVariable(context, name, trimBlanks(setting.substr(equals + 1)));
   }
 }
 
@@ -65,7 +66,8 @@ int32_t LaunchScript::run(JvmFile& jvm, const StringList* extraArguments, bool c
       command.append(' ').append(sys::quoteArgument(extraArguments->at(i)));
     }
   }
-  logMessage("Executing launch script command: " + command +
+  logMessage(context_,
+             "Executing launch script command: " + command +
                  (autoWorkingDirectory_ ? " in working directory " + workingDirectory
                                         : String(" in current working directory")),
              kLogPlain);
@@ -75,9 +77,9 @@ int32_t LaunchScript::run(JvmFile& jvm, const StringList* extraArguments, bool c
   int32_t exitCode;
   {
     sys::ScopedVariable javaHome(kJavaHomeVariable);
-    setVariable(kJavaHomeVariable, jvm.descriptor().value(kJvmHomeTag, 0));
+    setVariable(context_, kJavaHomeVariable, jvm.descriptor().value(kJvmHomeTag, 0));
     const int32_t kind = ownLauncherKind(context_);
-    if (kind == 0 || kind == 2) setWizardEnvironment(jvm.descriptor());
+    if (kind == 0 || kind == 2) setWizardEnvironment(context_, jvm.descriptor());
 
     ChildOptions options;
     options.workingDirectory = workingDirectory;
@@ -89,11 +91,11 @@ int32_t LaunchScript::run(JvmFile& jvm, const StringList* extraArguments, bool c
     exitCode = runChild(command, options);
   }
   if (!console && capture_) {
-    logMessage("Output from the launch script execution", kLogPlain);
-    logMessage("StdOut:", kLogPlain);
-    logMessage(standardOutput_, kLogPlain);
-    logMessage("ErrOut:", kLogPlain);
-    logMessage(standardError_, kLogPlain);
+    logMessage(context_, "Output from the launch script execution", kLogPlain);
+    logMessage(context_, "StdOut:", kLogPlain);
+    logMessage(context_, standardOutput_, kLogPlain);
+    logMessage(context_, "ErrOut:", kLogPlain);
+    logMessage(context_, standardError_, kLogPlain);
   }
   return exitCode;
 }

@@ -80,8 +80,8 @@ LaunchScript::LaunchScript(RunContext& context, const String& command, bool capt
       payload_(payload) {}
 
 void LaunchScript::scriptError(const String& text, const String& message) {
-  logMessage("Launch command:", kLogPlain);
-  logMessage(text, kLogPlain);
+  logMessage(context_, "Launch command:", kLogPlain);
+  logMessage(context_, text, kLogPlain);
   throw LauncherException("Launch script error: " + message);
 }
 
@@ -114,7 +114,8 @@ String LaunchScript::buildCommand(JvmFile& jvm) {
   for (const PendingVariable& variable : pendingVariables_) {
     sys::SavedVariable before(variable.name);
     if (!sys::setEnvironment(variable.name.cStr(), variable.value)) {
-      logMessage("Unable to set the environment variable " + variable.name + ".", kLogWarning);
+      logMessage(context_, "Unable to set the environment variable " + variable.name + ".",
+                 kLogWarning);
       continue;
     }
     previous.push_back(before);
@@ -126,7 +127,8 @@ String LaunchScript::buildCommand(JvmFile& jvm) {
     for (auto value = previous.rbegin(); value != previous.rend(); ++value) value->restore();
     throw;
   }
-  for (const PendingVariable* variable : applied) logMessage(variable->logLine, kLogPlain);
+  for (const PendingVariable* variable : applied)
+    logMessage(context_, variable->logLine, kLogPlain);
   return text;
 }
 

@@ -151,7 +151,7 @@ TEST_F(LaunchScriptTest, MalformedCallsFailWithTheirMessage) {
       {"%CP%(\"abc\"\"", "Expected double quote to end argument near -1", false},
   };
   for (const auto& c : cases) {
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     const std::string expected =
         c.logged ? std::string("Launch script error: ") + c.failure : std::string(c.failure);
     EXPECT_EQ(failureOf([&] { build(c.command); }), expected) << c.command;
@@ -180,7 +180,7 @@ TEST_F(LaunchScriptTest, TokensThatReproduceThemselvesEndWithAnError) {
       {"archive in the class path", "%CP%()", "", "A token refers to itself: the expansion of "},
   };
   for (const auto& c : cases) {
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     TagFile scriptTags;
     scriptTags.setValue("COMMAND", String(c.command.c_str()));
     scriptTags.setValue("ARCHIVE", "%CP%()");

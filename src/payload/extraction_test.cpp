@@ -40,7 +40,7 @@ TEST_P(ExtractionTest, CopiesBlockByBlock) {
   const std::string name = "data" + std::to_string(GetParam().size) + ".bin";
   context_.settings.launcherPath = launcher({packed(name, content, kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(context_.settings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   String directory(::testing::TempDir().c_str());
   String path = index.entryAt(0)->extractTo(context_, directory);
   files_.push_back(path.cStr());
@@ -66,7 +66,7 @@ TEST_F(ExtractionFixture, CompressedEntryIsWrittenAsStored) {
   archive.decompressedSize = 5000;
   context_.settings.launcherPath = launcher({archive});
   FileIndex index;
-  index.readIndexOf(context_.settings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   String path = index.entryAt(0)->extractTo(context_, String(::testing::TempDir().c_str()));
   files_.push_back(path.cStr());
   EXPECT_EQ(readFile(path.cStr()).size(), 1000u);
@@ -92,7 +92,7 @@ TEST_F(ExtractionFixture, RoomForAnEntryThatUnpacksToGigabytesIsCountedWithoutWr
   archive.decompressedSize = 0xFFFFF000u;  // with the stored bytes, past 4 GiB in 32 bits
   context_.settings.launcherPath = launcher({archive});
   FileIndex index;
-  index.readIndexOf(context_.settings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   const String directory(::testing::TempDir().c_str());
   const String target = joinPath(directory, "huge-installer.cab");
   std::remove(target.cStr());
@@ -109,7 +109,7 @@ TEST_F(ExtractionFixture, RoomForACompressedEntryCountsWhatItUnpacksTo) {
   PackedFile plain = packed("room-plain.jar", std::string(1000, 'p'), kApplicationArchive, 1);
   context_.settings.launcherPath = launcher({archive, plain});
   FileIndex index;
-  index.readIndexOf(context_.settings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   const struct {
     int32_t entry;
     uint32_t freeClusters;
@@ -147,7 +147,7 @@ TEST_F(ExtractionFixture, UnknownFreeSpaceFailsBeforeAnythingIsWritten) {
   context_.settings.launcherPath =
       launcher({packed("unknown-space.bin", "abc", kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(context_.settings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   const String directory(::testing::TempDir().c_str());
   const String target = joinPath(directory, "unknown-space.bin");
   std::remove(target.cStr());
@@ -165,7 +165,7 @@ TEST_F(ExtractionFixture, UnknownFreeSpaceFailsBeforeAnythingIsWritten) {
 TEST_F(ExtractionFixture, UnwritableTargetGivesTheErrorNumber) {
   context_.settings.launcherPath = launcher({packed("data.bin", "abc", kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(context_.settings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   String missing = joinPath(String(::testing::TempDir().c_str()), "no-such-directory-for-tw");
   try {
     index.entryAt(0)->extractTo(context_, missing);
@@ -183,7 +183,7 @@ TEST_F(ExtractionFixture, AFailedWriteGivesTheCLibrarysNumberForIt) {
   context_.settings.launcherPath =
       launcher({packed("full-disk.bin", std::string(70000, 'f'), kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(context_.settings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   sys::test_hooks::InjectedFailure full(sys::test_hooks::Operation::kFileWrite,
                                         sys::kErrorDiskFull);
   try {

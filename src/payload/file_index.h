@@ -7,6 +7,7 @@
 
 #include "base/owning_list.h"
 #include "base/string.h"
+#include "core/run_context.h"
 #include "payload/file_index_entry.h"
 #include "platform/byte_reader.h"
 
@@ -27,7 +28,7 @@ class FileIndex {
   void readIndex(RunContext& context, bool withTagFiles);
 
   // readIndex on any launcher file, for tools that inspect one.
-  void readIndexOf(const String& path, bool withTagFiles);
+  void readIndexOf(RunContext& context, const String& path, bool withTagFiles);
 
   // Reads the entry count and the entries at indexOffset; on failure the
   // entries read before stay.
@@ -50,8 +51,8 @@ class FileIndex {
   void extractAll(RunContext& context);
 
  private:
-  void logEntries() const;
-  void parseEmbeddedTagFiles(ByteReader& reader);
+  void logEntries(RunContext& context) const;
+  void parseEmbeddedTagFiles(RunContext& context, ByteReader& reader);
 
   OwningList<FileIndexEntry> entries_;
   bool indexRead_ = false;

@@ -30,7 +30,7 @@ class FileIndexEntry {
 
   // Parses the entry's bytes in place as a tag file, the name as its source
   // name; the tag reader's failures are thrown on unchanged.
-  void parseTagFile(ByteReader& reader);
+  void parseTagFile(RunContext& context, ByteReader& reader);
 
   void setCompressed(uint32_t fileCount, uint32_t size);
 

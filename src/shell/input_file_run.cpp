@@ -31,16 +31,16 @@ String unquoted(const String& argument) {
 }
 
 // Reads the input file and switches the run log to its LOGFILE.
-std::unique_ptr<TagFile> readInputFile(const String& argument) {
+std::unique_ptr<TagFile> readInputFile(RunContext& context, const String& argument) {
   const String name = unquoted(argument);
   FileReader file;
   if (name.empty() || file.open(name) != sys::kErrorSuccess) {
     throw LauncherException(messageForCode(kMessageOpenInputFile));
   }
-  logMessage("Loading input file " + argument, kLogPlain);
+  logMessage(context, "Loading input file " + argument, kLogPlain);
   auto input = std::make_unique<TagFile>();
-  input->parse(file, argument, 0, -1);
-  setLogFile(input->value("LOGFILE", 0));
+  logSyntaxErrors(context, [&] { input->parse(file, argument, 0, -1); });
+  setLogFile(context, input->value("LOGFILE", 0));
   return input;
 }
 
@@ -49,7 +49,7 @@ std::unique_ptr<TagFile> readInputFile(const String& argument) {
 bool runInputFile(LauncherRun& run, const String& argument, int32_t& result) {
   std::unique_ptr<TagFile> input;
   try {
-    input = readInputFile(argument);
+    input = readInputFile(run.context, argument);
   } catch (const LauncherException& failure) {
     uiShowMessage(messageForCode(kMessageInputFile) + failure.message());
     throw;
@@ -87,7 +87,7 @@ bool runInputFile(LauncherRun& run, const String& argument, int32_t& result) {
     const String file = input->value("VERIFY_JVM_FILE", 0);
     const String home = input->value("VERIFY_JVM_HOME", 0);
     if (file.empty() || home.empty()) {
-      logMessage(kVerifyJvmIncomplete, kLogError);
+      logMessage(run.context, kVerifyJvmIncomplete, kLogError);
       result = -1;
     } else {
       verifyJvmAction(search, showProgress, showFailMessage, file, home);
@@ -99,7 +99,7 @@ bool runInputFile(LauncherRun& run, const String& argument, int32_t& result) {
     const String installer = input->value("INSTALL_JVM_EXE", 0);
     const String destination = input->value("INSTALL_JVM_DEST", 0);
     if (!installer.empty() && !destination.empty()) {
-      installJvmAction(showProgress, installer, destination);
+      installJvmAction(run.context, showProgress, installer, destination);
     }
     uiSetProgress(100);
     return false;

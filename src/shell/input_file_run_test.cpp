@@ -25,7 +25,7 @@ class InputFileRunTest : public testing::Test {
     context_.settings.launcherPath = String(launcher_.c_str());
   }
   void TearDown() override {
-    setLogFile(String());
+    setLogFile(context_, String());
     std::remove(launcher_.c_str());
     std::remove(input_.c_str());
   }

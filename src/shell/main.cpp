@@ -18,19 +18,19 @@ const char kDebugLogVariable[] = "DBGWIN32PPK";
 // Longer values are not supported: the name must fit a path buffer.
 const uint32_t kDebugLogPathLimit = 259;
 
-void openDebugLog() {
+void openDebugLog(tw::RunContext& context) {
   tw::String path;
   if (!tw::sys::getEnvironment(kDebugLogVariable, path) || path.empty()) return;
   if (path.length() > kDebugLogPathLimit) return;
-  tw::debugLogPath = path;
-  tw::debugLogOn = true;
-  tw::debugLog("Console Launcher Started", true);
+  context.log.debugLogPath = path;
+  context.log.debugLogOn = true;
+  tw::debugLog(context, "Console Launcher Started", true);
 }
 
 int32_t runApplication() {
   tw::RunContext context;
   context.settings.isWindows9x = tw::sys::isWindows9xFamily();
-  openDebugLog();
+  openDebugLog(context);
   auto launcher = std::make_unique<tw::ConsoleLauncher>(context);
   tw::ApplicationStatus status(context, launcher.get());
   tw::setStatusDisplay(&status);

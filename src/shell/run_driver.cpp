@@ -20,7 +20,7 @@ RunResult runLauncher(RunContext& context, const StringList& args, const String&
     return runDriver(run, args);
   } catch (const LauncherException& failure) {
     uiShowMessage(failure.message());
-    logMessage(failure.message(), kLogError);
+    logMessage(context, failure.message(), kLogError);
     RunResult failed;
     failed.exitValue = -1;
     // A launch before the failure still has its error output shown.
@@ -44,7 +44,7 @@ RunResult runDriver(LauncherRun& run, const StringList& args) {
     const bool hasValue = i + 1 < count;
     if (option == "-tw:log") {
       if (hasValue) {
-        setLogFile(args.at(++i));
+        setLogFile(run.context, args.at(++i));
       } else {
         result = -1;
         uiShowMessage(messageForCode(kMessageMissingLogFile));

@@ -53,13 +53,13 @@ std::string readFile(const std::string& path) {
 class DriverTest : public testing::Test {
  protected:
   void SetUp() override {
-    runLogPath = String();
-    logSeparatorWritten = false;
+    context_.log.runLogPath = String();
+    context_.log.separatorWritten = false;
     testing_support::resetUiState(context_, &console_);
   }
   void TearDown() override {
     testing_support::resetUiState(context_, nullptr);
-    runLogPath = String();
+    context_.log.runLogPath = String();
     for (const std::string& path : tempPaths_) std::remove(path.c_str());
   }
 
@@ -122,7 +122,7 @@ TEST_F(DriverTest, ValueOptionsStoreTheirSettings) {
   EXPECT_TRUE(context_.settings.originalLauncherGiven);
   EXPECT_EQ(context_.settings.originalLauncherFile().str(), "C:\\apps\\setup.exe");
   EXPECT_EQ(context_.settings.originalLauncherDirectory().str(), "C:\\apps");
-  EXPECT_EQ(runLogPath.str(), "run.log");
+  EXPECT_EQ(context_.log.runLogPath.str(), "run.log");
   EXPECT_TRUE(context_.settings.passThroughArgs.count() == 0);
   EXPECT_FALSE(context_.settings.consoleRequested);
 }
@@ -136,7 +136,7 @@ TEST_F(DriverTest, AValueIsTheNextArgumentWhateverItLooksLike) {
   EXPECT_EQ(context_.settings.userJavaHome.str(), "-tw:version");
   EXPECT_EQ(context_.settings.tempDirOption.str(), "-tw:silent");
   EXPECT_EQ(context_.settings.classpathPrepend.str(), "");
-  EXPECT_EQ(runLogPath.str(), "-tw:in");
+  EXPECT_EQ(context_.log.runLogPath.str(), "-tw:in");
   EXPECT_EQ(context_.settings.originalLauncherPath.str(), "-silent");
   EXPECT_FALSE(context_.settings.silentMode);
   EXPECT_EQ(context_.settings.passThroughArgs.count(), 0);

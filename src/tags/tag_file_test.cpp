@@ -94,8 +94,8 @@ const ErrorCase kErrorCases[] = {
      "Syntax error in test.txt at line 5 ==> Missing colon at the end of the tag name.", true},
     {"open block is reported at its tag line", "A: 1\nB:\n x\n\n y\n",
      "Syntax error in test.txt at line 2 ==> Missing /: tag completer.", true},
-    {"open block at the very end", "A:", 
-     "Syntax error in test.txt at line 1 ==> Missing /: tag completer.", true},
+    {"open block at the very end",
+     "A:", "Syntax error in test.txt at line 1 ==> Missing /: tag completer.", true},
     {"unclosed quote", "A: \"abc\n", "Expected double quote to end argument near 4", false},
     {"unclosed after a doubled quote", "A: \"ab\"\"cd\n",
      "Expected double quote to end argument near 8", false},
@@ -105,15 +105,19 @@ const ErrorCase kErrorCases[] = {
      false},
 };
 
-class TagErrorTest : public testing::TestWithParam<ErrorCase> {};
+class TagErrorTest : public testing::TestWithParam<ErrorCase> {
+ protected:
+  RunContext context_;
+};
 
 TEST_P(TagErrorTest, FailsWithMessage) {
   const ErrorCase& c = GetParam();
-  RunLogCapture log;
+  RunLogCapture log{context_};
   MemoryReader stream{String(c.text)};
   TagFile tags;
   try {
-    tags.parse(stream, "test.txt", 0, -1);
+    // As the launcher reads its tag files: a syntax error reaches the run log.
+    logSyntaxErrors(context_, [&] { tags.parse(stream, "test.txt", 0, -1); });
     FAIL() << c.name << ": no exception";
   } catch (const LauncherException& failure) {
     EXPECT_EQ(failure.message(), c.message) << c.name;
@@ -137,7 +141,7 @@ TEST(TagFileTest, ParseReadsInPlaceWithinTheLengthLimit) {
   const std::string tagText = "A: 1\nB: 2\nC:\n x\n/:\nD: 4\n";
   const std::string data = before + tagText + "no colon trailing bytes";
   const auto offset = static_cast<int32_t>(before.size());
-  const int32_t lineA = 5;  // "A: 1\n"
+  const int32_t lineA = 5;     // "A: 1\n"
   const int32_t toBlock = 10;  // up to the "C:" line
   struct {
     int32_t length;
@@ -145,7 +149,7 @@ TEST(TagFileTest, ParseReadsInPlaceWithinTheLengthLimit) {
   } cases[] = {
       {0, ""},
       {lineA, "A:<1>"},
-      {lineA + 1, "A:<1> B:<2>"},  // B's line starts before the limit
+      {lineA + 1, "A:<1> B:<2>"},          // B's line starts before the limit
       {toBlock + 1, "A:<1> B:<2> C:<x>"},  // the block is read past the limit
       {static_cast<int32_t>(tagText.size()), "A:<1> B:<2> C:<x> D:<4>"},
   };
@@ -183,10 +187,10 @@ TEST(TagFileTest, BoolValue) {
     bool defaultValue;
     bool expected;
   } cases[] = {
-      {"ONE", false, true},    {"NEG", false, true},    {"ZERO", false, false},
-      {"ZERO", true, false},   {"EMPTY", false, false}, {"EMPTY", true, true},
-      {"ABSENT", false, false}, {"ABSENT", true, true}, {"WORD", false, false},
-      {"WORD", true, true},    {"TEXT", false, true},   {"BIG", false, true},
+      {"ONE", false, true},     {"NEG", false, true},    {"ZERO", false, false},
+      {"ZERO", true, false},    {"EMPTY", false, false}, {"EMPTY", true, true},
+      {"ABSENT", false, false}, {"ABSENT", true, true},  {"WORD", false, false},
+      {"WORD", true, true},     {"TEXT", false, true},   {"BIG", false, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tags.boolValue(c.name, c.defaultValue), c.expected)
@@ -244,8 +248,8 @@ TEST(TagFileTest, WritesTheWrittenForm) {
 }
 
 TEST(TagFileTest, WrittenValuesReadBackExactly) {
-  const char* values[] = {"plain", " lead", "trail ", "\ttab", "in \"quotes\"", "\"",
-                          "", "a:b", "/:"};
+  const char* values[] = {"plain", " lead", "trail ", "\ttab", "in \"quotes\"",
+                          "\"",    "",      "a:b",    "/:"};
   TagFile tags;
   int number = 0;
   for (const char* value : values) {

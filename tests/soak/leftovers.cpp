@@ -228,6 +228,7 @@ int main(int argc, char** argv) {
   tw::sys::createDirectory(work);
   tw::Soak soak(work);
   const bool passed = soak.prepare() && soak.run(runs);
-  tw::deletePath(work);
+  tw::RunContext cleanup;
+  tw::deletePath(cleanup, work);
   return passed ? 0 : 1;
 }

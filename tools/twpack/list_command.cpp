@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "image/byte_io.h"
-#include "command_line.h"
 #include "base/exceptions.h"
+#include "command_line.h"
+#include "image/byte_io.h"
+#include "image/pe_image.h"
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
-#include "image/pe_image.h"
 #include "stub_resources.h"
 
 namespace twpack {
@@ -42,8 +42,13 @@ Row entryRow(int32_t position, const tw::FileIndexEntry& entry) {
     compressed = number(entry.decompressedFileCount()) + " files, " +
                  number(entry.decompressedSize()) + " bytes";
   }
-  return {number(position), tw::fileTypeName(entry.type()), number(entry.id()),
-          number(entry.offset()), number(entry.length()), entry.name().str(), compressed};
+  return {number(position),
+          tw::fileTypeName(entry.type()),
+          number(entry.id()),
+          number(entry.offset()),
+          number(entry.length()),
+          entry.name().str(),
+          compressed};
 }
 
 // Columns padded to their widest cell; numbers right-aligned.
@@ -134,9 +139,10 @@ int runList(const tw::StringList& args) {
   const tw::String path = args.at(0);
 
   tw::FileIndex index;
+  tw::RunContext context;  // the packer keeps no run log
   tw::String damage;
   try {
-    index.readIndexOf(path, true);
+    index.readIndexOf(context, path, true);
   } catch (const tw::LauncherException& failure) {
     if (!index.payloadFound()) inputError(path + ": " + failure.message());
     damage = failure.message();
@@ -149,7 +155,8 @@ int runList(const tw::StringList& args) {
   }
 
   std::printf("%s: %d entries, launcher kind %d\n", path.cStr(),
-              static_cast<int>(index.entryCount()), static_cast<int>(tw::launcherKind(path.cStr())));
+              static_cast<int>(index.entryCount()),
+              static_cast<int>(tw::launcherKind(path.cStr())));
   std::vector<Row> rows = {{"pos", "type", "id", "offset", "length", "name", "compressed"}};
   for (int32_t i = 0; i < index.entryCount(); ++i) rows.push_back(entryRow(i, *index.entryAt(i)));
   printTable(rows);

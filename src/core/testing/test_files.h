@@ -10,8 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/log.h"
 #include "base/string.h"
+#include "core/log.h"
+#include "core/run_context.h"
 
 namespace tw::testing_support {
 
@@ -52,13 +53,13 @@ inline std::string readTextFile(const std::string& path) {
 // Points the run log at a fresh file while it lives.
 class RunLogCapture {
  public:
-  RunLogCapture() : path_(tempPath("run.log")) {
+  explicit RunLogCapture(RunContext& context) : context_(context), path_(tempPath("run.log")) {
     std::remove(path_.c_str());
-    setLogFile(String(path_.c_str()));
-    logSeparatorWritten = false;
+    setLogFile(context_, String(path_.c_str()));
+    context_.log.separatorWritten = false;
   }
   ~RunLogCapture() {
-    setLogFile(String());
+    setLogFile(context_, String());
     std::remove(path_.c_str());
   }
   RunLogCapture(const RunLogCapture&) = delete;
@@ -68,6 +69,7 @@ class RunLogCapture {
   bool exists() const { return fileExists(path_); }
 
  private:
+  RunContext& context_;
   std::string path_;
 };
 

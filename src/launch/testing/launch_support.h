@@ -70,16 +70,9 @@ class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     moduleHandle = sys::ownModule();
-    reset();
     context_.settings.tempDirOption = withTrailingSeparator(scratch_.makeDir("temp"));
     scratch_.makeDir("setup");
     useLauncher({}, 0);
-  }
-  void TearDown() override { reset(); }
-
-  static void reset() {
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
   }
 
   // Makes setup/setup.exe (the running and original launcher) from a small
@@ -101,7 +94,7 @@ class LaunchTest : public ::testing::Test {
     context_.settings.originalLauncherPath = launcher_;
     context_.launcherKind = RunContext::kKindUnread;
     payload_ = std::make_unique<FileIndex>();
-    payload_->readIndexOf(launcher_, true);
+    payload_->readIndexOf(context_, launcher_, true);
   }
 
   // The base temporary directory without its trailing separator.
@@ -110,15 +103,15 @@ class LaunchTest : public ::testing::Test {
   // The temporary entries made so far, in order.
   std::vector<std::string> tempDirs() const {
     std::vector<std::string> dirs;
-    for (int32_t i = 0; i < tempDirRemovalList.count(); ++i)
-      dirs.push_back(tempDirRemovalList.at(i).str());
+    for (int32_t i = 0; i < context_.removals.directories.count(); ++i)
+      dirs.push_back(context_.removals.directories.at(i).str());
     return dirs;
   }
 
   RunContext context_;
   ScratchDirectory scratch_;
   RecordingStatus status_;
-  RunLogCapture log_;
+  RunLogCapture log_{context_};
   String launcher_;
   std::unique_ptr<FileIndex> payload_;
 };
