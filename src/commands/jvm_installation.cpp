@@ -5,7 +5,7 @@
 #include "commands/action_output.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "files/file_operations.h"
 #include "files/removal.h"
 #include "files/temp_area.h"

@@ -7,7 +7,7 @@
 #include "base/owning_list.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "discovery/candidate_check.h"
 #include "instructions/variables.h"
 #include "jvm/jvm_file.h"

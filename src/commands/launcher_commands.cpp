@@ -7,7 +7,7 @@
 #include "commands/jvm_installation.h"
 #include "commands/jvm_lookup.h"
 #include "core/log.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "jvm/jvm_file.h"
 #include "payload/file_layout.h"
 #include "tags/tag_file.h"

@@ -2,7 +2,7 @@
 
 #include "base/exceptions.h"
 #include "core/message_codes.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "payload/file_layout.h"
 
 namespace tw {

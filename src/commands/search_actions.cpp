@@ -6,7 +6,7 @@
 #include "commands/jvm_lookup.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "files/temp_area.h"
 #include "instructions/variables.h"
 #include "jvm/matched_jvm.h"

@@ -1,9 +1,9 @@
 #include "core/directory_walker.h"
 
 #include "base/exceptions.h"
-#include "core/message_text.h"
 #include "base/paths.h"
-#include "core/status.h"
+#include "core/message_text.h"
+#include "core/status_display.h"
 #include "platform/system.h"
 
 namespace tw {

@@ -2,7 +2,7 @@
 
 #include "base/paths.h"
 #include "core/log.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "discovery/verification.h"
 #include "files/file_operations.h"
 

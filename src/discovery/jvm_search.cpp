@@ -2,7 +2,7 @@
 
 #include "base/paths.h"
 #include "core/log.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "discovery/drive_roots.h"
 #include "discovery/hint_search.h"
 #include "files/temp_area.h"

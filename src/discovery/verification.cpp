@@ -2,7 +2,7 @@
 
 #include "base/exceptions.h"
 #include "core/log.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "discovery/verifier_protocol.h"
 #include "launch/launch_script.h"
 

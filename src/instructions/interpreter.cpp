@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/exceptions.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "instructions/instructions.h"
 #include "instructions/jvm_commands.h"
 #include "instructions/variables.h"
@@ -13,8 +13,19 @@ namespace tw {
 
 namespace {
 
-enum class Command { kFindJvm, kGoto, kIlaunch, kInitializeUi, kInstallJvm, kJmp0, kLaunch,
-                     kSet, kVerify, kExecuteLauncher, kComment };
+enum class Command {
+  kFindJvm,
+  kGoto,
+  kIlaunch,
+  kInitializeUi,
+  kInstallJvm,
+  kJmp0,
+  kLaunch,
+  kSet,
+  kVerify,
+  kExecuteLauncher,
+  kComment
+};
 
 struct CommandName {
   const char* name;
@@ -23,11 +34,16 @@ struct CommandName {
 
 // Matched exactly, in this order.
 const CommandName kCommands[] = {
-    {"FIND_JVM", Command::kFindJvm},       {"GOTO", Command::kGoto},
-    {"ILAUNCH", Command::kIlaunch},        {"INITIALIZE_UI", Command::kInitializeUi},
-    {"INSTALL_JVM", Command::kInstallJvm}, {"JMP0", Command::kJmp0},
-    {"LAUNCH", Command::kLaunch},          {"SET", Command::kSet},
-    {"VERIFY", Command::kVerify},          {"EXECUTE_LAUNCHER", Command::kExecuteLauncher},
+    {"FIND_JVM", Command::kFindJvm},
+    {"GOTO", Command::kGoto},
+    {"ILAUNCH", Command::kIlaunch},
+    {"INITIALIZE_UI", Command::kInitializeUi},
+    {"INSTALL_JVM", Command::kInstallJvm},
+    {"JMP0", Command::kJmp0},
+    {"LAUNCH", Command::kLaunch},
+    {"SET", Command::kSet},
+    {"VERIFY", Command::kVerify},
+    {"EXECUTE_LAUNCHER", Command::kExecuteLauncher},
     {"//", Command::kComment},
 };
 

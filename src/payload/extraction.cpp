@@ -7,7 +7,7 @@
 #include "base/paths.h"
 #include "core/message_codes.h"
 #include "core/run_context.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "files/file_operations.h"
 #include "payload/entry_name.h"
 #include "payload/file_index.h"

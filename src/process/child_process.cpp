@@ -4,7 +4,7 @@
 
 #include "base/exceptions.h"
 #include "core/message_text.h"
-#include "core/status.h"
+#include "core/status_display.h"
 
 namespace tw {
 

@@ -8,7 +8,7 @@
 #include "commands/search_actions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "payload/file_index.h"
 #include "platform/byte_reader.h"
 #include "shell/run_modes.h"

@@ -1,6 +1,8 @@
-// The application object: the launcher's whole user interface. Every status
-// line, progress step, message and prompt reaches the user through these
-// operations (called by the status display of shell/ui.h).
+// The application object: LauncherApp, the launcher's whole user interface,
+// and ConsoleLauncher, its console implementation (plain text on standard
+// output). Every status line, progress step, message and prompt reaches the
+// user through these operations, called by the StatusLineDisplay of
+// shell/status_line_display.h.
 #ifndef TW_SHELL_LAUNCHER_APP_H_
 #define TW_SHELL_LAUNCHER_APP_H_
 

@@ -7,8 +7,8 @@
 
 #include "core/message_text.h"
 #include "core/run_context.h"
-#include "shell/testing/ui_state.h"
-#include "shell/ui.h"
+#include "shell/status_line_display.h"
+#include "shell/testing/status_line_support.h"
 
 namespace tw {
 namespace {

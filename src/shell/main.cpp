@@ -6,10 +6,10 @@
 
 #include "core/log.h"
 #include "core/run_context.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "platform/system.h"
 #include "shell/launcher_app.h"
-#include "shell/ui.h"
+#include "shell/status_line_display.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int32_t runApplication() {
   context.settings.isWindows9x = tw::sys::isWindows9xFamily();
   openDebugLog(context);
   auto launcher = std::make_unique<tw::ConsoleLauncher>(context);
-  tw::ApplicationStatus status(context, launcher.get());
+  tw::StatusLineDisplay status(context, launcher.get());
   tw::setStatusDisplay(&status);
   int32_t exitValue = -1;
   if (launcher->initialise(tw::sys::ownModule())) exitValue = launcher->run();

@@ -5,7 +5,7 @@
 #include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "shell/run_modes.h"
 
 namespace tw {

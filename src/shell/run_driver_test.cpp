@@ -18,7 +18,7 @@
 #include "payload/file_layout.h"
 #include "shell/launcher_app.h"
 #include "shell/run_modes.h"
-#include "shell/testing/ui_state.h"
+#include "shell/testing/status_line_support.h"
 
 namespace tw {
 namespace {

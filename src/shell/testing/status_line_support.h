@@ -1,25 +1,25 @@
 // Puts the user-interface state back to its start for a unit test: not
-// silent, a fresh status display that drives app (none for null).
-#ifndef TW_SHELL_TESTING_UI_STATE_H_
-#define TW_SHELL_TESTING_UI_STATE_H_
+// silent, a fresh StatusLineDisplay that drives app (none for null).
+#ifndef TW_SHELL_TESTING_STATUS_LINE_SUPPORT_H_
+#define TW_SHELL_TESTING_STATUS_LINE_SUPPORT_H_
 
 #include <memory>
 
 #include "core/run_context.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "shell/launcher_app.h"
-#include "shell/ui.h"
+#include "shell/status_line_display.h"
 
 namespace tw::testing_support {
 
-inline std::unique_ptr<ApplicationStatus>& testStatus() {
-  static std::unique_ptr<ApplicationStatus> status;
+inline std::unique_ptr<StatusLineDisplay>& testStatus() {
+  static std::unique_ptr<StatusLineDisplay> status;
   return status;
 }
 
 inline void resetUiState(RunContext& context, LauncherApp* app) {
   context.settings.silentMode = false;
-  testStatus() = std::make_unique<ApplicationStatus>(context, app);
+  testStatus() = std::make_unique<StatusLineDisplay>(context, app);
   setStatusDisplay(app ? testStatus().get() : nullptr);
 }
 
@@ -28,4 +28,4 @@ inline const StatusLine& statusLine() { return testStatus()->line(); }
 
 }  // namespace tw::testing_support
 
-#endif  // TW_SHELL_TESTING_UI_STATE_H_
+#endif  // TW_SHELL_TESTING_STATUS_LINE_SUPPORT_H_

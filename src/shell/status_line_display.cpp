@@ -1,4 +1,4 @@
-#include "shell/ui.h"
+#include "shell/status_line_display.h"
 
 #include <string>
 
@@ -45,17 +45,17 @@ bool readEscape(const String& title, uint32_t position, char16_t& character) {
 
 }  // namespace
 
-String ApplicationStatus::mainText() const {
+String StatusLineDisplay::mainText() const {
   if (line_.mainMessageId <= 0 || !app_) return String();
   String title = app_->getTitle();
   return formatText(static_cast<uint32_t>(line_.mainMessageId), {title.cStr()});
 }
 
-String ApplicationStatus::detailText() const {
+String StatusLineDisplay::detailText() const {
   return formatText(static_cast<uint32_t>(line_.detailMessageId), {line_.detailArgument.cStr()});
 }
 
-void ApplicationStatus::refreshStatus() {
+void StatusLineDisplay::refreshStatus() {
   String main = mainText();
   if (line_.detailMessageId > 0) {
     app_->showStatusDetail(main, detailText());
@@ -64,12 +64,12 @@ void ApplicationStatus::refreshStatus() {
   }
 }
 
-void ApplicationStatus::refreshDetail() {
+void StatusLineDisplay::refreshDetail() {
   String main = mainText();
   if (line_.detailMessageId > 0) app_->showStatusDetail(main, detailText());
 }
 
-void ApplicationStatus::showPhase(uint32_t phase) {
+void StatusLineDisplay::showPhase(uint32_t phase) {
   if (silent()) return;
   if (phase >= kPhaseCount) {
     line_.mainMessageId = -1;
@@ -80,7 +80,7 @@ void ApplicationStatus::showPhase(uint32_t phase) {
   if (app_) refreshStatus();
 }
 
-void ApplicationStatus::setDetail(int32_t kind, const String& argument) {
+void StatusLineDisplay::setDetail(int32_t kind, const String& argument) {
   if (silent()) return;
   int32_t id = -1;
   if (kind == kDetailSearching && !argument.empty()) id = kSearchingId;
@@ -97,17 +97,17 @@ void ApplicationStatus::setDetail(int32_t kind, const String& argument) {
   if (app_) refreshDetail();
 }
 
-void ApplicationStatus::step(int32_t count) {
+void StatusLineDisplay::step(int32_t count) {
   if (silent() || !app_) return;
   app_->stepProgress(count);
 }
 
-void ApplicationStatus::setProgress(int32_t value) {
+void StatusLineDisplay::setProgress(int32_t value) {
   if (silent() || !app_) return;
   app_->setProgress(value);
 }
 
-void ApplicationStatus::showProgress() {
+void StatusLineDisplay::showProgress() {
   if (!app_) return;
   if (silent()) {
     app_->hideProgressUi(0);
@@ -116,25 +116,25 @@ void ApplicationStatus::showProgress() {
   }
 }
 
-void ApplicationStatus::hideProgress(int32_t seconds) {
+void StatusLineDisplay::hideProgress(int32_t seconds) {
   if (app_) app_->hideProgressUi(seconds);
 }
 
-void ApplicationStatus::showMessage(const String& text) {
+void StatusLineDisplay::showMessage(const String& text) {
   if (silent() || !app_) return;
   app_->showMessage(text);
 }
 
-void ApplicationStatus::setTitle(const String& title) {
+void StatusLineDisplay::setTitle(const String& title) {
   if (app_) app_->setTitle(decodeTitle(title));
 }
 
-String ApplicationStatus::askDirectory() {
+String StatusLineDisplay::askDirectory() {
   if (silent() || !app_) return String();
   return app_->promptForDirectory();
 }
 
-DetailState ApplicationStatus::detail() const {
+DetailState StatusLineDisplay::detail() const {
   DetailState state;
   state.kind = line_.detailKind;
   state.argument = line_.detailArgument;

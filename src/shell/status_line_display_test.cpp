@@ -1,4 +1,4 @@
-#include "shell/ui.h"
+#include "shell/status_line_display.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "core/message_text.h"
 #include "core/run_context.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "shell/launcher_app.h"
-#include "shell/testing/ui_state.h"
+#include "shell/testing/status_line_support.h"
 
 namespace tw {
 namespace {
@@ -216,7 +216,7 @@ TEST_F(UiTest, OtherFunctionsPassStraightToTheApplication) {
 
 TEST_F(UiTest, WithoutApplicationNothingFails) {
   testing_support::resetUiState(context_, nullptr);
-  ApplicationStatus status(context_, nullptr);
+  StatusLineDisplay status(context_, nullptr);
   setStatusDisplay(&status);
   uiShowPhase(1);
   uiSetDetail(kDetailSearching, "x");
