@@ -59,8 +59,8 @@ class ExtractedProgram {
 }  // namespace
 
 void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode) {
-  setNumberVariable(1, 0);
-  setStringVariable(1, String());
+  setNumberVariable(context, 1, 0);
+  setStringVariable(context, 1, String());
   if (mode == 0) {
     uiHideProgress(0);
   } else {
@@ -94,8 +94,8 @@ void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode
     return;
   }
   completeDescriptor(context, destination, descriptor, true);
-  setNumberVariable(1, 1);
-  setStringVariable(1, descriptor);
+  setNumberVariable(context, 1, 1);
+  setStringVariable(context, 1, descriptor);
 }
 
 void installJvmAction(RunContext& context, bool showProgress, const String& installer,

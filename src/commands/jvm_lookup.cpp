@@ -48,9 +48,9 @@ void takeFirstFound(JvmSearch& search, bool showFailureMessage) {
   const String file = found->writeJvmFile(search.context());
   logMessage(search.context(), "Matching JVM home is " + found->home(), kLogPlain);
   logMessage(search.context(), "Matching JVM file is " + file, kLogPlain);
-  setStringVariable(1, found->home());
-  setStringVariable(2, file);
-  setNumberVariable(1, 1);
+  setStringVariable(search.context(), 1, found->home());
+  setStringVariable(search.context(), 2, file);
+  setNumberVariable(search.context(), 1, 1);
 }
 
 }  // namespace
@@ -58,9 +58,9 @@ void takeFirstFound(JvmSearch& search, bool showFailureMessage) {
 void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage) {
   logMessage(search.context(), "Finding a JVM", kLogPlain);
   showSearchPhase(showProgress);
-  setStringVariable(1, String());
-  setStringVariable(2, String());
-  setNumberVariable(1, 0);
+  setStringVariable(search.context(), 1, String());
+  setStringVariable(search.context(), 2, String());
+  setNumberVariable(search.context(), 1, 0);
   try {
     takeFirstFound(search, showFailureMessage);
   } catch (const LauncherException& failure) {
@@ -93,7 +93,7 @@ void verifyCommand(const FileIndex& index, JvmSearch& search, bool showProgress,
 
 void verifyJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage,
                       TagFile& descriptor, const String& home) {
-  setNumberVariable(1, 0);
+  setNumberVariable(search.context(), 1, 0);
   if (showProgress) uiSetDetail(kDetailVerifying, descriptor.value("DESC", 0));
   JvmFile jvm(descriptor);
   const VerifierSettings& verifier = search.verifierSettings();
@@ -102,8 +102,8 @@ void verifyJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMess
                                             : checkCandidate(search.context(), jvm, home, verifier);
   if (matched) {
     const String verifiedHome = descriptor.value(kJvmHomeTag, 0);
-    setNumberVariable(1, 1);
-    setStringVariable(1, verifiedHome);
+    setNumberVariable(search.context(), 1, 1);
+    setStringVariable(search.context(), 1, verifiedHome);
     logMessage(search.context(), "After VERIFY, the jvm home is " + verifiedHome, kLogPlain);
     return;
   }

@@ -25,10 +25,10 @@ const char kInvalidHive[] =
 class JvmLookupTest : public testing_support::CommandTest {
  protected:
   // Variables as a FIND_JVM before this one would have left them.
-  static void leaveOldResults() {
-    setNumberVariable(1, 1);
-    setStringVariable(1, "old home");
-    setStringVariable(2, "old file");
+  void leaveOldResults() {
+    setNumberVariable(context_, 1, 1);
+    setStringVariable(context_, 1, "old home");
+    setStringVariable(context_, 2, "old file");
   }
 
   bool removedAtTheEnd(const String& file) const {
@@ -45,9 +45,9 @@ TEST_F(JvmLookupTest, FindJvmHandsTheHomeAndTheMatchedJvmFileOn) {
   leaveOldResults();
   findJvmCommand(*search_, true, true);
 
-  EXPECT_EQ(getNumberVariable(1), 1);
-  EXPECT_EQ(getStringVariable(1), home);
-  const String file = getStringVariable(2);
+  EXPECT_EQ(getNumberVariable(context_, 1), 1);
+  EXPECT_EQ(getStringVariable(context_, 1), home);
+  const String file = getStringVariable(context_, 2);
   EXPECT_EQ(TagFile(file).value("JVM_HOME", 0), home);
   EXPECT_EQ(TagFile(file).value("JVM_FILE", 0), file);
   EXPECT_EQ(TagFile(file).value("JVM_TEMP", 0), "1") << "found beside the launcher";
@@ -70,9 +70,9 @@ TEST_F(JvmLookupTest, FindJvmReportsAJvmNotFound) {
     leaveOldResults();
     findJvmCommand(*search_, false, showFailureMessage);
 
-    EXPECT_EQ(getNumberVariable(1), 0);
-    EXPECT_EQ(getStringVariable(1), "");
-    EXPECT_EQ(getStringVariable(2), "");
+    EXPECT_EQ(getNumberVariable(context_, 1), 0);
+    EXPECT_EQ(getStringVariable(context_, 1), "");
+    EXPECT_EQ(getStringVariable(context_, 2), "");
     EXPECT_NE(log.text().find("\n" + advice + "\n"), std::string::npos) << "a plain log line";
     EXPECT_EQ(status.messages,
               showFailureMessage ? std::vector<std::string>{advice} : std::vector<std::string>{});
@@ -94,8 +94,8 @@ TEST_F(JvmLookupTest, AFailingSearchIsReportedBehindTheAdviceAndThrownOn) {
     EXPECT_NE(log.text().find("ERROR: " + reported), std::string::npos) << log.text();
     EXPECT_EQ(status.messages,
               showFailureMessage ? std::vector<std::string>{reported} : std::vector<std::string>{});
-    EXPECT_EQ(getNumberVariable(1), 0);
-    EXPECT_EQ(getStringVariable(2), "");
+    EXPECT_EQ(getNumberVariable(context_, 1), 0);
+    EXPECT_EQ(getStringVariable(context_, 2), "");
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(VerifyCommandTest, AnIdThatNamesNoReadableDescriptorFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     useDescriptors("JVM_HOME: x\n", c.parsed);
-    setNumberVariable(1, 1);
+    setNumberVariable(context_, 1, 1);
     EXPECT_EQ(failureOf([&] { verify(false, true, c.id); }), c.failure);
   }
 }
@@ -164,10 +164,10 @@ TEST_F(VerifyCommandTest, WithoutAUserJavaHomeTheDescriptorsOwnHomeIsVerified) {
     testing_support::RunLogCapture log{context_};
     useDescriptors(c.descriptor);
     context_.settings.userJavaHome = c.userJavaHome;
-    resetVariables();
+    context_.variables = InstructionVariables();
     verify(false, false, 3);
-    EXPECT_EQ(getNumberVariable(1), c.found);
-    EXPECT_EQ(getStringVariable(1).str(), c.verifiedHome.str());
+    EXPECT_EQ(getNumberVariable(context_, 1), c.found);
+    EXPECT_EQ(getStringVariable(context_, 1).str(), c.verifiedHome.str());
     const std::string text = log.text();
     if (c.found) {
       EXPECT_NE(text.find("After VERIFY, the jvm home is " + c.verifiedHome.str() + "\n"),
@@ -189,7 +189,7 @@ TEST_F(VerifyCommandTest, AnInvalidJvmIsShownOnRequest) {
     testing_support::RecordingStatus status;
     useDescriptors("JVM_HOME: " + wrong.str() + "\nJVM_PROPERTIES: java.version=1.8...\n");
     verify(false, showFailureMessage, 3);
-    EXPECT_EQ(getNumberVariable(1), 0);
+    EXPECT_EQ(getNumberVariable(context_, 1), 0);
     EXPECT_EQ(status.messages,
               showFailureMessage ? std::vector<std::string>{invalid} : std::vector<std::string>{});
   }
@@ -213,7 +213,7 @@ TEST_F(VerifyCommandTest, ProgressShowsTheSearchPhaseAndTheDescriptor) {
     useDescriptors("DESC: Own JVM\nJVM_HOME: " + home.str() +
                    "\nJVM_PROPERTIES: java.version=1.8...\n");
     verify(c.showProgress, false, 3);
-    EXPECT_EQ(getNumberVariable(1), 1);
+    EXPECT_EQ(getNumberVariable(context_, 1), 1);
     EXPECT_EQ(status.phases, c.phases);
     EXPECT_EQ(status.progressDisplay, c.display);
     EXPECT_EQ(status.details, c.details);
@@ -223,9 +223,9 @@ TEST_F(VerifyCommandTest, ProgressShowsTheSearchPhaseAndTheDescriptor) {
 TEST_F(JvmLookupTest, AHomeWithoutTheExecutableIsNoJvm) {
   const String empty = makeDirs("jvms/empty");
   TagFile& descriptor = this->descriptor("DESC: Test JVM\n");
-  setNumberVariable(1, 1);
+  setNumberVariable(context_, 1, 1);
   verifyJvmCommand(*search_, false, false, descriptor, empty);
-  EXPECT_EQ(getNumberVariable(1), 0);
+  EXPECT_EQ(getNumberVariable(context_, 1), 0);
   EXPECT_TRUE(logHas(empty.str() + kSeparator + kStandinExe + " does not exist"));
   EXPECT_TRUE(logHas("In VERIFY, the jvm is invalid."));
 }

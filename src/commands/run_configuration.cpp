@@ -22,7 +22,7 @@ void withMessageCode(uint32_t code, Step step) {
 }  // namespace
 
 void RunConfiguration::useInstructions(const TagFile& tagFile) {
-  instructions_ = std::make_unique<Instructions>(tagFile);
+  instructions_ = std::make_unique<Instructions>(context_, tagFile);
 }
 
 void RunConfiguration::useLaunchScript(const TagFile& tagFile) {

@@ -17,12 +17,12 @@ namespace tw {
 void searchAction(JvmSearch& search, bool showProgress, bool showFailMessage) {
   try {
     findJvmCommand(search, showProgress, showFailMessage);
-    const int32_t found = getNumberVariable(1);
+    const int32_t found = getNumberVariable(search.context(), 1);
     writeAnswerLine(found);
     if (found == 0) return;
-    writeAnswerLine(getStringVariable(1));
-    writeAnswerLine(getStringVariable(2));
-    forgetTempFile(search.context(), getStringVariable(2));
+    writeAnswerLine(getStringVariable(search.context(), 1));
+    writeAnswerLine(getStringVariable(search.context(), 2));
+    forgetTempFile(search.context(), getStringVariable(search.context(), 2));
   } catch (const LauncherException&) {
     // The search has logged and shown the reason; the caller sees no answer.
   } catch (...) {
@@ -62,7 +62,7 @@ void verifyJvmAction(JvmSearch& search, bool showProgress, bool showFailMessage,
   TagFile descriptor;
   logSyntaxErrors(search.context(), [&] { descriptor.load(descriptorFile); });
   verifyJvmCommand(search, showProgress, showFailMessage, descriptor, javaHome);
-  writeAnswerLine(getNumberVariable(1));
+  writeAnswerLine(getNumberVariable(search.context(), 1));
 }
 
 }  // namespace tw

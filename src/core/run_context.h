@@ -20,6 +20,15 @@ struct RemovalLists {
   StringList files;
 };
 
+// The instructions' variables S1 ... S10 and N1 ... N5
+// (instructions/variables.h reads and writes them).
+struct InstructionVariables {
+  static constexpr int32_t kStringCount = 10;
+  static constexpr int32_t kNumberCount = 5;
+  String strings[kStringCount];
+  int32_t numbers[kNumberCount] = {};
+};
+
 class RunContext {
  public:
   RunContext() = default;
@@ -29,6 +38,7 @@ class RunContext {
   RunSettings settings;
   Log log;
   RemovalLists removals;
+  InstructionVariables variables;
 
   // The kind byte of the run's own launcher file once read (a file that
   // cannot be read has kind -1).

@@ -194,7 +194,7 @@ void Instructions::executeSet(const String& text, uint32_t position) {
                               "Invalid variable specified on left hand side of SET statement.");
     String value = trimBlanks(rest.substr(equals + 1));
     evaluateValue(value, "Invalid expression specified for SET command");
-    variable.assignVariable(value, "Invalid value specified for SET command");
+    variable.assignVariable(run_, value, "Invalid value specified for SET command");
   } catch (const LauncherException& failure) {
     instructionError(failure.message());
   }

@@ -9,9 +9,6 @@ namespace tw {
 
 namespace {
 
-String stringVariables[kStringVariableCount];
-int32_t numberVariables[kNumberVariableCount];
-
 void checkStringNumber(int32_t number) {
   if (number < 1 || number > kStringVariableCount) {
     throw LauncherException("Invalid string variable number: " + decimal(number));
@@ -26,29 +23,24 @@ void checkNumberNumber(int32_t number) {
 
 }  // namespace
 
-String getStringVariable(int32_t number) {
+String getStringVariable(RunContext& context, int32_t number) {
   checkStringNumber(number);
-  return stringVariables[number - 1];
+  return context.variables.strings[number - 1];
 }
 
-void setStringVariable(int32_t number, const String& value) {
+void setStringVariable(RunContext& context, int32_t number, const String& value) {
   checkStringNumber(number);
-  stringVariables[number - 1] = value;
+  context.variables.strings[number - 1] = value;
 }
 
-int32_t getNumberVariable(int32_t number) {
+int32_t getNumberVariable(RunContext& context, int32_t number) {
   checkNumberNumber(number);
-  return numberVariables[number - 1];
+  return context.variables.numbers[number - 1];
 }
 
-void setNumberVariable(int32_t number, int32_t value) {
+void setNumberVariable(RunContext& context, int32_t number, int32_t value) {
   checkNumberNumber(number);
-  numberVariables[number - 1] = value;
-}
-
-void resetVariables() {
-  for (String& value : stringVariables) value = String();
-  for (int32_t& value : numberVariables) value = 0;
+  context.variables.numbers[number - 1] = value;
 }
 
 void VariableRef::parseVariableRef(const String& text, const String& context) {
@@ -73,20 +65,20 @@ void VariableRef::parseVariableRef(const String& text, const String& context) {
   number_ = number;
 }
 
-String VariableRef::variableText() const {
-  return type_ == 'N' ? decimal(getNumberVariable(number_)) : getStringVariable(number_);
+String VariableRef::variableText(RunContext& run) const {
+  return type_ == 'N' ? decimal(getNumberVariable(run, number_)) : getStringVariable(run, number_);
 }
 
-void VariableRef::assignVariable(const String& text, const String& context) const {
+void VariableRef::assignVariable(RunContext& run, const String& text, const String& context) const {
   if (type_ == 'S') {
-    setStringVariable(number_, text);
+    setStringVariable(run, number_, text);
     return;
   }
   int32_t value = 0;
   if (!parseLong(text, value)) {
     throw LauncherException(context + " Invalid numeric expression in " + text);
   }
-  setNumberVariable(number_, value);
+  setNumberVariable(run, number_, value);
 }
 
 }  // namespace tw

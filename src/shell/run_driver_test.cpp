@@ -222,13 +222,12 @@ TEST_F(DriverTest, InputFileThatRunsTheInstructionsTurnsTheDefaultRunBackOn) {
   };
   for (const auto& row : cases) {
     run_ = std::make_unique<LauncherRun>(context_);
-    resetVariables();
+    context_.variables = InstructionVariables();
     context_.settings.launcherPath = String(stub.c_str());
     std::string output;
     EXPECT_EQ(drive(row.args, output), 0) << row.name << ": " << output;
-    EXPECT_EQ(getStringVariable(1).str(), row.runs ? "ran" : "") << row.name;
+    EXPECT_EQ(getStringVariable(context_, 1).str(), row.runs ? "ran" : "") << row.name;
   }
-  resetVariables();
 }
 
 TEST_F(DriverTest, MissingInputFileEndsTheRunWithoutTheDefaultRun) {

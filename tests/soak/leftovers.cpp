@@ -155,7 +155,6 @@ class Soak {
   // One run as the entry point makes it, with the end-of-run removal.
   int32_t runOnce(const Case& each) {
     RunContext context;
-    resetVariables();
     sys::deleteFile(log());
     StringList args;
     args.append("-tw:silent");
