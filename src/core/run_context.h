@@ -1,7 +1,10 @@
 // The state of one launcher run: the settings the options and the system
-// decided, and where its log lines go. The entry point makes one context and hands it down by
-// reference to everything that reads or changes that state; a unit test
-// makes its own, so no test sees what another left behind.
+// decided, where its log lines go, what the end-of-run removal deletes, the
+// instructions' variables and the own launcher file's kind byte. The entry
+// point makes one context and hands it down by reference to everything
+// that reads or changes that state; a unit test makes its own, so no test
+// sees what another left behind. What belongs to the shell (the file index
+// and the run configuration) is in the shell's LauncherRun beside it.
 #ifndef TW_CORE_RUN_CONTEXT_H_
 #define TW_CORE_RUN_CONTEXT_H_
 
