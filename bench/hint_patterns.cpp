@@ -49,14 +49,17 @@ double bestMilliseconds(Work work) {
 int main() {
   const fs::path root =
       fs::temp_directory_path() / ("tw_bench_patterns_" + std::to_string(getpid()));
-  tw::setLogFile(tw::String((root.string() + ".log").c_str()));  // the limit warnings go here
+  tw::RunContext context;
+  tw::setLogFile(context,
+                 tw::String((root.string() + ".log").c_str()));  // the limit warnings go here
   std::printf("%10s %12s %10s %14s\n", "entries", "matches", "hint ms", "sort 10k ms");
   for (int entries : {1000, 10000, 50000}) {
     const fs::path folder = makeFolder(root, entries);
     const tw::String prefix((folder.string() + "/").c_str());
     size_t matches = 0;
-    const double hint = bestMilliseconds(
-        [&] { matches = tw::expandPathHint(tw::realMachine(), prefix, "jdk-*", "jdk-*").size(); });
+    const double hint = bestMilliseconds([&] {
+      matches = tw::expandPathHint(context, tw::realMachine(), prefix, "jdk-*", "jdk-*").size();
+    });
     std::printf("%10d %12zu %10.2f\n", entries, matches, hint);
   }
   std::vector<tw::String> names;

@@ -42,7 +42,8 @@ int main() {
     }
     auto start = std::chrono::steady_clock::now();
     tw::FileIndex index;
-    index.readIndexOf(path, true);
+    tw::RunContext context;
+    index.readIndexOf(context, path, true);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%8u entries (%5.1f MiB of index): %.3f s, %d read\n", count,

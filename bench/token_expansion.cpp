@@ -61,12 +61,13 @@ void measure(const char* name, size_t size, const std::function<void()>& run) {
 }  // namespace
 
 int main() {
+  tw::RunContext context;
   for (size_t size : {1000u, 10000u, 100000u}) {
     const std::string pad(size, 'x');
 
     (void)tw::sys::setEnvironment("SELF", tw::String((pad + "#SELF#" + pad).c_str()));
-    measure("env-self", size, [] {
-      tw::LaunchScript script(tw::String("java #SELF#"), true, false);
+    measure("env-self", size, [&] {
+      tw::LaunchScript script(context, tw::String("java #SELF#"), true, false);
       tw::TagFile descriptor;
       tw::JvmFile jvm(descriptor);
       script.buildCommand(jvm);
@@ -84,7 +85,7 @@ int main() {
       tw::TagFile descriptor;
       descriptor.setValue("CALL", tw::String((call + pad).c_str()));
       tw::JvmFile jvm(descriptor);
-      tw::LaunchScript script(tw::String(call.c_str()), true, false);
+      tw::LaunchScript script(context, tw::String(call.c_str()), true, false);
       script.buildCommand(jvm);
     });
 

@@ -58,11 +58,11 @@ struct Measurement {
 };
 
 // Evaluates value as SET does, best of five; S1 is set to s1 first.
-Measurement measure(const tw::Instructions& instructions, const std::string& s1,
-                    const std::string& value, int repeats) {
+Measurement measure(tw::RunContext& run, const tw::Instructions& instructions,
+                    const std::string& s1, const std::string& value, int repeats) {
   Measurement best{1e9, 0, ""};
   for (int round = 0; round < 5; ++round) {
-    tw::setStringVariable(1, tw::String(s1.c_str()));
+    tw::setStringVariable(run, 1, tw::String(s1.c_str()));
     const std::size_t before = liveBytes;
     peakBytes = liveBytes;
     std::string outcome;
@@ -92,29 +92,30 @@ void report(const char* name, const Measurement& m) {
 
 int main() {
   tw::TagFile tags;
-  const tw::Instructions instructions(tags);
+  tw::RunContext run;
+  const tw::Instructions instructions(run, tags);
 
   for (int kib : {1, 10, 100}) {
     const std::string x(static_cast<std::size_t>(kib) * 1024, 'x');
     char name[64];
     std::snprintf(name, sizeof name, "self-reference, growing, %3d KiB", kib);
-    report(name, measure(instructions, "@S1@" + x, "@S1@", 1));
+    report(name, measure(run, instructions, "@S1@" + x, "@S1@", 1));
     std::snprintf(name, sizeof name, "self-reference, long name, %3d KiB", kib);
-    report(name, measure(instructions, "@S1" + x + "@", "@S1@", 1));
+    report(name, measure(run, instructions, "@S1" + x + "@", "@S1@", 1));
     std::snprintf(name, sizeof name, "self-reference, every pass, %3d KiB", kib);
-    report(name, measure(instructions, "@@S1@@", "\"@S1@" + x + "\"", 1));
+    report(name, measure(run, instructions, "@@S1@@", "\"@S1@" + x + "\"", 1));
   }
 
   // Ordinary values: a typical one, and one of 1,000 references to a
   // 100-byte value (100 KiB expanded).
-  tw::setStringVariable(2, "C:\\Program Files\\Java\\jre");
-  tw::setNumberVariable(1, 256);
-  report(
-      "ordinary, typical value (per evaluation)",
-      measure(instructions, "app.jar", "\"-cp @S1@;@S2@\\lib\\x.jar -Xmx@N1@m -Dh=@S2@\"", 100000));
+  tw::setStringVariable(run, 2, "C:\\Program Files\\Java\\jre");
+  tw::setNumberVariable(run, 1, 256);
+  report("ordinary, typical value (per evaluation)",
+         measure(run, instructions, "app.jar", "\"-cp @S1@;@S2@\\lib\\x.jar -Xmx@N1@m -Dh=@S2@\"",
+                 100000));
   std::string references;
   for (int i = 0; i < 1000; ++i) references += "@S1@";
   report("ordinary, 1,000 references of 100 bytes",
-         measure(instructions, std::string(100, 'v'), references, 100));
+         measure(run, instructions, std::string(100, 'v'), references, 100));
   return 0;
 }

@@ -1,5 +1,7 @@
 // The file-index reader on whole launcher files: the trailer, the index and
 // the embedded tag files it points at.
+#include "payload/file_index.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 
 #include "base/exceptions.h"
 #include "fuzz_support.h"
-#include "payload/file_index.h"
 
 using namespace tw;
 
@@ -36,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   std::fclose(file);
   FileIndex index;
+  RunContext context;
   try {
-    index.readIndexOf(String(scratchFile().c_str()), true);
+    index.readIndexOf(context, String(scratchFile().c_str()), true);
   } catch (const LauncherException&) {
     return 0;
   }

@@ -31,21 +31,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t rule = data[0] % 7;
   std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  resetVariables();
+  RunContext run;
   size_t start = 0;
   for (int32_t number = 1; number <= kStringVariableCount; ++number) {
     size_t end = input.find('\n', start);
     if (end == std::string::npos) break;
-    setStringVariable(number, String(input.substr(start, end - start)));
+    setStringVariable(run, number, String(input.substr(start, end - start)));
     start = end + 1;
   }
   for (int32_t number = 1; number <= kNumberVariableCount && start < input.size(); ++number) {
-    setNumberVariable(number, static_cast<signed char>(input[start++]));
+    setNumberVariable(run, number, static_cast<signed char>(input[start++]));
   }
   const String text(input.substr(start));
 
   TagFile noTags;
-  Instructions instructions(noTags);
+  Instructions instructions(run, noTags);
   const String context("fuzz");
   switch (rule) {
     case 0:

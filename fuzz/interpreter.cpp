@@ -20,6 +20,7 @@ namespace {
 
 class FakeCommands : public JvmCommands {
  public:
+  explicit FakeCommands(RunContext& run) : run_(run) {}
   void findJvm(bool, bool) override { answer(); }
   void verify(bool, bool, int32_t) override { answer(); }
   void installJvm(int32_t) override { answer(); }
@@ -34,10 +35,11 @@ class FakeCommands : public JvmCommands {
  private:
   void answer() {
     bool found = (calls_++ % 2) == 0;
-    setNumberVariable(1, found ? 1 : 0);
-    setStringVariable(1, found ? "C:\\Java\\jre" : "");
-    setStringVariable(2, found ? "C:\\Temp\\LRE1.TMP" : "");
+    setNumberVariable(run_, 1, found ? 1 : 0);
+    setStringVariable(run_, 1, found ? "C:\\Java\\jre" : "");
+    setStringVariable(run_, 2, found ? "C:\\Temp\\LRE1.TMP" : "");
   }
+  RunContext& run_;
   uint32_t calls_ = 0;
 };
 
@@ -65,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              "instructions")) {
     return 0;
   }
-  resetVariables();
-  Instructions instructions(tags);
+  RunContext run;
+  Instructions instructions(run, tags);
   if (mayJumpBack(instructions)) return 0;
-  FakeCommands commands;
+  FakeCommands commands(run);
   try {
     runInstructions(&instructions, commands);
   } catch (const LauncherException&) {

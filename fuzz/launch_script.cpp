@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/exceptions.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "files/removal.h"
 #include "fuzz_support.h"
 #include "jvm/jvm_file.h"
@@ -46,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              "launch")) {
     return 0;
   }
-  resetRunSettings();
-  runSettings.tempDirOption = scratchDirectory();
-  runSettings.launcherPath = scratchDirectory() + "launcher.exe";
-  runSettings.originalLauncherPath = runSettings.launcherPath;
-  runSettings.passThroughArgs.append("pass through");
+  RunContext context;
+  context.settings.tempDirOption = scratchDirectory();
+  context.settings.launcherPath = scratchDirectory() + "launcher.exe";
+  context.settings.originalLauncherPath = context.settings.launcherPath;
+  context.settings.passThroughArgs.append("pass through");
 
-  LaunchScript script(tags, true);
+  LaunchScript script(context, tags, true);
   JvmFile jvm(tags);
   try {
     script.buildCommand(jvm);
@@ -60,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const String variable = tags.value("CP_ENV_VAR", 0);
   if (!variable.empty()) (void)sys::removeEnvironment(variable.cStr());
-  removeTempFiles();
+  removeTempFiles(context);
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "commands/embedded_launcher.h"
 
 #include "core/log.h"
-#include "core/run_settings.h"
 #include "files/temp_area.h"
 #include "payload/extraction.h"
 #include "payload/file_layout.h"
@@ -20,14 +19,14 @@ String embeddedLauncherCommand(const String& program, const String& launcherPath
   return command;
 }
 
-void executeLauncherCommand(const FileIndex& index, int32_t position) {
+void executeLauncherCommand(RunContext& context, const FileIndex& index, int32_t position) {
   const FileIndexEntry* entry = index.entryAt(position);
   if (!entry || entry->type() != kEmbeddedLauncher) {
-    logMessage("Unable to execute the embedded launcher.", kLogError);
+    logMessage(context, "Unable to execute the embedded launcher.", kLogError);
     return;
   }
-  const String directory = newTempDir();
-  const String program = extractEntry(*entry, directory);
+  const String directory = newTempDir(context);
+  const String program = extractEntry(context, *entry, directory);
   // A program that cannot be marked fails to start, which is reported.
   (void)sys::markExecutable(program);
 
@@ -36,11 +35,12 @@ void executeLauncherCommand(const FileIndex& index, int32_t position) {
   options.showConsole = true;
   options.newConsole = true;
   options.wait = false;
-  runChild(embeddedLauncherCommand(program, runSettings.launcherPath, runSettings.commandLineArgs),
+  runChild(embeddedLauncherCommand(program, context.settings.launcherPath,
+                                   context.settings.commandLineArgs),
            options);
   // The started launcher runs from the directory after this run has ended;
   // until it has started, a failure leaves the directory to the removal.
-  forgetTempDir(directory);
+  forgetTempDir(context, directory);
 }
 
 }  // namespace tw

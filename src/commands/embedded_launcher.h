@@ -8,6 +8,7 @@
 
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/run_context.h"
 #include "payload/file_index.h"
 
 namespace tw {
@@ -23,7 +24,7 @@ String embeddedLauncherCommand(const String& program, const String& launcherPath
 // waiting for it. An entry that is missing or not an embedded launcher is
 // logged as an error and nothing happens. Throws LauncherException when
 // the entry cannot be extracted or started.
-void executeLauncherCommand(const FileIndex& index, int32_t position);
+void executeLauncherCommand(RunContext& context, const FileIndex& index, int32_t position);
 
 }  // namespace tw
 

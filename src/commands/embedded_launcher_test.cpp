@@ -13,12 +13,13 @@ namespace {
 
 TEST(EmbeddedLauncherCommandTest, TheStartedLauncherReadsEveryArgumentBackUnchanged) {
   const std::vector<std::string> arguments = {
-      "plain", "two words", "ends in a backslash\\", "C:\\dir\\", "say \"hi\"", "", "\\\\server\\x",
-      "-tw:log", "run log.txt"};
+      "plain",         "two words",  "ends in a backslash\\",
+      "C:\\dir\\",     "say \"hi\"", "",
+      "\\\\server\\x", "-tw:log",    "run log.txt"};
   StringList list;
   for (const std::string& argument : arguments) list.append(String(argument.c_str()));
-  const String command = embeddedLauncherCommand("C:\\My Temp\\LRE1.TMP\\inner.exe",
-                                                 "D:\\setup dir\\setup.exe", list);
+  const String command =
+      embeddedLauncherCommand("C:\\My Temp\\LRE1.TMP\\inner.exe", "D:\\setup dir\\setup.exe", list);
 
   StringList read;
   sys::splitCommandLine(command, read);
@@ -38,16 +39,17 @@ TEST_F(ExecuteLauncherTest, APositionWithoutAnEmbeddedLauncherStartsNothing) {
               0);
   for (int32_t position : {1, 2, -1}) {
     SCOPED_TRACE(position);
-    testing_support::RunLogCapture log;
-    executeLauncherCommand(*payload_, position);
-    EXPECT_NE(log.text().find("ERROR: Unable to execute the embedded launcher."), std::string::npos);
+    testing_support::RunLogCapture log{context_};
+    executeLauncherCommand(context_, *payload_, position);
+    EXPECT_NE(log.text().find("ERROR: Unable to execute the embedded launcher."),
+              std::string::npos);
   }
   EXPECT_TRUE(tempDirs().empty());
 }
 
 TEST_F(ExecuteLauncherTest, AnEntryThatIsNoProgramFailsAndItsDirectoryIsRemovedLater) {
   useLauncher({{"just text", kEmbeddedLauncher, 3, "inner.exe"}}, 0);
-  EXPECT_NE(testing_support::failureOf([&] { executeLauncherCommand(*payload_, 0); }),
+  EXPECT_NE(testing_support::failureOf([&] { executeLauncherCommand(context_, *payload_, 0); }),
             "no failure");
   EXPECT_EQ(tempDirs().size(), 1u) << "still recorded for the end-of-run removal";
 }

@@ -5,7 +5,7 @@
 #include "commands/action_output.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "files/file_operations.h"
 #include "files/removal.h"
 #include "files/temp_area.h"
@@ -37,28 +37,31 @@ String descriptorPathIn(const String& destination) {
 
 // Makes the installed descriptor at path the matched-JVM file of the JVM
 // installed into destination.
-void completeDescriptor(const String& destination, const String& path, bool temporary) {
-  TagFile descriptor(path);
+void completeDescriptor(RunContext& context, const String& destination, const String& path,
+                        bool temporary) {
+  TagFile descriptor;
+  logSyntaxErrors(context, [&] { descriptor.load(path); });
   writeMatchedJvmFile(descriptor, destination, path, temporary);
 }
 
 // Deletes the extracted installer however its run ends.
 class ExtractedProgram {
  public:
-  explicit ExtractedProgram(const String& path) : path_(path) {}
-  ~ExtractedProgram() { deletePath(path_); }
+  ExtractedProgram(RunContext& context, const String& path) : context_(context), path_(path) {}
+  ~ExtractedProgram() { deletePath(context_, path_); }
   ExtractedProgram(const ExtractedProgram&) = delete;
   ExtractedProgram& operator=(const ExtractedProgram&) = delete;
 
  private:
+  RunContext& context_;
   String path_;
 };
 
 }  // namespace
 
-void installJvmCommand(const FileIndex& index, int32_t mode) {
-  setNumberVariable(1, 0);
-  setStringVariable(1, String());
+void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode) {
+  setNumberVariable(context, 1, 0);
+  setStringVariable(context, 1, String());
   if (mode == 0) {
     uiHideProgress(0);
   } else {
@@ -68,12 +71,12 @@ void installJvmCommand(const FileIndex& index, int32_t mode) {
 
   const FileIndexEntry* installer = firstInstaller(index);
   if (!installer) throw LauncherException(messageForCode(kMessageNoInstaller));
-  const String destination = mode == kAskForDestination ? uiAskDirectory() : newTempDir();
+  const String destination = mode == kAskForDestination ? uiAskDirectory() : newTempDir(context);
   if (destination.empty()) return;
 
-  const String program = extractEntry(*installer, destination);
+  const String program = extractEntry(context, *installer, destination);
   {
-    ExtractedProgram extracted(program);
+    ExtractedProgram extracted(context, program);
     // A program that cannot be marked fails to start, which is reported.
     (void)sys::markExecutable(program);
     ChildOptions options;
@@ -88,16 +91,17 @@ void installJvmCommand(const FileIndex& index, int32_t mode) {
   }
 
   const String descriptor = descriptorPathIn(destination);
-  if (!fileExists(descriptor)) {
-    logMessage("Invalid bundled JVM. Missing 'jvm' file.", kLogError);
+  if (!fileExists(context, descriptor)) {
+    logMessage(context, "Invalid bundled JVM. Missing 'jvm' file.", kLogError);
     return;
   }
-  completeDescriptor(destination, descriptor, true);
-  setNumberVariable(1, 1);
-  setPathVariable(1, descriptor);
+  completeDescriptor(context, destination, descriptor, true);
+  setNumberVariable(context, 1, 1);
+  setPathVariable(context, 1, descriptor);
 }
 
-void installJvmAction(bool showProgress, const String& installer, const String& destination) {
+void installJvmAction(RunContext& context, bool showProgress, const String& installer,
+                      const String& destination) {
   ChildOptions options;
   options.workingDirectory = destination;
   options.showConsole = showProgress;
@@ -105,7 +109,7 @@ void installJvmAction(bool showProgress, const String& installer, const String& 
   runChild(installer, options);
 
   const String descriptor = descriptorPathIn(destination);
-  completeDescriptor(destination, descriptor, false);
+  completeDescriptor(context, destination, descriptor, false);
   writeAnswerLine(descriptor);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "payload/file_index.h"
 
 namespace tw {
@@ -23,14 +24,15 @@ inline constexpr const char* kInstalledDescriptorName = "jvm";
 // 0 and S1 empty when no directory was chosen or the installer left no
 // descriptor (logged). Throws LauncherException when the launcher carries
 // no installer or it cannot be extracted or started.
-void installJvmCommand(const FileIndex& index, int32_t mode);
+void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode);
 
 // The INSTALL_JVM action: runs the installer command line in destination
 // (with a console window only when showProgress) and waits, completes the
 // descriptor it left there and prints the descriptor's path on standard
 // output, also in silent mode. Throws LauncherException when the installer
 // cannot be started or left no readable descriptor.
-void installJvmAction(bool showProgress, const String& installer, const String& destination);
+void installJvmAction(RunContext& context, bool showProgress, const String& installer,
+                      const String& destination);
 
 }  // namespace tw
 

@@ -28,14 +28,12 @@ class InstallJvmTest : public testing_support::LaunchTest {
  protected:
   void SetUp() override {
     LaunchTest::SetUp();
-    resetVariables();
     (void)sys::setEnvironment("TW_INSTALLER_JAVA", builtProgram(kWindows ? "java.exe" : "java"));
   }
   void TearDown() override {
     (void)sys::removeEnvironment("TW_INSTALLER_JAVA");
     (void)sys::removeEnvironment("TW_INSTALLER_EXIT");
     (void)sys::removeEnvironment("TW_INSTALLER_NO_DESCRIPTOR");
-    resetVariables();
     LaunchTest::TearDown();
   }
 
@@ -62,14 +60,14 @@ TEST_F(InstallJvmTest, ModesZeroAndOneInstallIntoANewTemporaryDirectory) {
     SCOPED_TRACE(c.mode);
     useTestInstaller();
     testing_support::RecordingStatus status;
-    tempDirRemovalList.clear();
-    installJvmCommand(*payload_, c.mode);
+    context_.removals.directories.clear();
+    installJvmCommand(context_, *payload_, c.mode);
 
     ASSERT_EQ(tempDirs().size(), 1u);
     const String destination(tempDirs()[0].c_str());
     const String descriptor = joinPath(destination, "jvm");
-    EXPECT_EQ(getNumberVariable(1), 1);
-    EXPECT_EQ(getStringVariable(1), descriptor);
+    EXPECT_EQ(getNumberVariable(context_, 1), 1);
+    EXPECT_EQ(getStringVariable(context_, 1), descriptor);
     TagFile jvm(descriptor);
     EXPECT_EQ(jvm.value("DESC", 0), "Installed test JVM");
     EXPECT_EQ(jvm.value("JVM_HOME", 0), destination);
@@ -88,12 +86,12 @@ TEST_F(InstallJvmTest, ModesZeroAndOneInstallIntoANewTemporaryDirectory) {
 TEST_F(InstallJvmTest, ModeTwoInstallsIntoTheChosenDirectoryWhichStays) {
   useTestInstaller();
   status_.directoryAnswer = scratch_.makeDir("chosen").str();
-  installJvmCommand(*payload_, 2);
+  installJvmCommand(context_, *payload_, 2);
 
   const String descriptor = scratch_.at("chosen/jvm");
   EXPECT_EQ(status_.directoryQuestions, 1);
-  EXPECT_EQ(getNumberVariable(1), 1);
-  EXPECT_EQ(getStringVariable(1), descriptor);
+  EXPECT_EQ(getNumberVariable(context_, 1), 1);
+  EXPECT_EQ(getStringVariable(context_, 1), descriptor);
   EXPECT_EQ(TagFile(descriptor).value("JVM_TEMP", 0), "1");
   EXPECT_TRUE(tempDirs().empty()) << "a chosen directory is not the launcher's to remove";
   EXPECT_FALSE(testing_support::exists(scratch_.at(std::string("chosen/") + kInstallerName)));
@@ -102,11 +100,11 @@ TEST_F(InstallJvmTest, ModeTwoInstallsIntoTheChosenDirectoryWhichStays) {
 TEST_F(InstallJvmTest, ModeTwoWithoutAnAnswerInstallsNothing) {
   // Silent mode answers the prompt with an empty text.
   useTestInstaller();
-  setStringVariable(1, "left from before");
-  setNumberVariable(1, 1);
-  installJvmCommand(*payload_, 2);
-  EXPECT_EQ(getNumberVariable(1), 0);
-  EXPECT_EQ(getStringVariable(1), "");
+  setStringVariable(context_, 1, "left from before");
+  setNumberVariable(context_, 1, 1);
+  installJvmCommand(context_, *payload_, 2);
+  EXPECT_EQ(getNumberVariable(context_, 1), 0);
+  EXPECT_EQ(getStringVariable(context_, 1), "");
   EXPECT_TRUE(tempDirs().empty());
   EXPECT_EQ(log_.text().find("ERROR"), std::string::npos);
 }
@@ -120,16 +118,16 @@ TEST_F(InstallJvmTest, WhatTheInstallerLeavesDecides) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.exitCode) + (c.descriptor ? " with jvm" : " without jvm"));
     useTestInstaller();
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     (void)sys::setEnvironment("TW_INSTALLER_EXIT", c.exitCode);
     if (c.descriptor) {
       (void)sys::removeEnvironment("TW_INSTALLER_NO_DESCRIPTOR");
     } else {
       (void)sys::setEnvironment("TW_INSTALLER_NO_DESCRIPTOR", "1");
     }
-    installJvmCommand(*payload_, 0);
-    EXPECT_EQ(getNumberVariable(1), c.descriptor ? 1 : 0);
-    EXPECT_EQ(getStringVariable(1).empty(), !c.descriptor);
+    installJvmCommand(context_, *payload_, 0);
+    EXPECT_EQ(getNumberVariable(context_, 1), c.descriptor ? 1 : 0);
+    EXPECT_EQ(getStringVariable(context_, 1).empty(), !c.descriptor);
     const bool missingLogged =
         log.text().find("ERROR: Invalid bundled JVM. Missing 'jvm' file.") != std::string::npos;
     EXPECT_EQ(missingLogged, !c.descriptor) << log.text();
@@ -138,17 +136,17 @@ TEST_F(InstallJvmTest, WhatTheInstallerLeavesDecides) {
 
 TEST_F(InstallJvmTest, ALauncherWithoutInstallerFails) {
   useLauncher({{"archive", kApplicationArchive, 1, "app.jar"}}, 0);
-  EXPECT_EQ(failureOf([&] { installJvmCommand(*payload_, 0); }),
+  EXPECT_EQ(failureOf([&] { installJvmCommand(context_, *payload_, 0); }),
             "No JVM installer was included in the launcher.");
   EXPECT_TRUE(tempDirs().empty());
 }
 
 TEST_F(InstallJvmTest, AnInstallerThatCannotStartFailsAndIsDeleted) {
   useInstaller("this is no program");
-  EXPECT_NE(failureOf([&] { installJvmCommand(*payload_, 0); }), "no failure");
+  EXPECT_NE(failureOf([&] { installJvmCommand(context_, *payload_, 0); }), "no failure");
   ASSERT_EQ(tempDirs().size(), 1u);
   EXPECT_FALSE(testing_support::exists(joinPath(String(tempDirs()[0].c_str()), kInstallerName)));
-  EXPECT_EQ(getNumberVariable(1), 0);
+  EXPECT_EQ(getNumberVariable(context_, 1), 0);
 }
 
 }  // namespace

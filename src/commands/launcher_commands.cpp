@@ -7,8 +7,7 @@
 #include "commands/jvm_installation.h"
 #include "commands/search_commands.h"
 #include "core/log.h"
-#include "core/run_settings.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "jvm/jvm_file.h"
 #include "launch/launch_run.h"
 #include "payload/file_layout.h"
@@ -27,6 +26,7 @@ LaunchResult nothingLaunched() {
 
 // Runs the launch script with jvm, showing the running phase for seconds.
 LaunchResult runLaunchScript(LaunchScript& script, JvmFile& jvm, int16_t seconds) {
+  const RunSettings& settings = script.context().settings;
   if (seconds > 0) {
     uiShowPhase(kPhaseRunning);
     uiSetDetail(kDetailNone, String());
@@ -34,7 +34,7 @@ LaunchResult runLaunchScript(LaunchScript& script, JvmFile& jvm, int16_t seconds
   uiHideProgress(seconds);
   LaunchResult result;
   result.exitCode =
-      executeLaunchScript(script, jvm, &runSettings.passThroughArgs, runSettings.consoleRequested);
+      executeLaunchScript(script, jvm, &settings.passThroughArgs, settings.consoleRequested);
   result.errorOutput = script.standardError();
   return result;
 }
@@ -49,12 +49,13 @@ void LauncherCommands::verify(bool showProgress, bool showFailureMessage, int32_
   verifyCommand(index_, configuration_.jvmSearch(), showProgress, showFailureMessage, fileId);
 }
 
-void LauncherCommands::installJvm(int32_t mode) { installJvmCommand(index_, mode); }
+void LauncherCommands::installJvm(int32_t mode) { installJvmCommand(context_, index_, mode); }
 
 LaunchResult LauncherCommands::launch(const String& descriptorFile, int16_t seconds) {
   LaunchScript* script = configuration_.launchScript();
   if (!script) return nothingLaunched();
-  TagFile descriptor(descriptorFile);
+  TagFile descriptor;
+  logSyntaxErrors(context_, [&] { descriptor.load(descriptorFile); });
   JvmFile jvm(descriptor);
   return runLaunchScript(*script, jvm, seconds);
 }
@@ -63,10 +64,10 @@ LaunchResult LauncherCommands::ilaunch(int32_t fileId, int16_t seconds) {
   LaunchScript* script = configuration_.launchScript();
   const FileIndexEntry* entry = index_.entryById(fileId);
   if (!script || !entry || entry->type() != kJvmDescriptorFile || !entry->tagFile()) {
-    logMessage(
-        "Unable to launch the internal launch script with the internal JVM file. Either the "
-        "launch script or the JVM file is missing from the launcher.",
-        kLogError);
+    logMessage(context_,
+               "Unable to launch the internal launch script with the internal JVM file. Either the "
+               "launch script or the JVM file is missing from the launcher.",
+               kLogError);
     return nothingLaunched();
   }
   JvmFile jvm(*entry->tagFile());
@@ -74,7 +75,7 @@ LaunchResult LauncherCommands::ilaunch(int32_t fileId, int16_t seconds) {
 }
 
 void LauncherCommands::executeLauncher(int32_t position) {
-  executeLauncherCommand(index_, position);
+  executeLauncherCommand(context_, index_, position);
 }
 
 }  // namespace tw

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-#include "commands/run_configuration.h"
 #include "base/string.h"
+#include "commands/run_configuration.h"
+#include "core/run_context.h"
 #include "instructions/jvm_commands.h"
 #include "payload/file_index.h"
 
@@ -14,8 +15,8 @@ namespace tw {
 
 class LauncherCommands : public JvmCommands {
  public:
-  LauncherCommands(FileIndex& index, RunConfiguration& configuration)
-      : index_(index), configuration_(configuration) {}
+  LauncherCommands(RunContext& context, FileIndex& index, RunConfiguration& configuration)
+      : context_(context), index_(index), configuration_(configuration) {}
 
   void findJvm(bool showProgress, bool showFailureMessage) override;
   void verify(bool showProgress, bool showFailureMessage, int32_t fileId) override;
@@ -25,6 +26,7 @@ class LauncherCommands : public JvmCommands {
   void executeLauncher(int32_t position) override;
 
  private:
+  RunContext& context_;
   FileIndex& index_;
   RunConfiguration& configuration_;
 };

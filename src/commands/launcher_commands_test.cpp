@@ -28,7 +28,7 @@ class LaunchCommandTest : public testing_support::LaunchTest {
     ASSERT_FALSE(program_.empty());
     (void)sys::setEnvironment("TW_STANDIN_EXIT", "7");
     (void)sys::setEnvironment("TW_STANDIN_STDERR", "failed badly");
-    runSettings.passThroughArgs.append(String("app argument"));
+    context_.settings.passThroughArgs.append(String("app argument"));
   }
   void TearDown() override {
     (void)sys::removeEnvironment("TW_STANDIN_EXIT");
@@ -45,9 +45,9 @@ class LaunchCommandTest : public testing_support::LaunchTest {
     if (withLaunchScript) files.push_back({launchScript(), kLaunchScriptFile, 6, "launch.txt"});
     files.push_back({"archive", kApplicationArchive, 8, "app.jar"});
     useLauncher(files, 0);
-    configuration_ = std::make_unique<RunConfiguration>(payload_.get());
+    configuration_ = std::make_unique<RunConfiguration>(context_, payload_.get());
     configuration_->useEmbeddedTagFiles(*payload_);
-    commands_ = std::make_unique<LauncherCommands>(*payload_, *configuration_);
+    commands_ = std::make_unique<LauncherCommands>(context_, *payload_, *configuration_);
     return *commands_;
   }
 
@@ -87,7 +87,7 @@ TEST_F(LaunchCommandTest, NothingToLaunchGivesMinusOne) {
     int32_t id;
   } cases[] = {{false, 5}, {true, 99}, {true, 6}, {true, 8}};
   for (const auto& c : cases) {
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     LaunchResult result = commands(c.withLaunchScript).ilaunch(c.id, 0);
     EXPECT_EQ(result.exitCode, -1) << c.id;
     EXPECT_FALSE(result.launched) << c.id;

@@ -2,7 +2,7 @@
 
 #include "base/exceptions.h"
 #include "core/message_codes.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "payload/file_layout.h"
 
 namespace tw {
@@ -22,11 +22,11 @@ void withMessageCode(uint32_t code, Step step) {
 }  // namespace
 
 void RunConfiguration::useInstructions(const TagFile& tagFile) {
-  instructions_ = std::make_unique<Instructions>(tagFile);
+  instructions_ = std::make_unique<Instructions>(context_, tagFile);
 }
 
 void RunConfiguration::useLaunchScript(const TagFile& tagFile) {
-  launchScript_ = std::make_unique<LaunchScript>(tagFile, true, payload_);
+  launchScript_ = std::make_unique<LaunchScript>(context_, tagFile, true, payload_);
   // A title from an input file wins over the script's, whichever came first.
   if (!titleGiven_) uiSetTitle(launchScript_->description());
 }
@@ -56,7 +56,8 @@ void RunConfiguration::useEmbeddedTagFiles(const FileIndex& index) {
 }
 
 TagFile& RunConfiguration::loadTagFile(const String& path) {
-  auto tagFile = std::make_unique<TagFile>(path);
+  auto tagFile = std::make_unique<TagFile>();
+  logSyntaxErrors(context_, [&] { tagFile->load(path); });
   TagFile& loaded = *tagFile;
   loadedTagFiles_.append(std::move(tagFile));
   return loaded;

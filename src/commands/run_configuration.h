@@ -10,6 +10,7 @@
 
 #include "base/owning_list.h"
 #include "base/string.h"
+#include "core/run_context.h"
 #include "discovery/jvm_search.h"
 #include "instructions/instructions.h"
 #include "launch/launch_script.h"
@@ -22,8 +23,8 @@ class RunConfiguration {
  public:
   // payload (may be null) is the launcher's file index, whose embedded
   // files the launch script's functions use; it must outlive this object.
-  explicit RunConfiguration(const FileIndex* payload = nullptr)
-      : payload_(payload), jvmSearch_(payload) {}
+  explicit RunConfiguration(RunContext& context, const FileIndex* payload = nullptr)
+      : context_(context), payload_(payload), jvmSearch_(context, payload) {}
   RunConfiguration(const RunConfiguration&) = delete;
   RunConfiguration& operator=(const RunConfiguration&) = delete;
 
@@ -58,6 +59,7 @@ class RunConfiguration {
 
   OwningList<TagFile> loadedTagFiles_;
   std::unique_ptr<Instructions> instructions_;
+  RunContext& context_;
   const FileIndex* payload_ = nullptr;
   std::unique_ptr<LaunchScript> launchScript_;
   JvmSearch jvmSearch_;

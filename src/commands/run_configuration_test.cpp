@@ -7,12 +7,12 @@
 
 #include "base/exceptions.h"
 #include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/recording_status.h"
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
-#include "payload/testing/payload_support.h"
 #include "payload/payload_writer.h"
+#include "payload/testing/payload_support.h"
 
 namespace tw {
 namespace {
@@ -27,12 +27,12 @@ class RunConfigurationTest : public testing_support::PackedLauncherTest {
   // Reads the launcher's index with its tag files and builds the
   // configuration from them.
   void configure(const String& path) {
-    index_.readIndexOf(path, true);
+    index_.readIndexOf(context_, path, true);
     configuration_.useEmbeddedTagFiles(index_);
   }
 
   FileIndex index_;
-  RunConfiguration configuration_;
+  RunConfiguration configuration_{context_};
 };
 
 TEST_F(RunConfigurationTest, FirstInstructionsFileWins) {
@@ -70,7 +70,7 @@ TEST_F(RunConfigurationTest, LaterInstructionsFileIsStillParsed) {
 
 TEST_F(RunConfigurationTest, IndexReadWithoutTagFilesBuildsNothingLater) {
   String path = launcher({packed("in.txt", "INSTRUCTIONS: SET N1 = 1\n", kInstructionsFile, 0)});
-  index_.readIndexOf(path, false);
+  index_.readIndexOf(context_, path, false);
   configure(path);
   EXPECT_EQ(configuration_.instructions(), nullptr);
   EXPECT_EQ(index_.entryAt(0)->tagFile(), nullptr);
@@ -138,7 +138,7 @@ TEST_F(RunConfigurationTest, TitleOfTheInputFileWinsOverEveryLaterLaunchScript) 
   EXPECT_EQ(status_.title, "From input");
   EXPECT_NE(configuration_.launchScript(), nullptr);  // the script is still used
 
-  RunConfiguration second;
+  RunConfiguration second{context_};
   second.applyInputFile(titled);
   second.applyInputFile(scripted);
   EXPECT_EQ(status_.title, "From input");
@@ -156,7 +156,7 @@ TEST_F(RunConfigurationTest, MissingFilesNamedByTheInputFileCarryTheirMessageCod
   for (const auto& c : cases) {
     TagFile input;
     input.setValue(c.tag, "no-such-file.txt");
-    RunConfiguration configuration;
+    RunConfiguration configuration{context_};
     try {
       configuration.applyInputFile(input);
       ADD_FAILURE() << c.tag << ": no exception";

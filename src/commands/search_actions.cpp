@@ -6,7 +6,7 @@
 #include "commands/search_commands.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "files/temp_area.h"
 #include "instructions/variables.h"
 #include "jvm/matched_jvm.h"
@@ -17,27 +17,27 @@ namespace tw {
 void searchAction(JvmSearch& search, bool showProgress, bool showFailMessage) {
   try {
     findJvmCommand(search, showProgress, showFailMessage);
-    const int32_t found = getNumberVariable(1);
+    const int32_t found = getNumberVariable(search.context(), 1);
     writeAnswerLine(found);
     if (found == 0) return;
-    writeAnswerLine(getStringVariable(1));
-    writeAnswerLine(getStringVariable(2));
-    forgetTempFile(getStringVariable(2));
+    writeAnswerLine(getStringVariable(search.context(), 1));
+    writeAnswerLine(getStringVariable(search.context(), 2));
+    forgetTempFile(search.context(), getStringVariable(search.context(), 2));
   } catch (const TempAreaException& failure) {
     // The search reports no failure of the temporary area itself.
-    logMessage(failure.message(), kLogError);
+    logMessage(search.context(), failure.message(), kLogError);
     if (showFailMessage) uiShowMessage(failure.message());
   } catch (const LauncherException&) {
     // The search has logged and shown the reason; the caller sees no answer.
   } catch (const RunInterrupted&) {
     throw;
   } catch (...) {
-    logMessage("Unexpected failure in search.", kLogError);
+    logMessage(search.context(), "Unexpected failure in search.", kLogError);
   }
 }
 
 void searchAllAction(JvmSearch& search, bool showProgress, bool showFailMessage) {
-  logMessage("Finding all matching JVMs", kLogPlain);
+  logMessage(search.context(), "Finding all matching JVMs", kLogPlain);
   showSearchPhase(showProgress);
   try {
     OwningList<MatchedJvm> results;
@@ -45,14 +45,14 @@ void searchAllAction(JvmSearch& search, bool showProgress, bool showFailMessage)
     writeAnswerLine(results.count());
     for (int32_t i = 0; i < results.count(); ++i) {
       MatchedJvm& matched = *results.get(i);
-      const String file = matched.writeJvmFile();
-      forgetTempFile(file);
+      const String file = matched.writeJvmFile(search.context());
+      forgetTempFile(search.context(), file);
       writeAnswerLine(matched.home());
       writeAnswerLine(file);
     }
   } catch (const LauncherException& failure) {
     const String text = messageForCode(kMessageSearchAll) + failure.message();
-    logMessage(text, kLogError);
+    logMessage(search.context(), text, kLogError);
     if (showFailMessage) uiShowMessage(text);
     writeAnswerLine(0);
   }
@@ -60,9 +60,10 @@ void searchAllAction(JvmSearch& search, bool showProgress, bool showFailMessage)
 
 void verifyJvmAction(JvmSearch& search, bool showProgress, bool showFailMessage,
                      const String& descriptorFile, const String& javaHome) {
-  TagFile descriptor(descriptorFile);
+  TagFile descriptor;
+  logSyntaxErrors(search.context(), [&] { descriptor.load(descriptorFile); });
   verifyJvmCommand(search, showProgress, showFailMessage, descriptor, javaHome);
-  writeAnswerLine(getNumberVariable(1));
+  writeAnswerLine(getNumberVariable(search.context(), 1));
 }
 
 }  // namespace tw

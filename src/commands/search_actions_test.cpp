@@ -48,7 +48,7 @@ TEST_F(SearchActionsTest, SearchAnswersTheHomeAndAFileThatOutlivesTheRun) {
   ASSERT_EQ(answer.size(), 3u);
   EXPECT_EQ(answer[0], "1");
   EXPECT_EQ(answer[1], home.str());
-  removeTempFiles();
+  removeTempFiles(context_);
   EXPECT_EQ(TagFile(String(answer[2].c_str())).value("JVM_HOME", 0), home);
 }
 
@@ -64,7 +64,7 @@ TEST_F(SearchActionsTest, SearchWithoutAMatchAnswersZeroAndAFailureNothing) {
     SCOPED_TRACE(c.descriptor);
     searchDescriptor(c.descriptor);
     EXPECT_EQ(answerOf([&] { searchAction(*search_, false, false); }), c.answer);
-    search_ = std::make_unique<JvmSearch>(payload_.get(), machine_);
+    search_ = std::make_unique<JvmSearch>(context_, payload_.get(), machine_);
     search_->setVerifier("\"x\"", "\"Verify\"");
   }
 }
@@ -85,11 +85,11 @@ class FailingCheck : public CandidateCheck {
 TEST_F(SearchActionsTest, AnUnexpectedFailureOfTheSearchIsLoggedAndAnswersNothing) {
   for (bool standard : {true, false}) {
     SCOPED_TRACE(standard);
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     FailingCheck failing(standard);
-    search_ = std::make_unique<JvmSearch>(payload_.get(), machine_, failing);
+    search_ = std::make_unique<JvmSearch>(context_, payload_.get(), machine_, failing);
     searchDescriptor("DESC: Test JVM\n");
-    runSettings.userJavaHome = scratch_.at("user");
+    context_.settings.userJavaHome = scratch_.at("user");
     EXPECT_EQ(answerOf([&] { searchAction(*search_, false, false); }), std::vector<std::string>{});
     EXPECT_NE(log.text().find("ERROR: Unexpected failure in search.\n"), std::string::npos)
         << log.text();
@@ -115,7 +115,7 @@ TEST_F(SearchActionsTest, SearchAllAnswersEveryHomeWithItsOwnFile) {
   std::vector<std::string> homes = {answer[1], answer[3]};
   std::sort(homes.begin(), homes.end());
   EXPECT_EQ(homes, (std::vector<std::string>{first, second}));
-  removeTempFiles();
+  removeTempFiles(context_);
   EXPECT_EQ(TagFile(String(answer[2].c_str())).value("JVM_HOME", 0).str(), answer[1]);
   EXPECT_EQ(TagFile(String(answer[4].c_str())).value("JVM_HOME", 0).str(), answer[3]);
   EXPECT_TRUE(logHas("Finding all matching JVMs\n"));
@@ -124,13 +124,13 @@ TEST_F(SearchActionsTest, SearchAllAnswersEveryHomeWithItsOwnFile) {
 TEST_F(SearchActionsTest, AFailingSearchAllAnswersZeroAndSaysWhy) {
   // The scan stays out of the base temporary directory, which is missing.
   testDrive("c");
-  runSettings.tempDirOption = scratch_.at("missing");
-  const std::string reason = failureOf([] { baseTempDir(); });
+  context_.settings.tempDirOption = scratch_.at("missing");
+  const std::string reason = failureOf([this] { baseTempDir(context_); });
   const std::string text = messageForCode(kMessageSearchAll).str() + reason;
   for (bool showFailMessage : {false, true}) {
     SCOPED_TRACE(showFailMessage);
     testing_support::RecordingStatus status;
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     searchDescriptor("DESC: Test JVM\n");
     EXPECT_EQ(answerOf([&] { searchAllAction(*search_, true, showFailMessage); }),
               std::vector<std::string>{"0"});

@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "core/message_codes.h"
 #include "core/run_settings.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "discovery/candidate_check.h"
 #include "instructions/variables.h"
 #include "jvm/jvm_file.h"
@@ -21,8 +21,9 @@ namespace {
 
 String number(int32_t value) { return String(std::to_string(value)); }
 
-void reportNotFound(const String& text, int32_t level, bool showFailureMessage) {
-  logMessage(text, level);
+void reportNotFound(RunContext& context, const String& text, int32_t level,
+                    bool showFailureMessage) {
+  logMessage(context, text, level);
   if (showFailureMessage) uiShowMessage(text);
 }
 
@@ -32,15 +33,16 @@ void takeFirstFound(JvmSearch& search, bool showFailureMessage) {
   search.findJvm(results);
   MatchedJvm* found = results.get(0);
   if (!found) {
-    reportNotFound(messageForCode(kMessageNoSuitableJvm), kLogPlain, showFailureMessage);
+    reportNotFound(search.context(), messageForCode(kMessageNoSuitableJvm), kLogPlain,
+                   showFailureMessage);
     return;
   }
-  const String file = found->writeJvmFile();
-  logMessage("Matching JVM home is " + found->home(), kLogPlain);
-  logMessage("Matching JVM file is " + file, kLogPlain);
-  setPathVariable(1, found->home());
-  setPathVariable(2, file);
-  setNumberVariable(1, 1);
+  const String file = found->writeJvmFile(search.context());
+  logMessage(search.context(), "Matching JVM home is " + found->home(), kLogPlain);
+  logMessage(search.context(), "Matching JVM file is " + file, kLogPlain);
+  setPathVariable(search.context(), 1, found->home());
+  setPathVariable(search.context(), 2, file);
+  setNumberVariable(search.context(), 1, 1);
 }
 
 }  // namespace
@@ -55,11 +57,11 @@ void showSearchPhase(bool showProgress) {
 }
 
 void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage) {
-  logMessage("Finding a JVM", kLogPlain);
+  logMessage(search.context(), "Finding a JVM", kLogPlain);
   showSearchPhase(showProgress);
-  setStringVariable(1, String());
-  setStringVariable(2, String());
-  setNumberVariable(1, 0);
+  setStringVariable(search.context(), 1, String());
+  setStringVariable(search.context(), 2, String());
+  setNumberVariable(search.context(), 1, 0);
   try {
     takeFirstFound(search, showFailureMessage);
   } catch (const TempAreaException&) {
@@ -67,7 +69,8 @@ void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessag
     // that alone.
     throw;
   } catch (const LauncherException& failure) {
-    reportNotFound(messageForCode(kMessageNoSuitableJvm) + " " + failure.message(), kLogError,
+    reportNotFound(search.context(),
+                   messageForCode(kMessageNoSuitableJvm) + " " + failure.message(), kLogError,
                    showFailureMessage);
     throw LauncherException(failure.message());
   }
@@ -90,26 +93,27 @@ void verifyCommand(const FileIndex& index, JvmSearch& search, bool showProgress,
     throw LauncherException("The jvm file with file id " + number(fileId) + " could not be read.");
   }
   verifyJvmCommand(search, showProgress, showFailureMessage, *entry->tagFile(),
-                   runSettings.userJavaHome);
+                   search.context().settings.userJavaHome);
 }
 
 void verifyJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage,
                       TagFile& descriptor, const String& home) {
-  setNumberVariable(1, 0);
+  setNumberVariable(search.context(), 1, 0);
   if (showProgress) uiSetDetail(kDetailVerifying, descriptor.value("DESC", 0));
   JvmFile jvm(descriptor);
   const VerifierSettings& verifier = search.verifierSettings();
-  std::unique_ptr<MatchedJvm> matched =
-      home.empty() ? checkOwnHome(jvm, verifier) : checkCandidate(jvm, home, verifier);
+  std::unique_ptr<MatchedJvm> matched = home.empty()
+                                            ? checkOwnHome(search.context(), jvm, verifier)
+                                            : checkCandidate(search.context(), jvm, home, verifier);
   if (matched) {
     const String verifiedHome = descriptor.value(kJvmHomeTag, 0);
-    setNumberVariable(1, 1);
-    setPathVariable(1, verifiedHome);
-    logMessage("After VERIFY, the jvm home is " + verifiedHome, kLogPlain);
+    setNumberVariable(search.context(), 1, 1);
+    setPathVariable(search.context(), 1, verifiedHome);
+    logMessage(search.context(), "After VERIFY, the jvm home is " + verifiedHome, kLogPlain);
     return;
   }
   if (showFailureMessage) uiShowMessage(messageForCode(kMessageInvalidJvm));
-  logMessage("In VERIFY, the jvm is invalid.", kLogPlain);
+  logMessage(search.context(), "In VERIFY, the jvm is invalid.", kLogPlain);
 }
 
 }  // namespace tw

@@ -27,15 +27,15 @@ const char kInvalidHive[] =
 class SearchCommandsTest : public testing_support::CommandTest {
  protected:
   // Variables as a FIND_JVM before this one would have left them.
-  static void leaveOldResults() {
-    setNumberVariable(1, 1);
-    setStringVariable(1, "old home");
-    setStringVariable(2, "old file");
+  void leaveOldResults() {
+    setNumberVariable(context_, 1, 1);
+    setStringVariable(context_, 1, "old home");
+    setStringVariable(context_, 2, "old file");
   }
 
-  static bool removedAtTheEnd(const String& file) {
-    for (int32_t i = 0; i < tempFileRemovalList.count(); ++i) {
-      if (tempFileRemovalList.at(i) == file) return true;
+  bool removedAtTheEnd(const String& file) const {
+    for (int32_t i = 0; i < context_.removals.files.count(); ++i) {
+      if (context_.removals.files.at(i) == file) return true;
     }
     return false;
   }
@@ -47,9 +47,9 @@ TEST_F(SearchCommandsTest, FindJvmHandsTheHomeAndTheMatchedJvmFileOn) {
   leaveOldResults();
   findJvmCommand(*search_, true, true);
 
-  EXPECT_EQ(getNumberVariable(1), 1);
-  EXPECT_EQ(getStringVariable(1), home);
-  const String file = getStringVariable(2);
+  EXPECT_EQ(getNumberVariable(context_, 1), 1);
+  EXPECT_EQ(getStringVariable(context_, 1), home);
+  const String file = getStringVariable(context_, 2);
   EXPECT_EQ(TagFile(file).value("JVM_HOME", 0), home);
   EXPECT_EQ(TagFile(file).value("JVM_FILE", 0), file);
   EXPECT_EQ(TagFile(file).value("JVM_TEMP", 0), "1") << "found beside the launcher";
@@ -67,14 +67,14 @@ TEST_F(SearchCommandsTest, FindJvmReportsAJvmNotFound) {
   for (bool showFailureMessage : {false, true}) {
     SCOPED_TRACE(showFailureMessage);
     testing_support::RecordingStatus status;
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     searchDescriptor("PATH_HINT: nowhere\n");
     leaveOldResults();
     findJvmCommand(*search_, false, showFailureMessage);
 
-    EXPECT_EQ(getNumberVariable(1), 0);
-    EXPECT_EQ(getStringVariable(1), "");
-    EXPECT_EQ(getStringVariable(2), "");
+    EXPECT_EQ(getNumberVariable(context_, 1), 0);
+    EXPECT_EQ(getStringVariable(context_, 1), "");
+    EXPECT_EQ(getStringVariable(context_, 2), "");
     EXPECT_NE(log.text().find("\n" + advice + "\n"), std::string::npos) << "a plain log line";
     EXPECT_EQ(status.messages,
               showFailureMessage ? std::vector<std::string>{advice} : std::vector<std::string>{});
@@ -87,7 +87,7 @@ TEST_F(SearchCommandsTest, AFailingSearchIsReportedBehindTheAdviceAndThrownOn) {
   for (bool showFailureMessage : {false, true}) {
     SCOPED_TRACE(showFailureMessage);
     testing_support::RecordingStatus status;
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     searchDescriptor("PLATFORM_HINT: \\HKLM\\SOFTWARE\\JavaHome\n");
     leaveOldResults();
     EXPECT_EQ(failureOf([&] { findJvmCommand(*search_, false, showFailureMessage); }),
@@ -96,8 +96,8 @@ TEST_F(SearchCommandsTest, AFailingSearchIsReportedBehindTheAdviceAndThrownOn) {
     EXPECT_NE(log.text().find("ERROR: " + reported), std::string::npos) << log.text();
     EXPECT_EQ(status.messages,
               showFailureMessage ? std::vector<std::string>{reported} : std::vector<std::string>{});
-    EXPECT_EQ(getNumberVariable(1), 0);
-    EXPECT_EQ(getStringVariable(2), "");
+    EXPECT_EQ(getNumberVariable(context_, 1), 0);
+    EXPECT_EQ(getStringVariable(context_, 2), "");
   }
 }
 
@@ -106,7 +106,7 @@ TEST_F(SearchCommandsTest, AFailureOfTheTempAreaIsThrownOnWithoutTheAdvice) {
   standinHome("setup/jre");
   searchDescriptor("PATH_HINT: jre\n");
   testing_support::RecordingStatus status;
-  testing_support::RunLogCapture log;
+  testing_support::RunLogCapture log{context_};
   // The matched-JVM file of the JVM found gets no name.
   sys::test_hooks::InjectedFailure noName(sys::test_hooks::Operation::kTempFileName,
                                           sys::kErrorDiskFull);
@@ -115,7 +115,7 @@ TEST_F(SearchCommandsTest, AFailureOfTheTempAreaIsThrownOnWithoutTheAdvice) {
   EXPECT_GT(noName.failures(), 0u);
   EXPECT_EQ(log.text().find(advice), std::string::npos) << log.text();
   EXPECT_TRUE(status.messages.empty()) << "the run driver reports it";
-  EXPECT_EQ(getNumberVariable(1), 0);
+  EXPECT_EQ(getNumberVariable(context_, 1), 0);
 }
 
 // VERIFY on a launcher whose payload holds descriptors and a launch script.
@@ -133,7 +133,7 @@ class VerifyCommandTest : public SearchCommandsTest {
                 0);
     if (!parseTagFiles) {
       payload_ = std::make_unique<FileIndex>();
-      payload_->readIndexOf(launcher_, false);
+      payload_->readIndexOf(context_, launcher_, false);
     }
   }
   void verify(bool showProgress, bool showFailureMessage, int32_t id) {
@@ -157,7 +157,7 @@ TEST_F(VerifyCommandTest, AnIdThatNamesNoReadableDescriptorFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     useDescriptors("JVM_HOME: x\n", c.parsed);
-    setNumberVariable(1, 1);
+    setNumberVariable(context_, 1, 1);
     EXPECT_EQ(failureOf([&] { verify(false, true, c.id); }), c.failure);
   }
 }
@@ -180,13 +180,13 @@ TEST_F(VerifyCommandTest, WithoutAUserJavaHomeTheDescriptorsOwnHomeIsVerified) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.descriptor + " user: " + c.userJavaHome.str());
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     useDescriptors(c.descriptor);
-    runSettings.userJavaHome = c.userJavaHome;
-    resetVariables();
+    context_.settings.userJavaHome = c.userJavaHome;
+    context_.variables = InstructionVariables();
     verify(false, false, 3);
-    EXPECT_EQ(getNumberVariable(1), c.found);
-    EXPECT_EQ(getStringVariable(1).str(), c.verifiedHome.str());
+    EXPECT_EQ(getNumberVariable(context_, 1), c.found);
+    EXPECT_EQ(getStringVariable(context_, 1).str(), c.verifiedHome.str());
     const std::string text = log.text();
     if (c.found) {
       EXPECT_NE(text.find("After VERIFY, the jvm home is " + c.verifiedHome.str() + "\n"),
@@ -208,7 +208,7 @@ TEST_F(VerifyCommandTest, AnInvalidJvmIsShownOnRequest) {
     testing_support::RecordingStatus status;
     useDescriptors("JVM_HOME: " + wrong.str() + "\nJVM_PROPERTIES: java.version=1.8...\n");
     verify(false, showFailureMessage, 3);
-    EXPECT_EQ(getNumberVariable(1), 0);
+    EXPECT_EQ(getNumberVariable(context_, 1), 0);
     EXPECT_EQ(status.messages,
               showFailureMessage ? std::vector<std::string>{invalid} : std::vector<std::string>{});
   }
@@ -232,7 +232,7 @@ TEST_F(VerifyCommandTest, ProgressShowsTheSearchPhaseAndTheDescriptor) {
     useDescriptors("DESC: Own JVM\nJVM_HOME: " + home.str() +
                    "\nJVM_PROPERTIES: java.version=1.8...\n");
     verify(c.showProgress, false, 3);
-    EXPECT_EQ(getNumberVariable(1), 1);
+    EXPECT_EQ(getNumberVariable(context_, 1), 1);
     EXPECT_EQ(status.phases, c.phases);
     EXPECT_EQ(status.progressDisplay, c.display);
     EXPECT_EQ(status.details, c.details);
@@ -242,9 +242,9 @@ TEST_F(VerifyCommandTest, ProgressShowsTheSearchPhaseAndTheDescriptor) {
 TEST_F(SearchCommandsTest, AHomeWithoutTheExecutableIsNoJvm) {
   const String empty = makeDirs("jvms/empty");
   TagFile& descriptor = this->descriptor("DESC: Test JVM\n");
-  setNumberVariable(1, 1);
+  setNumberVariable(context_, 1, 1);
   verifyJvmCommand(*search_, false, false, descriptor, empty);
-  EXPECT_EQ(getNumberVariable(1), 0);
+  EXPECT_EQ(getNumberVariable(context_, 1), 0);
   EXPECT_TRUE(logHas(empty.str() + kSeparator + kStandinExe + " does not exist"));
   EXPECT_TRUE(logHas("In VERIFY, the jvm is invalid."));
 }

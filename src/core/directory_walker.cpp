@@ -3,7 +3,7 @@
 #include "base/exceptions.h"
 #include "base/paths.h"
 #include "core/message_text.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "platform/system.h"
 
 namespace tw {

@@ -1,13 +1,9 @@
 #include "core/log.h"
 
+#include "core/run_context.h"
 #include "platform/system.h"
 
 namespace tw {
-
-String runLogPath;
-bool logSeparatorWritten = false;
-String debugLogPath;
-bool debugLogOn = false;
 
 namespace {
 
@@ -21,27 +17,34 @@ const char* prefixFor(int level) {
 
 }  // namespace
 
-void logMessage(const char* text, int level) {
-  if (runLogPath.empty()) return;
+void logMessage(RunContext& context, const char* text, int level) {
+  Log& log = context.log;
+  if (log.runLogPath.empty()) return;
   String line;
-  if (!logSeparatorWritten) line.append(kSeparator);
+  if (!log.separatorWritten) line.append(kSeparator);
   line.append(prefixFor(level)).append(text).append('\n');
   // The separator counts as written only once it reached a file.
-  if (sys::appendToFile(runLogPath, line.cStr(), line.length()).ok()) logSeparatorWritten = true;
+  if (sys::appendToFile(log.runLogPath, line.cStr(), line.length()).ok())
+    log.separatorWritten = true;
 }
 
-void logMessage(const String& text, int level) { logMessage(text.cStr(), level); }
+void logMessage(RunContext& context, const String& text, int level) {
+  logMessage(context, text.cStr(), level);
+}
 
-void setLogFile(const String& path) { runLogPath = path; }
+void setLogFile(RunContext& context, const String& path) { context.log.runLogPath = path; }
 
-void debugLog(const char* text, bool lineBreak) {
-  if (debugLogPath.empty()) return;
+void debugLog(RunContext& context, const char* text, bool lineBreak) {
+  const String& path = context.log.debugLogPath;
+  if (path.empty()) return;
   String line(text);
   if (lineBreak) line.append('\n');
   // A debug line that cannot be written is lost; the run goes on.
-  (void)sys::appendToFile(debugLogPath, line.cStr(), line.length());
+  (void)sys::appendToFile(path, line.cStr(), line.length());
 }
 
-void debugLog(const String& text, bool lineBreak) { debugLog(text.cStr(), lineBreak); }
+void debugLog(RunContext& context, const String& text, bool lineBreak) {
+  debugLog(context, text.cStr(), lineBreak);
+}
 
 }  // namespace tw

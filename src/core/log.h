@@ -1,7 +1,8 @@
 // The run log (named by "-tw:log" or an input file's LOGFILE) and the debug
 // log (named by the environment variable DBGWIN32PPK). Both are opened,
 // appended to and closed for every line, so each line is on disk when the
-// call returns; a file that cannot be opened is skipped silently.
+// call returns; a file that cannot be opened is skipped silently. Where
+// they go is part of the run context (core/run_context.h).
 #ifndef TW_CORE_LOG_H_
 #define TW_CORE_LOG_H_
 
@@ -9,28 +10,30 @@
 
 namespace tw {
 
+class RunContext;
+
 enum LogLevel { kLogPlain = 0, kLogWarning = 1, kLogError = 2 };
 
-// Run log state. An empty path switches the run log off.
-extern String runLogPath;
-extern bool logSeparatorWritten;
-
-// Debug log state, set once at start-up.
-extern String debugLogPath;
-extern bool debugLogOn;
+// The log state of one run.
+struct Log {
+  String runLogPath;              // empty: no run log
+  bool separatorWritten = false;  // the run's first line reached a run log file
+  String debugLogPath;            // set once at start-up
+  bool debugLogOn = false;
+};
 
 // One line to the run log: "WARNING: " for level 1, "ERROR: " for level 2,
-// no prefix otherwise. The first line of the process that reaches any run log
+// no prefix otherwise. The first line of the run that reaches any run log
 // file is preceded by the separator line.
-void logMessage(const char* text, int level);
-void logMessage(const String& text, int level);
+void logMessage(RunContext& context, const char* text, int level);
+void logMessage(RunContext& context, const String& text, int level);
 
 // Replaces the run log path.
-void setLogFile(const String& path);
+void setLogFile(RunContext& context, const String& path);
 
 // Appends text to the debug log, with a line break when lineBreak is set.
-void debugLog(const char* text, bool lineBreak);
-void debugLog(const String& text, bool lineBreak);
+void debugLog(RunContext& context, const char* text, bool lineBreak);
+void debugLog(RunContext& context, const String& text, bool lineBreak);
 
 }  // namespace tw
 

@@ -26,30 +26,19 @@ class LogTest : public testing::Test {
     path_ = testing::TempDir() + "tw_log_test_" +
             testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
     std::remove(path_.c_str());
-    savedRunLog_ = runLogPath;
-    savedSeparator_ = logSeparatorWritten;
-    savedDebugLog_ = debugLogPath;
-    logSeparatorWritten = false;
   }
-  void TearDown() override {
-    std::remove(path_.c_str());
-    runLogPath = savedRunLog_;
-    logSeparatorWritten = savedSeparator_;
-    debugLogPath = savedDebugLog_;
-  }
+  void TearDown() override { std::remove(path_.c_str()); }
 
+  RunContext context_;
   std::string path_;
-  String savedRunLog_;
-  bool savedSeparator_ = false;
-  String savedDebugLog_;
 };
 
 TEST_F(LogTest, SeparatorOnceThenPrefixedLines) {
-  setLogFile(String(path_.c_str()));
-  logMessage("plain", kLogPlain);
-  logMessage(String("careful"), kLogWarning);
-  logMessage("broken", kLogError);
-  logMessage("level three", 3);
+  setLogFile(context_, String(path_.c_str()));
+  logMessage(context_, "plain", kLogPlain);
+  logMessage(context_, String("careful"), kLogWarning);
+  logMessage(context_, "broken", kLogError);
+  logMessage(context_, "level three", 3);
   EXPECT_EQ(readFile(path_),
             "------------------\nplain\nWARNING: careful\nERROR: broken\nlevel three\n");
 }
@@ -57,40 +46,40 @@ TEST_F(LogTest, SeparatorOnceThenPrefixedLines) {
 TEST_F(LogTest, ChangingTheFileWritesNoSecondSeparator) {
   std::string second = path_ + ".2";
   std::remove(second.c_str());
-  setLogFile(String(path_.c_str()));
-  logMessage("first", kLogPlain);
-  setLogFile(String(second.c_str()));
-  logMessage("second", kLogPlain);
+  setLogFile(context_, String(path_.c_str()));
+  logMessage(context_, "first", kLogPlain);
+  setLogFile(context_, String(second.c_str()));
+  logMessage(context_, "second", kLogPlain);
   EXPECT_EQ(readFile(second), "second\n");
   std::remove(second.c_str());
 }
 
 TEST_F(LogTest, EmptyPathTouchesNoFile) {
-  setLogFile(String());
-  logMessage("nowhere", kLogError);
-  EXPECT_FALSE(logSeparatorWritten);
+  setLogFile(context_, String());
+  logMessage(context_, "nowhere", kLogError);
+  EXPECT_FALSE(context_.log.separatorWritten);
 }
 
 TEST_F(LogTest, MissingDirectoryIsSkippedLineByLine) {
   std::string missing = testing::TempDir() + "no_such_dir_for_tw/run.log";
-  setLogFile(String(missing.c_str()));
-  logMessage("lost", kLogPlain);
-  logMessage("lost too", kLogError);
-  EXPECT_FALSE(logSeparatorWritten);
+  setLogFile(context_, String(missing.c_str()));
+  logMessage(context_, "lost", kLogPlain);
+  logMessage(context_, "lost too", kLogError);
+  EXPECT_FALSE(context_.log.separatorWritten);
   // A later usable file still gets the separator first.
-  setLogFile(String(path_.c_str()));
-  logMessage("found", kLogPlain);
+  setLogFile(context_, String(path_.c_str()));
+  logMessage(context_, "found", kLogPlain);
   EXPECT_EQ(readFile(path_), "------------------\nfound\n");
 }
 
 TEST_F(LogTest, DebugLogWithAndWithoutLineBreak) {
-  debugLogPath = String(path_.c_str());
-  debugLog("a", false);
-  debugLog(String("b"), true);
-  debugLog("c", true);
+  context_.log.debugLogPath = String(path_.c_str());
+  debugLog(context_, "a", false);
+  debugLog(context_, String("b"), true);
+  debugLog(context_, "c", true);
   EXPECT_EQ(readFile(path_), "ab\nc\n");
-  debugLogPath = String();
-  debugLog("ignored", true);
+  context_.log.debugLogPath = String();
+  debugLog(context_, "ignored", true);
   EXPECT_EQ(readFile(path_), "ab\nc\n");
 }
 

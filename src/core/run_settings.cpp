@@ -4,14 +4,8 @@
 
 namespace tw {
 
-RunSettings runSettings;
+String RunSettings::launcherDirectory() const { return directoryOf(launcherPath); }
 
-String launcherFile() { return runSettings.launcherPath; }
-
-String launcherDirectory() { return directoryOf(runSettings.launcherPath); }
-
-String originalLauncherFile() { return runSettings.originalLauncherPath; }
-
-String originalLauncherDirectory() { return directoryOf(runSettings.originalLauncherPath); }
+String RunSettings::originalLauncherDirectory() const { return directoryOf(originalLauncherPath); }
 
 }  // namespace tw

@@ -1,7 +1,7 @@
-// The process-wide settings of a run: what the options, the system and the
-// launcher's own path decided. One plain struct, set by the start-up code
-// and the run driver and read everywhere below them; tests put it back to
-// its start with resetRunSettings().
+// The settings of a run: what the options, the system and the launcher's
+// own path decided. One plain struct, part of the run context
+// (core/run_context.h), set by the start-up code and the run driver and
+// read everywhere below them.
 #ifndef TW_CORE_RUN_SETTINGS_H_
 #define TW_CORE_RUN_SETTINGS_H_
 
@@ -26,18 +26,14 @@ struct RunSettings {
   // The application archive that APPLICATION_ARCHIVE produced; once set,
   // every launch script of the run uses it.
   String applicationArchivePath;
+
+  // The launcher's own file and directory, and those of the original
+  // launcher ("-tw:orig"). A directory is the path up to its last separator.
+  String launcherFile() const { return launcherPath; }
+  String launcherDirectory() const;
+  String originalLauncherFile() const { return originalLauncherPath; }
+  String originalLauncherDirectory() const;
 };
-
-extern RunSettings runSettings;
-
-inline void resetRunSettings() { runSettings = RunSettings(); }
-
-// The launcher's own file and directory, and those of the original launcher
-// ("-tw:orig"). A directory is the path up to its last separator.
-String launcherFile();
-String launcherDirectory();
-String originalLauncherFile();
-String originalLauncherDirectory();
 
 }  // namespace tw
 

@@ -1,10 +1,9 @@
 #include "discovery/candidate_check.h"
 
+#include "base/paths.h"
 #include "core/interruption.h"
 #include "core/log.h"
-#include "base/paths.h"
-#include "core/log.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "discovery/safe_path.h"
 #include "discovery/verification.h"
 #include "files/file_operations.h"
@@ -15,7 +14,7 @@ namespace {
 constexpr int32_t kMissingExecutableSteps = 2;
 }  // namespace
 
-std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
+std::unique_ptr<MatchedJvm> checkCandidate(RunContext& context, JvmFile& jvm, const String& home,
                                            const VerifierSettings& verifier,
                                            CandidateOrigin origin) {
   TagFile& descriptor = jvm.descriptor();
@@ -27,32 +26,34 @@ std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
   const String description = descriptor.value("DESC", 0);
   uiSetDetail(kDetailVerifying, description);
   const String executable = withTrailingSeparator(home) + exe;
-  logMessage("Verifying JVM at " + executable + "\n   for JVM: " + description, kLogPlain);
-  if (!fileExists(executable)) {
-    logMessage(executable + " does not exist", kLogPlain);
+  logMessage(context, "Verifying JVM at " + executable + "\n   for JVM: " + description, kLogPlain);
+  if (!fileExists(context, executable)) {
+    logMessage(context, executable + " does not exist", kLogPlain);
     uiStep(kMissingExecutableSteps);
     return nullptr;
   }
-  if (origin == CandidateOrigin::kFoundOnDisk && !isSafeToRun(executable)) {
+  if (origin == CandidateOrigin::kFoundOnDisk && !isSafeToRun(context, executable)) {
     uiStep(kMissingExecutableSteps);
     return nullptr;
   }
-  if (!verifyJvm(jvm, home, verifier.classPath, verifier.className)) return nullptr;
-  logMessage("Found matching JVM at " + home, kLogPlain);
+  if (!verifyJvm(context, jvm, home, verifier.classPath, verifier.className)) return nullptr;
+  logMessage(context, "Found matching JVM at " + home, kLogPlain);
   return std::make_unique<MatchedJvm>(home, descriptor);
 }
 
-bool hasVerifiableProperties(const JvmFile& jvm) {
+bool hasVerifiableProperties(RunContext& context, const JvmFile& jvm) {
   if (!jvm.descriptor().value("JVM_PROPERTIES", 0).empty()) return true;
-  logMessage("Unable to verify " + jvm.descriptor().sourceName() +
+  logMessage(context,
+             "Unable to verify " + jvm.descriptor().sourceName() +
                  " because the JVM_PROPERTIES tag was not specified.",
              kLogWarning);
   return false;
 }
 
-std::unique_ptr<MatchedJvm> checkOwnHome(JvmFile& jvm, const VerifierSettings& verifier) {
-  if (!hasVerifiableProperties(jvm)) return nullptr;
-  return checkCandidate(jvm, jvm.descriptor().value(kJvmHomeTag, 0), verifier);
+std::unique_ptr<MatchedJvm> checkOwnHome(RunContext& context, JvmFile& jvm,
+                                         const VerifierSettings& verifier) {
+  if (!hasVerifiableProperties(context, jvm)) return nullptr;
+  return checkCandidate(context, jvm, jvm.descriptor().value(kJvmHomeTag, 0), verifier);
 }
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "jvm/jvm_file.h"
 #include "jvm/matched_jvm.h"
 
@@ -29,7 +30,7 @@ enum class CandidateOrigin { kNamed, kFoundOnDisk };
 // temporary) or null. An empty home or JVM_EXE is rejected at once and
 // silently; otherwise the step is logged and the detail status line shows
 // the descriptor while it runs.
-std::unique_ptr<MatchedJvm> checkCandidate(JvmFile& jvm, const String& home,
+std::unique_ptr<MatchedJvm> checkCandidate(RunContext& context, JvmFile& jvm, const String& home,
                                            const VerifierSettings& verifier,
                                            CandidateOrigin origin = CandidateOrigin::kNamed);
 
@@ -43,27 +44,31 @@ class CandidateCheck {
                                             CandidateOrigin origin = CandidateOrigin::kNamed) = 0;
 };
 
-// checkCandidate with the verifier a search holds (which must outlive it).
+// checkCandidate in the run and with the verifier a search holds (both
+// must outlive it).
 class VerifyingCheck : public CandidateCheck {
  public:
-  explicit VerifyingCheck(const VerifierSettings& verifier) : verifier_(verifier) {}
+  VerifyingCheck(RunContext& context, const VerifierSettings& verifier)
+      : context_(context), verifier_(verifier) {}
   std::unique_ptr<MatchedJvm> check(JvmFile& jvm, const String& home,
                                     CandidateOrigin origin = CandidateOrigin::kNamed) override {
-    return checkCandidate(jvm, home, verifier_, origin);
+    return checkCandidate(context_, jvm, home, verifier_, origin);
   }
 
  private:
+  RunContext& context_;
   const VerifierSettings& verifier_;
 };
 
 // Whether the descriptor says what a JVM must report: a descriptor without
 // JVM_PROPERTIES is logged as a warning and cannot be matched by a search
 // of its own places.
-bool hasVerifiableProperties(const JvmFile& jvm);
+bool hasVerifiableProperties(RunContext& context, const JvmFile& jvm);
 
 // The check of the home the descriptor's own JVM_HOME names, for a
 // descriptor that has JVM_PROPERTIES.
-std::unique_ptr<MatchedJvm> checkOwnHome(JvmFile& jvm, const VerifierSettings& verifier);
+std::unique_ptr<MatchedJvm> checkOwnHome(RunContext& context, JvmFile& jvm,
+                                         const VerifierSettings& verifier);
 
 }  // namespace tw
 

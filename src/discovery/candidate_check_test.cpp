@@ -19,7 +19,7 @@ class CandidateCheckTest : public testing_support::SearchTest {
  protected:
   std::unique_ptr<MatchedJvm> check(TagFile& tags, const String& home) {
     JvmFile jvm(tags);
-    return checkCandidate(jvm, home, search_->verifierSettings());
+    return checkCandidate(context_, jvm, home, search_->verifierSettings());
   }
 };
 
@@ -100,9 +100,9 @@ TEST_F(CandidateCheckTest, TheOwnHomeIsTheDescriptorsJvmHome) {
       {"JVM_HOME: " + home.str() + "\nJVM_PROPERTIES:\n/:\n", false, true},
   };
   for (const Case& c : cases) {
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     JvmFile jvm(descriptor(c.text, "own.jvm"));
-    std::unique_ptr<MatchedJvm> found = checkOwnHome(jvm, search_->verifierSettings());
+    std::unique_ptr<MatchedJvm> found = checkOwnHome(context_, jvm, search_->verifierSettings());
     EXPECT_EQ(found != nullptr, c.found) << c.text;
     EXPECT_EQ(log.text().find("WARNING: Unable to verify own.jvm because the JVM_PROPERTIES tag "
                               "was not specified.\n") != std::string::npos,

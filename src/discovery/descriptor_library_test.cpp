@@ -101,8 +101,8 @@ String verifierAnswer(const ExpectedProperties& expected, const Properties& repo
   return answer;
 }
 
-bool accepts(const TagFile& descriptor, const Properties& reported) {
-  const ExpectedProperties expected = expectedProperties(descriptor);
+bool accepts(RunContext& context, const TagFile& descriptor, const Properties& reported) {
+  const ExpectedProperties expected = expectedProperties(context, descriptor);
   String lastLine;
   return compareVerifierOutput(verifierAnswer(expected, reported), expected, lastLine) ==
          VerifierAnswer::kMatches;
@@ -116,6 +116,7 @@ std::string propertiesFile(const Properties& reported) {
 }
 
 TEST(DescriptorLibraryTest, EveryDescriptorParsesAndNamesItsSource) {
+  RunContext context;
   std::vector<std::string> listed;
   sys::DirectoryListing listing;
   sys::DirectoryEntry entry;
@@ -131,7 +132,7 @@ TEST(DescriptorLibraryTest, EveryDescriptorParsesAndNamesItsSource) {
   }
   for (const Family& family : kFamilies) {
     SCOPED_TRACE(family.file);
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context};
     TagFile descriptor(libraryFile(family.file));
     EXPECT_FALSE(descriptor.value("DESC", 0).empty());
     EXPECT_EQ(descriptor.value("JVM_EXE", 0).str(), family.windows ? "bin\\java.exe" : "bin/java");
@@ -143,7 +144,7 @@ TEST(DescriptorLibraryTest, EveryDescriptorParsesAndNamesItsSource) {
     }
     EXPECT_NE(comment.find("https://"), std::string::npos) << "no source named";
     bool hasMinimum = false;
-    for (const ExpectedProperty& property : expectedProperties(descriptor)) {
+    for (const ExpectedProperty& property : expectedProperties(context, descriptor)) {
       std::vector<String> minimum;
       if (property.name == "java.version") {
         hasMinimum = readMinimumVersion(property.value, minimum);
@@ -155,18 +156,19 @@ TEST(DescriptorLibraryTest, EveryDescriptorParsesAndNamesItsSource) {
 }
 
 TEST(DescriptorLibraryTest, EachAcceptsItsFamilyAboveItsMinimumAndNoOther) {
+  RunContext context;
   for (const Family& family : kFamilies) {
     SCOPED_TRACE(family.file);
     TagFile descriptor(libraryFile(family.file));
-    EXPECT_TRUE(accepts(descriptor, family.reported));
+    EXPECT_TRUE(accepts(context, descriptor, family.reported));
 
     Properties tooOld = family.reported;
     tooOld["java.version"] = "1.7";
-    EXPECT_FALSE(accepts(descriptor, tooOld));
+    EXPECT_FALSE(accepts(context, descriptor, tooOld));
 
     Properties notAVersion = family.reported;
     notAVersion["java.version"] = "null";
-    EXPECT_FALSE(accepts(descriptor, notAVersion));
+    EXPECT_FALSE(accepts(context, descriptor, notAVersion));
 
     // Another family's JVM: every other Windows family reports another
     // vendor; a JVM that is no OpenJDK is not the Linux family's.
@@ -176,7 +178,7 @@ TEST(DescriptorLibraryTest, EachAcceptsItsFamilyAboveItsMinimumAndNoOther) {
     } else {
       other["java.vm.name"] = "Java HotSpot(TM) 64-Bit Server VM";
     }
-    EXPECT_FALSE(accepts(descriptor, other));
+    EXPECT_FALSE(accepts(context, descriptor, other));
   }
 }
 
@@ -190,7 +192,7 @@ class DescriptorLibrarySearchTest : public testing_support::SearchTest {
 
   std::vector<std::string> find(TagFile& descriptor) { return find(descriptor, machine_); }
   std::vector<std::string> find(TagFile& descriptor, Machine& machine) {
-    search_ = std::make_unique<JvmSearch>(payload_.get(), machine);
+    search_ = std::make_unique<JvmSearch>(context_, payload_.get(), machine);
     search_->setVerifier("\"" + besideTests("Verify.jar") + "\"", "\"Verify\"");
     search_->addDescriptor(descriptor);
     OwningList<MatchedJvm> results;

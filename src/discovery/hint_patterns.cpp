@@ -1,7 +1,7 @@
 #include "discovery/hint_patterns.h"
 
-#include "core/log.h"
 #include "base/numbers.h"
+#include "core/log.h"
 
 namespace tw {
 
@@ -44,7 +44,8 @@ bool PatternLimits::countListed() {
   if (listedLimitReached_) return false;
   if (++listed_ <= bounds_.maxListed) return true;
   listedLimitReached_ = true;
-  logMessage("The patterns of hint " + hint_ + " list more than " + decimal(bounds_.maxListed) +
+  logMessage(context_,
+             "The patterns of hint " + hint_ + " list more than " + decimal(bounds_.maxListed) +
                  " " + things_ + "; the rest are not looked at. Write the hint more narrowly.",
              kLogWarning);
   return false;
@@ -54,7 +55,8 @@ bool PatternLimits::roomForMatch(uint32_t matches) {
   if (matches < bounds_.maxMatches) return true;
   if (!matchLimitReached_) {
     matchLimitReached_ = true;
-    logMessage("Hint " + hint_ + " matches more than " + decimal(bounds_.maxMatches) + " " +
+    logMessage(context_,
+               "Hint " + hint_ + " matches more than " + decimal(bounds_.maxMatches) + " " +
                    things_ + "; only the first " + decimal(bounds_.maxMatches) +
                    ", newest first, are tried. Write the hint more narrowly.",
                kLogWarning);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/string.h"
+#include "core/run_context.h"
 
 namespace tw {
 
@@ -39,8 +40,9 @@ class PatternLimits {
 
   // hint: as the descriptor writes it; things: what is listed ("keys",
   // "folders"), for the warnings.
-  PatternLimits(const String& hint, const char* things, PatternBounds bounds = PatternBounds())
-      : hint_(hint), things_(things), bounds_(bounds) {}
+  PatternLimits(RunContext& context, const String& hint, const char* things,
+                PatternBounds bounds = PatternBounds())
+      : context_(context), hint_(hint), things_(things), bounds_(bounds) {}
 
   // Counts one listed name. False once more than kMaxListed were listed:
   // nothing more is listed, what was listed is still tried.
@@ -51,6 +53,7 @@ class PatternLimits {
   bool matchesFull() const { return matchLimitReached_; }
 
  private:
+  RunContext& context_;
   String hint_;
   const char* things_;
   Bounds bounds_;

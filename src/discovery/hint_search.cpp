@@ -21,35 +21,38 @@ String descriptionOf(const JvmFile& jvm) { return jvm.descriptor().value("DESC",
 
 // The JVM found beside the launcher travels with it: it is temporary, and
 // a launcher that runs as a copy takes it along off the media.
-void takeAlong(MatchedJvm& found) {
+void takeAlong(RunContext& context, MatchedJvm& found) {
   found.setTemporary(true);
-  if (!runSettings.originalLauncherGiven) return;
-  const String newHome = withTrailingSeparator(launcherDirectory()) + kRelocatedJvmFolder;
-  logMessage(newHome, kLogPlain);
+  if (!context.settings.originalLauncherGiven) return;
+  const String newHome =
+      withTrailingSeparator(context.settings.launcherDirectory()) + kRelocatedJvmFolder;
+  logMessage(context, newHome, kLogPlain);
   found.relocate(newHome);
-  logMessage("MEDIA SPANNED : JVM Using :" + newHome, kLogPlain);
+  logMessage(context, "MEDIA SPANNED : JVM Using :" + newHome, kLogPlain);
 }
 
 std::unique_ptr<MatchedJvm> searchBesideLauncher(JvmFile& jvm, const String& hint,
                                                  const SearchTools& tools) {
-  const String directory = withTrailingSeparator(originalLauncherDirectory());
+  RunContext& context = tools.context;
+  const String directory = withTrailingSeparator(context.settings.originalLauncherDirectory());
   if (!hasPathPattern(hint)) {
     const String candidate = directory + hint;
-    logMessage("Check path hint Relative " + candidate, kLogPlain);
+    logMessage(context, "Check path hint Relative " + candidate, kLogPlain);
     std::unique_ptr<MatchedJvm> found =
         tools.check.check(jvm, candidate, CandidateOrigin::kFoundOnDisk);
-    if (found) takeAlong(*found);
+    if (found) takeAlong(context, *found);
     return found;
   }
-  const std::vector<String> candidates = expandPathHint(tools.machine, directory, hint, hint);
+  const std::vector<String> candidates =
+      expandPathHint(context, tools.machine, directory, hint, hint);
   if (candidates.empty())
-    logMessage("No folder matches path hint Relative " + directory + hint, kLogPlain);
+    logMessage(context, "No folder matches path hint Relative " + directory + hint, kLogPlain);
   for (const String& candidate : candidates) {
-    logMessage("Check path hint Relative " + candidate, kLogPlain);
+    logMessage(context, "Check path hint Relative " + candidate, kLogPlain);
     std::unique_ptr<MatchedJvm> found =
         tools.check.check(jvm, candidate, CandidateOrigin::kFoundOnDisk);
     if (found) {
-      takeAlong(*found);
+      takeAlong(context, *found);
       return found;
     }
   }
@@ -58,19 +61,22 @@ std::unique_ptr<MatchedJvm> searchBesideLauncher(JvmFile& jvm, const String& hin
 
 std::unique_ptr<MatchedJvm> searchOnEveryDrive(JvmFile& jvm, const String& hint,
                                                const StringList& roots, const SearchTools& tools) {
+  RunContext& context = tools.context;
   std::unique_ptr<MatchedJvm> found;
   const String relative = hint.substr(1);
   for (int32_t i = 0; i < roots.count() && !found; ++i) {
     const String root = String(roots.at(i)).append(kPathSeparator);
     if (!hasPathPattern(hint)) {
-      logMessage("Checking path hint " + root + relative, kLogPlain);
+      logMessage(context, "Checking path hint " + root + relative, kLogPlain);
       found = tools.check.check(jvm, root + relative, CandidateOrigin::kFoundOnDisk);
       continue;
     }
-    const std::vector<String> candidates = expandPathHint(tools.machine, root, relative, hint);
-    if (candidates.empty()) logMessage("No folder matches path hint " + root + relative, kLogPlain);
+    const std::vector<String> candidates =
+        expandPathHint(context, tools.machine, root, relative, hint);
+    if (candidates.empty())
+      logMessage(context, "No folder matches path hint " + root + relative, kLogPlain);
     for (size_t c = 0; c < candidates.size() && !found; ++c) {
-      logMessage("Checking path hint " + candidates[c], kLogPlain);
+      logMessage(context, "Checking path hint " + candidates[c], kLogPlain);
       found = tools.check.check(jvm, candidates[c], CandidateOrigin::kFoundOnDisk);
     }
   }
@@ -92,8 +98,9 @@ const char* viewName(sys::RegistryView view) {
 }  // namespace
 
 std::unique_ptr<MatchedJvm> searchPlatformHints(JvmFile& jvm, const SearchTools& tools) {
-  if (!hasVerifiableProperties(jvm)) return nullptr;
-  logMessage("Searching for " + descriptionOf(jvm) + " using platform hints", kLogPlain);
+  RunContext& context = tools.context;
+  if (!hasVerifiableProperties(context, jvm)) return nullptr;
+  logMessage(context, "Searching for " + descriptionOf(jvm) + " using platform hints", kLogPlain);
   const TagFile& descriptor = jvm.descriptor();
   std::unique_ptr<MatchedJvm> found;
   TriedHomes tried(tools.machine.namesIgnoreCase());
@@ -102,11 +109,12 @@ std::unique_ptr<MatchedJvm> searchPlatformHints(JvmFile& jvm, const SearchTools&
     const String hint = descriptor.value("PLATFORM_HINT", static_cast<uint32_t>(i));
     if (hint.empty()) continue;
     std::vector<ResolvedHome> homes;
-    resolvePlatformHint(tools.machine, hint, homes);
+    resolvePlatformHint(context, tools.machine, hint, homes);
     for (size_t h = 0; h < homes.size() && !found; ++h) {
       const ResolvedHome& resolved = homes[h];
       if (!tried.firstTime(resolved.home)) continue;
-      logMessage("Checking JVM at " + resolved.home + " which was resolved from platform hint " +
+      logMessage(context,
+                 "Checking JVM at " + resolved.home + " which was resolved from platform hint " +
                      resolved.location + viewName(resolved.view),
                  kLogPlain);
       found = tools.check.check(jvm, resolved.home);
@@ -116,8 +124,9 @@ std::unique_ptr<MatchedJvm> searchPlatformHints(JvmFile& jvm, const SearchTools&
 }
 
 std::unique_ptr<MatchedJvm> searchPathHints(JvmFile& jvm, const SearchTools& tools) {
-  if (!hasVerifiableProperties(jvm)) return nullptr;
-  logMessage("Searching for " + descriptionOf(jvm) + " using path hints", kLogPlain);
+  RunContext& context = tools.context;
+  if (!hasVerifiableProperties(context, jvm)) return nullptr;
+  logMessage(context, "Searching for " + descriptionOf(jvm) + " using path hints", kLogPlain);
   StringList roots;
   fixedDriveRoots(tools.machine, roots);
   const TagFile& descriptor = jvm.descriptor();
@@ -135,18 +144,22 @@ std::unique_ptr<MatchedJvm> searchPathHints(JvmFile& jvm, const SearchTools& too
 }
 
 std::unique_ptr<MatchedJvm> searchPlatformPaths(JvmFile& jvm, const SearchTools& tools) {
-  if (!hasVerifiableProperties(jvm)) return nullptr;
+  RunContext& context = tools.context;
+  if (!hasVerifiableProperties(context, jvm)) return nullptr;
   if (!jvm.descriptor().boolValue(kSearchPlatformPathsTag, true)) {
-    logMessage("Not searching for " + descriptionOf(jvm) + " through JAVA_HOME and PATH (" +
+    logMessage(context,
+               "Not searching for " + descriptionOf(jvm) + " through JAVA_HOME and PATH (" +
                    kSearchPlatformPathsTag + " is 0)",
                kLogPlain);
     return nullptr;
   }
-  logMessage("Searching for " + descriptionOf(jvm) + " using platform specific JVM Path hints",
+  logMessage(context,
+             "Searching for " + descriptionOf(jvm) + " using platform specific JVM Path hints",
              kLogPlain);
   std::unique_ptr<MatchedJvm> found;
-  for (const KnownJava& known : knownJavaHomes(tools.machine)) {
-    logMessage("Checking JVM at " + known.home + " which was found through " +
+  for (const KnownJava& known : knownJavaHomes(context, tools.machine)) {
+    logMessage(context,
+               "Checking JVM at " + known.home + " which was found through " +
                    (known.origin == "JAVA_HOME" ? known.origin : "the PATH entry " + known.origin),
                kLogPlain);
     found = tools.check.check(jvm, known.home);

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "core/run_context.h"
 #include "discovery/candidate_check.h"
 #include "jvm/jvm_file.h"
 #include "jvm/matched_jvm.h"
@@ -16,9 +17,11 @@
 
 namespace tw {
 
-// What every strategy works with: the machine it asks about drives,
-// registry, environment and files, and the check of each candidate.
+// What every strategy works with: the run it logs to and whose settings
+// it reads, the machine it asks about drives, registry, environment and
+// files, and the check of each candidate.
 struct SearchTools {
+  RunContext& context;
   Machine& machine;
   CandidateCheck& check;
 };

@@ -28,9 +28,9 @@ class HintSearchTest : public testing_support::SearchTest {
  protected:
   // A new search, for the next case of a table.
   void restart() {
-    search_ = std::make_unique<JvmSearch>(payload_.get(), machine_);
+    search_ = std::make_unique<JvmSearch>(context_, payload_.get(), machine_);
     search_->setVerifier("\"" + testing_support::besideTests("Verify.jar") + "\"", "\"Verify\"");
-    runSettings.userJavaHome = String();
+    context_.settings.userJavaHome = String();
   }
 
   Homes find() {
@@ -75,7 +75,7 @@ TEST_F(HintSearchTest, APathPatternTriesTheNewestMatchingFolderFirst) {
   };
   for (const auto& c : cases) {
     restart();
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     searchDescriptor("PATH_HINT: " + c.hint + "\n");
     EXPECT_EQ(find(), c.expected) << c.hint;
     if (!c.expected.empty()) {
@@ -85,7 +85,7 @@ TEST_F(HintSearchTest, APathPatternTriesTheNewestMatchingFolderFirst) {
   }
   // The rejected newest one was tried first, and nothing after the match.
   restart();
-  testing_support::RunLogCapture log;
+  testing_support::RunLogCapture log{context_};
   searchDescriptor("PATH_HINT: " + kSeparator + "Java" + kSeparator + "jdk-*\n");
   find();
   auto logPosition = [&](const std::string& text) { return log.text().find(text); };
@@ -222,7 +222,7 @@ TEST_F(HintSearchTest, JavaHomeAndPathLeadToJvmsWhenTheHintsFindNone) {
   };
   for (const Case& c : cases) {
     restart();
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     if (c.javaHome) {
       (void)sys::setEnvironment("JAVA_HOME", String(c.javaHomeValue));
     } else {

@@ -4,7 +4,7 @@
 #include "base/paths.h"
 #include "core/log.h"
 #include "core/run_settings.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "core/token_expander.h"
 #include "discovery/drive_roots.h"
 #include "discovery/hint_search.h"
@@ -50,9 +50,9 @@ void JvmSearch::fillVerifierDefaults() {
   for (int32_t i = 0; i < payload_->entryCount(); ++i) {
     const FileIndexEntry& entry = *payload_->entryAt(i);
     if (entry.type() != kVerifierArchive) continue;
-    const String directory = newTempDir();
+    const String directory = newTempDir(context_);
     try {
-      archive = extractEntry(entry, directory);
+      archive = extractEntry(context_, entry, directory);
     } catch (const TempAreaException&) {
       throw;
     } catch (const LauncherException& failure) {
@@ -70,9 +70,9 @@ void JvmSearch::fillVerifierDefaults() {
 void JvmSearch::findJvm(OwningList<MatchedJvm>& results) {
   found_.reset();
   fillVerifierDefaults();
-  const String& userHome = runSettings.userJavaHome;
+  const String& userHome = context_.settings.userJavaHome;
   if (!userHome.empty()) {
-    logMessage("Checking user specified Java home directory => " + userHome, kLogPlain);
+    logMessage(context_, "Checking user specified Java home directory => " + userHome, kLogPlain);
     for (int32_t i = 0; i < descriptors_.count() && !found_; ++i) {
       found_ = check_->check(*descriptors_.get(i), userHome);
     }
@@ -87,7 +87,7 @@ void JvmSearch::findJvm(OwningList<MatchedJvm>& results) {
 // The hint strategies, descriptor by descriptor, up to and including the
 // first one that allows a disk scan. Returns whether that one does.
 bool JvmSearch::searchHints() {
-  logMessage("Initiating JVM search based on hints...", kLogPlain);
+  logMessage(context_, "Initiating JVM search based on hints...", kLogPlain);
   bool scanAllowed = false;
   for (int32_t i = 0; i < descriptors_.count() && !found_ && !scanAllowed; ++i) {
     JvmFile& jvm = *descriptors_.get(i);
@@ -124,15 +124,15 @@ void JvmSearch::scanDisks(OwningList<MatchedJvm>& results) {
   const StringList names = executableNames();
   StatusSaver status;
   uiSetDetail(kDetailScanning, String());
-  logMessage("Beginning exhaustive search", kLogPlain);
+  logMessage(context_, "Beginning exhaustive search", kLogPlain);
   StringList roots;
   fixedDriveRoots(machine_, roots);
-  DiskScanner scanner(names, baseTempDir(), *this);
+  DiskScanner scanner(names, baseTempDir(context_), *this);
   for (int32_t i = 0; i < roots.count(); ++i) {
     if (scanner.walk(String(roots.at(i)).append(kPathSeparator))) break;
   }
   if (found_) return;
-  logMessage("Processing unverified matches.\n", kLogPlain);
+  logMessage(context_, "Processing unverified matches.\n", kLogPlain);
   for (UnverifiedMatches& matches : unverified_) {
     for (int32_t h = 0; h < matches.homes.count(); ++h) {
       std::unique_ptr<MatchedJvm> matched =

@@ -15,6 +15,7 @@
 #include "base/owning_list.h"
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/run_context.h"
 #include "discovery/candidate_check.h"
 #include "discovery/disk_scanner.h"
 #include "discovery/hint_search.h"
@@ -30,15 +31,19 @@ class JvmSearch : public ExecutableListener {
  public:
   // The verifier defaults come from payload's verifier archives (none
   // when null); the search asks machine about drives, registry,
-  // environment and files. Both must outlive this object.
-  explicit JvmSearch(const FileIndex* payload = nullptr, Machine& machine = realMachine())
-      : payload_(payload), machine_(machine) {}
+  // environment and files. They and context must outlive this object.
+  explicit JvmSearch(RunContext& context, const FileIndex* payload = nullptr,
+                     Machine& machine = realMachine())
+      : context_(context), payload_(payload), machine_(machine) {}
   // A search whose candidates go through check instead of the verifier
   // (which must outlive this object).
-  JvmSearch(const FileIndex* payload, Machine& machine, CandidateCheck& check)
-      : payload_(payload), machine_(machine), check_(&check) {}
+  JvmSearch(RunContext& context, const FileIndex* payload, Machine& machine, CandidateCheck& check)
+      : context_(context), payload_(payload), machine_(machine), check_(&check) {}
   JvmSearch(const JvmSearch&) = delete;
   JvmSearch& operator=(const JvmSearch&) = delete;
+
+  // The run this search belongs to.
+  RunContext& context() const { return context_; }
 
   // Appends a descriptor (not owned; it must outlive this object).
   void addDescriptor(TagFile& descriptor);
@@ -89,13 +94,14 @@ class JvmSearch : public ExecutableListener {
   void recordUnverified(JvmFile& jvm, const String& home);
   StringList executableNames() const;
 
-  SearchTools tools() { return SearchTools{machine_, *check_}; }
+  SearchTools tools() { return SearchTools{context_, machine_, *check_}; }
 
+  RunContext& context_;
   const FileIndex* payload_;
   Machine& machine_;
   OwningList<JvmFile> descriptors_;
   VerifierSettings verifier_;
-  VerifyingCheck verifyingCheck_{verifier_};
+  VerifyingCheck verifyingCheck_{context_, verifier_};
   CandidateCheck* check_ = &verifyingCheck_;
   std::unique_ptr<MatchedJvm> found_;
   bool stopAtFirst_ = false;

@@ -85,7 +85,7 @@ TEST_F(RealJvmTest, TheVerifierReportsPropertiesOnePerLine) {
 
 TEST_F(RealJvmTest, IsFoundThroughTheUserJavaHome) {
   addRealDescriptor(version_);
-  runSettings.userJavaHome = home_;
+  context_.settings.userJavaHome = home_;
   EXPECT_EQ(find(), std::vector<std::string>{home_.str()}) << log_.text();
 }
 
@@ -124,7 +124,8 @@ TEST_F(RealJvmTest, IsFoundThroughTheJavaOnPathAndThroughJavaHome) {
 TEST_F(RealJvmTest, TheLibrarysLinuxDescriptorAcceptsThisMachinesJdk) {
   TagFile descriptor(besideTests("descriptors") + "/linux.jvm");
   JvmFile jvm(descriptor);
-  EXPECT_NE(checkCandidate(jvm, home_, search_->verifierSettings()), nullptr) << log_.text();
+  EXPECT_NE(checkCandidate(context_, jvm, home_, search_->verifierSettings()), nullptr)
+      << log_.text();
 
   // Its hints alone find a JDK below /usr/lib/jvm, or through PATH.
   (void)sys::setEnvironment("PATH", savedPath_.value());
@@ -136,7 +137,7 @@ TEST_F(RealJvmTest, TheLibrarysLinuxDescriptorAcceptsThisMachinesJdk) {
 
 TEST_F(RealJvmTest, ADescriptorAskingForAnotherVersionIsRejected) {
   addRealDescriptor("1.4...");
-  runSettings.userJavaHome = home_;
+  context_.settings.userJavaHome = home_;
   EXPECT_TRUE(find().empty());
   EXPECT_TRUE(logHas("Verifying JVM at " + home_.str() + "/bin/java\n"));
   EXPECT_FALSE(logHas("Found matching JVM"));

@@ -60,7 +60,7 @@ TEST_F(JvmSearchTest, AUserJavaHomeMatchingTheSecondDescriptorIsFoundBeforeAnyHi
   const String home = standinHome("user/jre11", kOtherJvm);
   searchDescriptor("DESC: First\nPATH_HINT: media\n");
   TagFile& second = searchDescriptor(kOtherDescriptor);
-  runSettings.userJavaHome = home;
+  context_.settings.userJavaHome = home;
   EXPECT_EQ(find(), std::vector<std::string>{home.str()});
   EXPECT_EQ(&found_->descriptor(), &second);
   EXPECT_TRUE(logHas("Checking user specified Java home directory => " + home.str() + "\n"));
@@ -68,7 +68,7 @@ TEST_F(JvmSearchTest, AUserJavaHomeMatchingTheSecondDescriptorIsFoundBeforeAnyHi
 }
 
 TEST_F(JvmSearchTest, AUserJavaHomeThatMatchesNothingLeavesTheHintSearchToRun) {
-  runSettings.userJavaHome = standinHome("user/jre11", kOtherJvm);
+  context_.settings.userJavaHome = standinHome("user/jre11", kOtherJvm);
   const String media = standinHome("setup/media/jre");
   searchDescriptor("PATH_HINT: " + std::string("media") + kSeparator + "jre\n");
   EXPECT_EQ(find(), std::vector<std::string>{media.str()});
@@ -117,15 +117,15 @@ TEST_F(JvmSearchTest, ARelativePathHintGivesAJvmThatTravelsWithTheLauncher) {
   searchDescriptor("PATH_HINT: jre\n");
   EXPECT_EQ(find(), std::vector<std::string>{home.str()});
   EXPECT_TRUE(found_->temporary());
-  TagFile written(found_->writeJvmFile());
+  TagFile written(found_->writeJvmFile(context_));
   EXPECT_EQ(written.value("JVM_TEMP").str(), "1");
   EXPECT_EQ(written.value("JVM_HOME").str(), home.str());
 }
 
 TEST_F(JvmSearchTest, ACopiedLauncherTakesTheJvmOfItsMediaAlong) {
   const String media = standinHome("media/jre");
-  runSettings.originalLauncherPath = scratch_.at("media/setup.exe");
-  runSettings.originalLauncherGiven = true;
+  context_.settings.originalLauncherPath = scratch_.at("media/setup.exe");
+  context_.settings.originalLauncherGiven = true;
   searchDescriptor("PATH_HINT: jre\n");
   const std::string copy = scratch_.at("setup/jvm").str();
   EXPECT_EQ(find(), std::vector<std::string>{copy});
@@ -142,7 +142,7 @@ TEST_F(JvmSearchTest, ADescriptorWithoutPropertiesIsFoundOnlyThroughTheUserJavaH
   EXPECT_EQ(logCount("WARNING: Unable to verify bare.jvm because the JVM_PROPERTIES tag was not "
                      "specified.\n"),
             3);
-  runSettings.userJavaHome = home;
+  context_.settings.userJavaHome = home;
   EXPECT_EQ(find(), std::vector<std::string>{home.str()});
 }
 
@@ -199,7 +199,7 @@ TEST_F(JvmSearchTest, TheScanLeavesOutTopLevelRecycleFoldersAndTheTemporaryDirec
     standinHome(home);
   }
   makeDirs("c/temp");
-  runSettings.tempDirOption = String(onDrive(root, "temp") + kSeparator);
+  context_.settings.tempDirOption = String(onDrive(root, "temp") + kSeparator);
   searchDescriptor("");
   EXPECT_EQ(findAll(), std::vector<std::string>{onDrive(root, "data/RECYCLER/jre")});
 }
@@ -259,7 +259,7 @@ TEST_F(JvmSearchTest, OnExecutableFoundAssignsAFileByTheExactEndOfItsPath) {
       {kStandinExe, {}},  // no home before the name
   };
   for (const Case& c : cases) {
-    JvmSearch search;
+    JvmSearch search{context_};
     search.addDescriptor(shortName);
     search.addDescriptor(longName);
     EXPECT_FALSE(search.onExecutableFound(String(c.path)));
@@ -281,7 +281,7 @@ TEST_F(JvmSearchTest, TheVerifierDefaultsToTheLastVerifierArchiveOfThePayload) {
                {"app", kApplicationArchive, 2, "app.jar"},
                {"second", kVerifierArchive, 3, "second.jar"}},
               0);
-  JvmSearch search(payload_.get());
+  JvmSearch search(context_, payload_.get());
   const VerifierSettings& settings = search.verifierSettings();
   ASSERT_EQ(tempDirs().size(), 2u);  // one directory for each archive
   EXPECT_EQ(revealPaths(settings.classPath).str(),
@@ -291,13 +291,13 @@ TEST_F(JvmSearchTest, TheVerifierDefaultsToTheLastVerifierArchiveOfThePayload) {
   search.verifierSettings();
   EXPECT_EQ(tempDirs().size(), 2u);  // filled in once
 
-  JvmSearch given(payload_.get());
+  JvmSearch given(context_, payload_.get());
   given.setVerifier("v.jar", "V");
   EXPECT_EQ(given.verifierSettings().classPath.str(), "v.jar");
   EXPECT_EQ(tempDirs().size(), 2u);
 
   useLauncher({{"app", kApplicationArchive, 2, "app.jar"}}, 0);
-  JvmSearch without(payload_.get());
+  JvmSearch without(context_, payload_.get());
   EXPECT_TRUE(without.verifierSettings().classPath.empty());
   EXPECT_TRUE(without.verifierSettings().className.empty());
 }

@@ -18,12 +18,13 @@ bool isMissing(uint32_t error) {
 
 class PathPatternExpansion {
  public:
-  PathPatternExpansion(Machine& machine, const String& relative, const String& hint,
-                       PatternLimits::Bounds bounds)
-      : machine_(machine),
+  PathPatternExpansion(RunContext& context, Machine& machine, const String& relative,
+                       const String& hint, PatternLimits::Bounds bounds)
+      : context_(context),
+        machine_(machine),
         hint_(hint),
         segments_(splitAt(relative, kPathSeparator)),
-        limits_(hint, "folders", bounds) {}
+        limits_(context, hint, "folders", bounds) {}
 
   std::vector<String> folders(const String& prefix) {
     expand(prefix, 0);
@@ -90,11 +91,13 @@ class PathPatternExpansion {
 
   void warnUnlisted(const String& directory, uint32_t error) const {
     if (isMissing(error)) return;
-    logMessage("Unable to list " + (directory.empty() ? String(".") : directory) +
+    logMessage(context_,
+               "Unable to list " + (directory.empty() ? String(".") : directory) +
                    " for path hint " + hint_ + ": " + systemErrorText(error),
                kLogWarning);
   }
 
+  RunContext& context_;
   Machine& machine_;
   const String& hint_;
   StringList segments_;
@@ -106,9 +109,10 @@ class PathPatternExpansion {
 
 bool hasPathPattern(const String& hint) { return hint.find(kPatternMark) != String::npos; }
 
-std::vector<String> expandPathHint(Machine& machine, const String& prefix, const String& relative,
-                                   const String& hint, PatternLimits::Bounds bounds) {
-  return PathPatternExpansion(machine, relative, hint, bounds).folders(prefix);
+std::vector<String> expandPathHint(RunContext& context, Machine& machine, const String& prefix,
+                                   const String& relative, const String& hint,
+                                   PatternLimits::Bounds bounds) {
+  return PathPatternExpansion(context, machine, relative, hint, bounds).folders(prefix);
 }
 
 }  // namespace tw

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "discovery/hint_patterns.h"
 #include "platform/machine.h"
 
@@ -27,8 +28,8 @@ bool hasPathPattern(const String& hint);
 // cannot be listed for another reason is logged as a warning naming
 // hint. Within the bounds of PatternLimits (hint_patterns.h): at most 100
 // folders, and 10,000 names listed.
-std::vector<String> expandPathHint(Machine& machine, const String& prefix, const String& relative,
-                                   const String& hint,
+std::vector<String> expandPathHint(RunContext& context, Machine& machine, const String& prefix,
+                                   const String& relative, const String& hint,
                                    PatternLimits::Bounds bounds = PatternLimits::Bounds());
 
 }  // namespace tw

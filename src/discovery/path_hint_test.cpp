@@ -43,7 +43,7 @@ class PathHintTest : public ::testing::Test {
     const String prefix = scratch_.path() + kSeparator.c_str();
     std::vector<std::string> folders;
     for (const String& folder :
-         expandPathHint(realMachine(), prefix, String(relative), String(relative))) {
+         expandPathHint(context_, realMachine(), prefix, String(relative), String(relative))) {
       std::string name = folder.str().substr(prefix.length());
       for (char& c : name) {
         if (c == sys::kPathSeparator) c = '/';
@@ -53,8 +53,9 @@ class PathHintTest : public ::testing::Test {
     return folders;
   }
 
+  RunContext context_;
   ScratchDirectory scratch_;
-  RunLogCapture log_;
+  RunLogCapture log_{context_};
 };
 
 using Folders = std::vector<std::string>;
@@ -120,7 +121,7 @@ TEST_F(PathHintTest, AFolderOfTooManyNamesIsListedInPartWithAWarning) {
   const String prefix = scratch_.path() + kSeparator.c_str();
   const String hint = String("java") + kSeparator.c_str() + "jdk-*";
   const std::vector<String> folders =
-      expandPathHint(realMachine(), prefix, hint, hint, PatternLimits::Bounds{100, 20});
+      expandPathHint(context_, realMachine(), prefix, hint, hint, PatternLimits::Bounds{100, 20});
   EXPECT_GE(folders.size(), 18u);  // "." and ".." count as listed
   EXPECT_LE(folders.size(), 20u);
   EXPECT_NE(log_.text().find("list more than 20 folders; the rest are not looked at."),
@@ -149,8 +150,9 @@ TEST_F(PathHintTest, AListingThatBreaksOffIsAWarningAndGivesNothing) {
 }
 
 TEST(PatternLimitsTest, ListingBeyondTheLimitStopsWithOneWarning) {
-  RunLogCapture log;
-  PatternLimits limits("\\HKEY_LOCAL_MACHINE\\SOFTWARE\\*\\*\\JavaHome", "keys");
+  RunContext context;
+  RunLogCapture log{context};
+  PatternLimits limits(context, "\\HKEY_LOCAL_MACHINE\\SOFTWARE\\*\\*\\JavaHome", "keys");
   for (uint32_t i = 0; i < PatternLimits::kMaxListed; ++i) ASSERT_TRUE(limits.countListed());
   EXPECT_FALSE(limits.listingStopped());
   EXPECT_FALSE(limits.countListed());

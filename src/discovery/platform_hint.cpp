@@ -58,8 +58,9 @@ uint32_t readValueOrDefault(const RegistryPlace& place, const String& key, const
   return error;
 }
 
-void warnUnreadable(uint32_t error) {
-  logMessage(formatText(kTextInvalidPlatformHint, {systemErrorText(error).cStr()}), kLogWarning);
+void warnUnreadable(RunContext& context, uint32_t error) {
+  logMessage(context, formatText(kTextInvalidPlatformHint, {systemErrorText(error).cStr()}),
+             kLogWarning);
 }
 
 String joinKey(const String& path, const String& name) {
@@ -78,8 +79,13 @@ bool hasAnySubkeySegment(const String& key) {
 // at each "*", depth first.
 class KeyPatternExpansion {
  public:
-  KeyPatternExpansion(const String& hint, const RegistryPlace& place, const String& key)
-      : hint_(hint), place_(place), segments_(splitAt(key, kKeySeparator)), limits_(hint, "keys") {}
+  KeyPatternExpansion(RunContext& context, const String& hint, const RegistryPlace& place,
+                      const String& key)
+      : context_(context),
+        hint_(hint),
+        place_(place),
+        segments_(splitAt(key, kKeySeparator)),
+        limits_(context, hint, "keys") {}
 
   // The error of the key before the first pattern, 0 when it opened.
   std::vector<String> keys(uint32_t& error) {
@@ -121,7 +127,8 @@ class KeyPatternExpansion {
       error = key->subkeyName(i, name).code();
       if (error == sys::kErrorNoMoreItems) return true;
       if (error != 0) {
-        logMessage("Unable to list the subkeys of " + path + " for platform hint " + hint_ + ": " +
+        logMessage(context_,
+                   "Unable to list the subkeys of " + path + " for platform hint " + hint_ + ": " +
                        systemErrorText(error),
                    kLogWarning);
         return false;
@@ -131,6 +138,7 @@ class KeyPatternExpansion {
     }
   }
 
+  RunContext& context_;
   const String& hint_;
   const RegistryPlace& place_;
   StringList segments_;
@@ -152,7 +160,7 @@ void appendHome(std::vector<ResolvedHome>& homes, const String& home, const Stri
 
 // Appends what the hint names in one view; returns 0 when the hint could be
 // read there (even when it named nothing), otherwise the error code.
-uint32_t resolveInView(const String& hint, const PlatformHintParts& parts,
+uint32_t resolveInView(RunContext& context, const String& hint, const PlatformHintParts& parts,
                        const RegistryPlace& place, std::vector<ResolvedHome>& homes) {
   if (!hasAnySubkeySegment(parts.key)) {
     String home;
@@ -163,7 +171,7 @@ uint32_t resolveInView(const String& hint, const PlatformHintParts& parts,
   }
   uint32_t error = 0;
   const String start = (hint[0] == kKeySeparator ? "\\" : "") + parts.hive + "\\";
-  for (const String& key : KeyPatternExpansion(hint, place, parts.key).keys(error)) {
+  for (const String& key : KeyPatternExpansion(context, hint, place, parts.key).keys(error)) {
     String home;
     const String keyWithValueName = key + "\\" + parts.valueName;
     if (readValueOrDefault(place, key, parts.valueName, keyWithValueName, home) == 0) {
@@ -203,7 +211,8 @@ std::vector<sys::RegistryView> registryViews(Machine& machine) {
   return {sys::RegistryView::kDefault};
 }
 
-void resolvePlatformHint(Machine& machine, const String& hint, std::vector<ResolvedHome>& homes) {
+void resolvePlatformHint(RunContext& context, Machine& machine, const String& hint,
+                         std::vector<ResolvedHome>& homes) {
   if (hint.empty()) return;
   PlatformHintParts parts = splitPlatformHint(hint);
   sys::RegistryRoot root;
@@ -215,11 +224,12 @@ void resolvePlatformHint(Machine& machine, const String& hint, std::vector<Resol
   uint32_t firstError = 0;
   bool readSomewhere = false;
   for (sys::RegistryView view : registryViews(machine)) {
-    const uint32_t error = resolveInView(hint, parts, RegistryPlace{machine, root, view}, homes);
+    const uint32_t error =
+        resolveInView(context, hint, parts, RegistryPlace{machine, root, view}, homes);
     if (error == 0) readSomewhere = true;
     if (error != 0 && firstError == 0) firstError = error;
   }
-  if (!readSomewhere) warnUnreadable(firstError);
+  if (!readSomewhere) warnUnreadable(context, firstError);
 }
 
 }  // namespace tw

@@ -14,6 +14,7 @@
 
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/run_context.h"
 #include "platform/machine.h"
 #include "platform/system.h"
 
@@ -57,7 +58,8 @@ struct ResolvedHome {
 // 28) with the system's text for the error of the first view. Keys that a pattern matched but that
 // lack the rest of the path or the value are passed over silently; a key whose subkeys cannot be
 // listed is logged as a warning and passed over.
-void resolvePlatformHint(Machine& machine, const String& hint, std::vector<ResolvedHome>& homes);
+void resolvePlatformHint(RunContext& context, Machine& machine, const String& hint,
+                         std::vector<ResolvedHome>& homes);
 
 }  // namespace tw
 

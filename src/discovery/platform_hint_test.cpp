@@ -74,6 +74,7 @@ TEST(PlatformHintTest, KnowsTheFiveHivesByTheirExactNames) {
 }
 
 TEST(PlatformHintTest, AnUnknownHiveAbortsWithItsNameAndTheHint) {
+  RunContext context;
   struct Case {
     const char* hint;
     const char* message;
@@ -86,7 +87,7 @@ TEST(PlatformHintTest, AnUnknownHiveAbortsWithItsNameAndTheHint) {
   for (const Case& c : cases) {
     std::vector<ResolvedHome> homes;
     try {
-      resolvePlatformHint(realMachine(), c.hint, homes);
+      resolvePlatformHint(context, realMachine(), c.hint, homes);
       ADD_FAILURE() << "no exception for " << c.hint;
     } catch (const LauncherException& failure) {
       EXPECT_EQ(failure.message().str(), c.message);
@@ -96,9 +97,10 @@ TEST(PlatformHintTest, AnUnknownHiveAbortsWithItsNameAndTheHint) {
 }
 
 TEST(PlatformHintTest, AnEmptyHintNamesNothing) {
-  RunLogCapture log;
+  RunContext context;
+  RunLogCapture log{context};
   std::vector<ResolvedHome> homes;
-  resolvePlatformHint(realMachine(), "", homes);
+  resolvePlatformHint(context, realMachine(), "", homes);
   EXPECT_TRUE(homes.empty());
   EXPECT_FALSE(log.exists());
 }
@@ -111,9 +113,10 @@ std::string unreadableWarning(uint32_t error) {
 }
 
 TEST(PlatformHintTest, AMissingKeyIsAWarningAndNoHome) {
-  RunLogCapture log;
+  RunContext context;
+  RunLogCapture log{context};
   std::vector<ResolvedHome> homes;
-  resolvePlatformHint(realMachine(),
+  resolvePlatformHint(context, realMachine(),
                       "\\HKEY_CURRENT_USER\\Software\\Tarrowind no such key\\JavaHome", homes);
   EXPECT_TRUE(homes.empty());
   EXPECT_EQ(log.text(), unreadableWarning(sys::kErrorFileNotFound));
@@ -122,6 +125,7 @@ TEST(PlatformHintTest, AMissingKeyIsAWarningAndNoHome) {
 // Hints that resolve to homes, with values this test writes. Linux has no
 // registry, so there every one of them is the warning of a missing key.
 TEST(PlatformHintTest, ReadsTheValueOrTheDefaultValueOfTheWholePath) {
+  RunContext context;
   testing_support::TestRegistry registry;
   const bool hasRegistry = registry.setText("Vendor\\1.8", "JavaHome", "C:\\JRE");
   if (hasRegistry) {
@@ -143,9 +147,9 @@ TEST(PlatformHintTest, ReadsTheValueOrTheDefaultValueOfTheWholePath) {
       {"\\" + base + "Missing", nullptr, sys::kErrorFileNotFound},
   };
   for (const Case& c : cases) {
-    RunLogCapture log;
+    RunLogCapture log{context};
     std::vector<ResolvedHome> homes;
-    resolvePlatformHint(realMachine(), String(c.hint), homes);
+    resolvePlatformHint(context, realMachine(), String(c.hint), homes);
     if (!hasRegistry) {
       EXPECT_TRUE(homes.empty()) << c.hint;
       EXPECT_EQ(log.text(), unreadableWarning(sys::kErrorFileNotFound)) << c.hint;
@@ -165,9 +169,10 @@ TEST(PlatformHintTest, ReadsTheValueOrTheDefaultValueOfTheWholePath) {
 }
 
 TEST(PlatformHintTest, AMissingKeyBeforeAPatternIsTheUsualWarning) {
-  RunLogCapture log;
+  RunContext context;
+  RunLogCapture log{context};
   std::vector<ResolvedHome> homes;
-  resolvePlatformHint(realMachine(),
+  resolvePlatformHint(context, realMachine(),
                       "\\HKEY_CURRENT_USER\\Software\\Tarrowind no such key\\JDK\\*\\JavaHome",
                       homes);
   EXPECT_TRUE(homes.empty());

@@ -23,7 +23,7 @@ class PlatformHintPatternTest : public ::testing::Test {
   // The homes of a hint written below the test's key.
   std::vector<std::string> homes(const std::string& hintBelowBase) {
     std::vector<ResolvedHome> resolved;
-    resolvePlatformHint(realMachine(),
+    resolvePlatformHint(context_, realMachine(),
                         String("\\" + registry_.hintPrefix().str() + "\\" + hintBelowBase),
                         resolved);
     std::vector<std::string> result;
@@ -31,6 +31,7 @@ class PlatformHintPatternTest : public ::testing::Test {
     return result;
   }
 
+  RunContext context_;
   testing_support::TestRegistry registry_;
 };
 
@@ -62,7 +63,7 @@ TEST_F(PlatformHintPatternTest, AStarSegmentStandsForEverySubkeyNewestFirst) {
       {"Vendor\\JDK\\1*\\JavaHome", {}},  // only a whole "*" segment is a pattern
   };
   for (const auto& c : cases) {
-    RunLogCapture log;
+    RunLogCapture log{context_};
     EXPECT_EQ(homes(c.hint), c.expected) << c.hint;
     if (!c.expected.empty()) {
       EXPECT_FALSE(log.exists()) << c.hint << ": " << log.text();
@@ -74,12 +75,13 @@ TEST_F(PlatformHintPatternTest, EachMatchReportsTheKeyItWasReadFrom) {
   ASSERT_TRUE(registry_.setText("Vendor\\JDK\\17\\hotspot", "Path", "C:\\jdk17"));
   std::vector<ResolvedHome> resolved;
   const std::string base = registry_.hintPrefix().str();
-  resolvePlatformHint(realMachine(), String(base + "\\Vendor\\JDK\\*\\hotspot\\Path"), resolved);
+  resolvePlatformHint(context_, realMachine(), String(base + "\\Vendor\\JDK\\*\\hotspot\\Path"),
+                      resolved);
   ASSERT_EQ(resolved.size(), 1u);
   EXPECT_EQ(resolved[0].location.str(), base + "\\Vendor\\JDK\\17\\hotspot\\Path");
   resolved.clear();
-  resolvePlatformHint(realMachine(), String("\\" + base + "\\Vendor\\*\\17\\hotspot\\Path"),
-                      resolved);
+  resolvePlatformHint(context_, realMachine(),
+                      String("\\" + base + "\\Vendor\\*\\17\\hotspot\\Path"), resolved);
   ASSERT_EQ(resolved.size(), 1u);
   EXPECT_EQ(resolved[0].location.str(), "\\" + base + "\\Vendor\\JDK\\17\\hotspot\\Path");
 }
@@ -90,7 +92,7 @@ TEST_F(PlatformHintPatternTest, APatternMatchingTooManyKeysIsCutWithAWarning) {
     ASSERT_TRUE(
         registry_.setText(String("Many\\" + version), "JavaHome", String("C:\\jdk-" + version)));
   }
-  RunLogCapture log;
+  RunLogCapture log{context_};
   const Homes found = homes("Many\\*\\JavaHome");
   ASSERT_EQ(found.size(), PatternLimits::kMaxMatches);
   EXPECT_EQ(found.front(), "C:\\jdk-120");
@@ -103,7 +105,7 @@ TEST_F(PlatformHintPatternTest, APatternMatchingTooManyKeysIsCutWithAWarning) {
 
 TEST_F(PlatformHintPatternTest, AKeyThatCannotBeEnumeratedIsAWarning) {
   ASSERT_TRUE(registry_.setText("Vendor\\JDK\\17", "JavaHome", "C:\\jdk17"));
-  RunLogCapture log;
+  RunLogCapture log{context_};
   sys::test_hooks::InjectedFailure denied(sys::faults::Operation::kRegistrySubkeys,
                                           sys::kErrorAccessDenied);
   EXPECT_TRUE(homes("Vendor\\JDK\\*\\JavaHome").empty());
@@ -118,6 +120,7 @@ TEST_F(PlatformHintPatternTest, AKeyThatCannotBeEnumeratedIsAWarning) {
 // there, so this test also runs in a 64-bit Wine prefix (see
 // tests/integration/test_registry_views.py).
 TEST(RegistryViewTest, UnderWow64TheSixtyFourBitViewComesFirst) {
+  RunContext context;
   if (!sys::runsUnderWow64()) {
     EXPECT_EQ(registryViews(realMachine()),
               std::vector<sys::RegistryView>{sys::RegistryView::kDefault});
@@ -146,9 +149,9 @@ TEST(RegistryViewTest, UnderWow64TheSixtyFourBitViewComesFirst) {
       {"Neither\\JavaHome", {}, {}, 1},
   };
   for (const Case& c : cases) {
-    RunLogCapture log;
+    RunLogCapture log{context};
     std::vector<ResolvedHome> resolved;
-    resolvePlatformHint(realMachine(), registry.hintPrefix() + "\\" + c.hint, resolved);
+    resolvePlatformHint(context, realMachine(), registry.hintPrefix() + "\\" + c.hint, resolved);
     Homes found;
     std::vector<RegistryView> views;
     for (const ResolvedHome& home : resolved) {

@@ -38,14 +38,15 @@ bool isAbsolute(const String& path) {
 }
 
 // The home of the java in directory, if there is one.
-bool javaHomeIn(Machine& machine, const String& directory, String& home) {
+bool javaHomeIn(RunContext& context, Machine& machine, const String& directory, String& home) {
   const String executable = joinPath(directory, kJavaExecutable);
   uint32_t attributes = 0;
   const sys::Result found = machine.fileAttributes(executable, attributes);
   if (!found.ok()) {
     const uint32_t error = found.code();
     if (error != sys::kErrorFileNotFound && error != sys::kErrorPathNotFound) {
-      logMessage("Unable to look for " + String(kJavaExecutable) + " in the PATH entry " +
+      logMessage(context,
+                 "Unable to look for " + String(kJavaExecutable) + " in the PATH entry " +
                      directory + ": " + systemErrorText(error),
                  kLogWarning);
     }
@@ -55,7 +56,8 @@ bool javaHomeIn(Machine& machine, const String& directory, String& home) {
   String resolved;
   const sys::Result resolution = machine.resolveLinks(executable, resolved);
   if (!resolution.ok()) {
-    logMessage(executable + " in PATH is a broken link: " + systemErrorText(resolution.code()),
+    logMessage(context,
+               executable + " in PATH is a broken link: " + systemErrorText(resolution.code()),
                kLogWarning);
     return false;
   }
@@ -83,16 +85,17 @@ std::vector<String> pathEntries(const String& path) {
   return entries;
 }
 
-std::vector<KnownJava> knownJavaHomes(Machine& machine) {
+std::vector<KnownJava> knownJavaHomes(RunContext& context, Machine& machine) {
   std::vector<KnownJava> known;
   TriedHomes seen(machine.namesIgnoreCase());
   String javaHome;
   if (machine.environmentVariable("JAVA_HOME", javaHome)) {
     javaHome = trimmedOfBlanks(withoutQuotes(javaHome));
     if (javaHome.empty()) {
-      logMessage("JAVA_HOME is set but empty; it names no JVM.", kLogWarning);
+      logMessage(context, "JAVA_HOME is set but empty; it names no JVM.", kLogWarning);
     } else if (!isAbsolute(javaHome)) {
-      logMessage("JAVA_HOME " + javaHome + " is not an absolute path; no java is taken from it.",
+      logMessage(context,
+                 "JAVA_HOME " + javaHome + " is not an absolute path; no java is taken from it.",
                  kLogWarning);
     } else if (seen.firstTime(javaHome)) {
       known.push_back({javaHome, "JAVA_HOME"});
@@ -102,12 +105,14 @@ std::vector<KnownJava> knownJavaHomes(Machine& machine) {
   if (!machine.environmentVariable("PATH", path)) return known;
   for (const String& entry : pathEntries(path)) {
     if (!isAbsolute(entry)) {
-      logMessage("The PATH entry " + entry + " is not an absolute path; no java is taken from it.",
+      logMessage(context,
+                 "The PATH entry " + entry + " is not an absolute path; no java is taken from it.",
                  kLogWarning);
       continue;
     }
     String home;
-    if (javaHomeIn(machine, entry, home) && seen.firstTime(home)) known.push_back({home, entry});
+    if (javaHomeIn(context, machine, entry, home) && seen.firstTime(home))
+      known.push_back({home, entry});
   }
   return known;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "platform/machine.h"
 
 namespace tw {
@@ -22,7 +23,7 @@ struct KnownJava {
 // and one that cannot be read are logged as warnings and passed over; empty
 // PATH entries are passed over silently. Double quotes around an entry (or
 // around JAVA_HOME) are removed.
-std::vector<KnownJava> knownJavaHomes(Machine& machine);
+std::vector<KnownJava> knownJavaHomes(RunContext& context, Machine& machine);
 
 // The entries of a PATH value: split at the platform's list separator
 // (';' on Windows, ':' on Linux) except inside double quotes, which are

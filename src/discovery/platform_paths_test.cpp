@@ -53,9 +53,9 @@ class PlatformPathsTest : public ::testing::Test {
     return joined;
   }
 
-  static Known known() {
+  Known known() {
     Known result;
-    for (const KnownJava& java : knownJavaHomes(realMachine())) {
+    for (const KnownJava& java : knownJavaHomes(context_, realMachine())) {
       result.emplace_back(java.home.str(), java.origin.str());
     }
     return result;
@@ -63,8 +63,9 @@ class PlatformPathsTest : public ::testing::Test {
 
   sys::ScopedVariable savedPath_{"PATH"};
   sys::ScopedVariable savedJavaHome_{"JAVA_HOME"};
+  RunContext context_;
   ScratchDirectory scratch_;
-  RunLogCapture log_;
+  RunLogCapture log_{context_};
 };
 
 TEST_F(PlatformPathsTest, JavaHomeComesFirstAsItIsWritten) {
@@ -97,7 +98,7 @@ TEST_F(PlatformPathsTest, JavaHomeComesFirstAsItIsWritten) {
            " is not an absolute path; no java is taken from it.\n"},
   };
   for (const Case& c : cases) {
-    RunLogCapture log;
+    RunLogCapture log{context_};
     if (c.set) {
       (void)sys::setEnvironment("JAVA_HOME", String(c.value));
     } else {
@@ -184,7 +185,7 @@ TEST_F(PlatformPathsTest, EntriesThatCannotBeUsedAreWarnings) {
       {"only separators and blanks", list({"", " ", "\"\""}), {}, ""},
   };
   for (const Case& c : cases) {
-    RunLogCapture log;
+    RunLogCapture log{context_};
     (void)sys::setEnvironment("PATH", String(c.path));
     EXPECT_EQ(known(), c.expected) << c.name;
     if (c.warning.empty()) {

@@ -90,7 +90,9 @@ bool findUnsafeAlong(const String& path, const PathFacts& facts, bool& passesLin
 
 PathFacts systemPathFacts() {
   return PathFacts{
-      [](const String& path, sys::PathAccess& access) { return sys::pathAccess(path, access).code(); },
+      [](const String& path, sys::PathAccess& access) {
+        return sys::pathAccess(path, access).code();
+      },
       [](const String& path, String& resolved) { return sys::resolveLinks(path, resolved); }};
 }
 
@@ -111,10 +113,11 @@ bool findUnsafePlace(const String& executable, const PathFacts& facts, UnsafePla
   return findUnsafeAlong(resolved, facts, ignored, unsafe);
 }
 
-bool isSafeToRun(const String& executable) {
+bool isSafeToRun(RunContext& context, const String& executable) {
   UnsafePlace unsafe;
   if (!findUnsafePlace(executable, systemPathFacts(), unsafe)) return true;
-  logMessage("Skipping " + executable + " because another user could change it: " + unsafe.path +
+  logMessage(context,
+             "Skipping " + executable + " because another user could change it: " + unsafe.path +
                  " " + unsafe.reason,
              kLogPlain);
   return false;

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "platform/path_access.h"
 
 namespace tw {
@@ -36,8 +37,9 @@ struct UnsafePlace {
 bool findUnsafePlace(const String& executable, const PathFacts& facts, UnsafePlace& unsafe);
 
 // The check as the search makes it: false, with a log line naming the
-// executable and the place that fails, when another user could change it.
-bool isSafeToRun(const String& executable);
+// executable and the place that fails to the run's log, when another user
+// could change it.
+bool isSafeToRun(RunContext& context, const String& executable);
 
 }  // namespace tw
 

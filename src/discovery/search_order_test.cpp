@@ -72,7 +72,7 @@ class SearchOrderTest : public testing_support::SearchTest {
 
   // A search on the fake machine (or on another) with the recording check.
   JvmSearch& newSearch(Machine& machine) {
-    search_ = std::make_unique<JvmSearch>(payload_.get(), machine, check_);
+    search_ = std::make_unique<JvmSearch>(context_, payload_.get(), machine, check_);
     return *search_;
   }
   JvmSearch& newSearch() { return newSearch(fake_); }
@@ -111,7 +111,7 @@ TEST_F(SearchOrderTest, TheUserJavaHomeIsCheckedForEachDescriptorUntilOneAccepts
     if (c.accepted) check_.accepted.insert(home.str());
     add("DESC: First\nSEARCH_PLATFORM_PATHS: 0\n");
     add("DESC: Second\nSEARCH_PLATFORM_PATHS: 0\n");
-    runSettings.userJavaHome = home;
+    context_.settings.userJavaHome = home;
     const std::vector<std::string> found = find();
     EXPECT_EQ(check_.tried, c.tried);
     EXPECT_EQ(found,
@@ -378,7 +378,7 @@ TEST_F(SearchOrderTest, PlacesTheMachineCannotListAreWarningsAndTheSearchGoesOn)
     resetMachine();
     c.setUp(fake_);
     check_ = RecordingCheck();
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     newSearch();
     add("DESC: T\nSEARCH_PLATFORM_PATHS: 0\n" + c.hint);
     add("DESC: T\nPATH_HINT: " + sep + "later\n");

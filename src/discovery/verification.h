@@ -5,6 +5,7 @@
 #define TW_DISCOVERY_VERIFICATION_H_
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "jvm/jvm_file.h"
 #include "payload/file_index.h"
 
@@ -17,7 +18,8 @@ namespace tw {
 // run that cannot start or be built is logged and rejects this candidate
 // only. Output without the marker line logs "Invalid magic value: " and
 // the last line read.
-bool verifyJvm(JvmFile& jvm, const String& home, const String& classPath, const String& className);
+bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home, const String& classPath,
+               const String& className);
 
 }  // namespace tw
 

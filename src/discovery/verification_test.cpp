@@ -29,7 +29,7 @@ class VerificationTest : public testing_support::SearchTest {
 
   bool verify(TagFile& tags, const String& home, const char* className = "\"Verify\"") {
     JvmFile jvm(tags);
-    return verifyJvm(jvm, home, search_->verifierSettings().classPath, className);
+    return verifyJvm(context_, jvm, home, search_->verifierSettings().classPath, className);
   }
 };
 
@@ -64,21 +64,21 @@ TEST_F(VerificationTest, HomesAndTemporaryFoldersWithTokenLikeNamesAreUsedAsThey
   useLauncher({{"PK verifier", kVerifierArchive, 5, "Verify.jar"}}, 0);
   for (const char* name : {"C# and F#", "a##b", "x@y", "My%20App%20v2"}) {
     const String folder = makeDirs(name);
-    runSettings.tempDirOption = withTrailingSeparator(folder);
-    tempDirRemovalList.clear();
-    JvmSearch search(payload_.get());
+    context_.settings.tempDirOption = withTrailingSeparator(folder);
+    context_.removals.directories.clear();
+    JvmSearch search(context_, payload_.get());
     const VerifierSettings& verifier = search.verifierSettings();
     ASSERT_EQ(tempDirs().size(), 1u) << name;
     const String home = standinHome(std::string(name) + "/jre");
     JvmFile jvm(descriptor("REQ_JAVA_ARGS: \"-Dhome=\"\"@JVM_HOME@\"\"\"\n"));
-    EXPECT_TRUE(verifyJvm(jvm, home, verifier.classPath, verifier.className)) << name << "\n"
-                                                                              << log_.text();
+    EXPECT_TRUE(verifyJvm(context_, jvm, home, verifier.classPath, verifier.className))
+        << name << "\n"
+        << log_.text();
 
     auto run = lastStandInReport(report);
     const String jar = joinPath(String(tempDirs()[0].c_str()), "Verify.jar");
     // The class path is exactly the verifier archive: no empty element.
-    EXPECT_EQ(run["option"], (std::vector<std::string>{"-cp " + jar.str(),
-                                                       "-Dhome=" + home.str()}))
+    EXPECT_EQ(run["option"], (std::vector<std::string>{"-cp " + jar.str(), "-Dhome=" + home.str()}))
         << name;
     EXPECT_EQ(run["class"], std::vector<std::string>{"Verify"}) << name;
     EXPECT_EQ(run["env.JAVA_HOME"], std::vector<std::string>{home.str()}) << name;
@@ -135,7 +135,7 @@ TEST_F(VerificationTest, AnAnswerWithoutTheMarkerIsAnError) {
       {"1739021873\nAcme\n1.8.0\n", "1.8.0"},
   };
   for (const Case& c : cases) {
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     (void)sys::setEnvironment("TW_STANDIN_STDOUT", c.output);
     EXPECT_FALSE(verify(descriptor(""), home, "Other")) << c.output;
     EXPECT_NE(log.text().find(std::string("ERROR: Invalid magic value: ") + c.lastLine + "\n\n"),

@@ -57,7 +57,7 @@ String classPathArgument(const String& classPath) {
 
 }  // namespace
 
-ExpectedProperties expectedProperties(const TagFile& descriptor) {
+ExpectedProperties expectedProperties(RunContext& context, const TagFile& descriptor) {
   ExpectedProperties expected;
   const int32_t count = descriptor.valueCount("JVM_PROPERTIES");
   for (int32_t i = 0; i < count; ++i) {
@@ -66,6 +66,7 @@ ExpectedProperties expectedProperties(const TagFile& descriptor) {
     String name = equals == String::npos ? String() : trimmed(line.substr(0, equals));
     if (name.empty()) {
       logMessage(
+          context,
           "Invalid JVM_PROPERTIES setting (" + line + ") in JVM File " + descriptor.sourceName(),
           kLogWarning);
       continue;
@@ -74,7 +75,8 @@ ExpectedProperties expectedProperties(const TagFile& descriptor) {
     std::vector<String> minimum;
     if (isMinimumVersion(value) && !readMinimumVersion(value, minimum)) {
       // Kept, so that it rejects every JVM: dropping it would accept any.
-      logMessage("Invalid minimum version (" + line + ") in JVM_PROPERTIES of JVM File " +
+      logMessage(context,
+                 "Invalid minimum version (" + line + ") in JVM_PROPERTIES of JVM File " +
                      descriptor.sourceName() + ": write >= and a version such as 11 or 1.8",
                  kLogWarning);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "tags/tag_file.h"
 
 namespace tw {
@@ -30,7 +31,7 @@ using ExpectedProperties = std::vector<ExpectedProperty>;
 // passed over: no property could be asked for. A ">=" value that is not
 // followed by a version is logged as a warning too, and kept: it matches
 // no JVM.
-ExpectedProperties expectedProperties(const TagFile& descriptor);
+ExpectedProperties expectedProperties(RunContext& context, const TagFile& descriptor);
 
 // The launch command that runs the verifier class with the JVM at home:
 // the executable (home, separator, @JVM_EXE@) in double quotes, the class

@@ -173,7 +173,8 @@ TagFile& descriptor(TagFile& tags, const std::string& text) {
 }
 
 TEST(VerifierProtocolTest, ExpectedPropertiesAreTrimmedNameValuePairs) {
-  RunLogCapture log;
+  RunContext context;
+  RunLogCapture log{context};
   TagFile tags;
   descriptor(tags,
              "JVM_PROPERTIES:\n"
@@ -184,7 +185,7 @@ TEST(VerifierProtocolTest, ExpectedPropertiesAreTrimmedNameValuePairs) {
              "= 1.8\n"
              "empty.value=\n"
              "/:\n");
-  ExpectedProperties expected = expectedProperties(tags);
+  ExpectedProperties expected = expectedProperties(context, tags);
   ASSERT_EQ(expected.size(), 4u);
   EXPECT_EQ(expected[0].name.str(), "java.vendor");
   EXPECT_EQ(expected[0].value.str(), "Acme Inc.");
@@ -202,10 +203,11 @@ TEST(VerifierProtocolTest, ExpectedPropertiesAreTrimmedNameValuePairs) {
 
 // Dropping a minimum that cannot be read would accept every JVM.
 TEST(VerifierProtocolTest, AMinimumThatIsNoVersionIsAWarningAndRejectsEveryJvm) {
-  RunLogCapture log;
+  RunContext context;
+  RunLogCapture log{context};
   TagFile tags;
   descriptor(tags, "JVM_PROPERTIES:\njava.version=>=eleven\njava.vendor=>=11\n/:\n");
-  ExpectedProperties expected = expectedProperties(tags);
+  ExpectedProperties expected = expectedProperties(context, tags);
   ASSERT_EQ(expected.size(), 2u);
   EXPECT_EQ(expected[0].value.str(), ">=eleven");
   EXPECT_EQ(log.text(),
@@ -218,9 +220,10 @@ TEST(VerifierProtocolTest, AMinimumThatIsNoVersionIsAWarningAndRejectsEveryJvm) 
 }
 
 TEST(VerifierProtocolTest, ADescriptorWithoutPropertiesExpectsNone) {
+  RunContext context;
   TagFile tags;
   descriptor(tags, "JVM_EXE: bin\\java.exe\n");
-  EXPECT_TRUE(expectedProperties(tags).empty());
+  EXPECT_TRUE(expectedProperties(context, tags).empty());
 }
 
 struct CommandCase {

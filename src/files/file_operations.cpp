@@ -45,7 +45,7 @@ bool hasDiskSpace(const String& path, int64_t bytes, int64_t files) {
   return clustersSuffice(space, bytes, files);
 }
 
-bool fileExists(const String& path) {
+bool fileExists(RunContext& context, const String& path) {
   const uint32_t error = sys::probeFile(path).code();
   switch (error) {
     case 0:
@@ -55,7 +55,7 @@ bool fileExists(const String& path) {
     case sys::kErrorPathNotFound:
       return false;
     default:
-      logMessage(systemErrorText(error), kLogPlain);
+      logMessage(context, systemErrorText(error), kLogPlain);
       return false;
   }
 }

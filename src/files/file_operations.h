@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "platform/system.h"
 
 namespace tw {
@@ -26,7 +27,7 @@ bool hasDiskSpace(const String& path, int64_t bytes, int64_t files);
 
 // True when path is a file that exists, also when another process holds it
 // locked. Other failures are logged and count as missing; never throws.
-bool fileExists(const String& path);
+bool fileExists(RunContext& context, const String& path);
 
 // The bytes of every file below directory (low 32 bits of each size,
 // wrapping), counting the files in fileCount.

@@ -35,8 +35,7 @@ TEST(DiskSpaceTest, ClusterArithmetic) {
       {5000, 3, 4},  // one cluster of slack per file
       {8192, 1, 2},  // an exact multiple needs no extra cluster
       {5000, 0, 1},  // no slack at all
-      {0, 1, 0},
-      {4095, 2, 2},
+      {0, 1, 0},    {4095, 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.bytes) + " bytes in " + std::to_string(c.files) + " files");
@@ -60,8 +59,8 @@ TEST(DiskSpaceTest, DriveRootOfAPath) {
     const char* root;
   };
   const Case cases[] = {
-      {"D:\\work\\x", "D:\\"}, {"C:\\", ""}, {"work\\x", ""}, {"\\\\server\\share\\x", ""},
-      {"C:x\\y", ""},
+      {"D:\\work\\x", "D:\\"},      {"C:\\", ""},   {"work\\x", ""},
+      {"\\\\server\\share\\x", ""}, {"C:x\\y", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(diskRootOf(c.path), c.root) << c.path;
   if (sys::kPathSeparator == '/') {
@@ -94,21 +93,22 @@ class FileExistsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     moduleHandle = sys::ownModule();
-    setLogFile(scratch.at("run.log"));
+    setLogFile(context_, scratch.at("run.log"));
   }
-  void TearDown() override { setLogFile(String()); }
+  void TearDown() override { setLogFile(context_, String()); }
+  RunContext context_;
   ScratchDirectory scratch;
 };
 
 TEST_F(FileExistsTest, AnswersForFilesOnly) {
   scratch.makeFile("present");
   scratch.makeDir("dir");
-  EXPECT_TRUE(fileExists(scratch.at("present")));
-  EXPECT_FALSE(fileExists(scratch.at("missing")));
-  EXPECT_FALSE(fileExists(scratch.at("missing/below")));
+  EXPECT_TRUE(fileExists(context_, scratch.at("present")));
+  EXPECT_FALSE(fileExists(context_, scratch.at("missing")));
+  EXPECT_FALSE(fileExists(context_, scratch.at("missing/below")));
   EXPECT_EQ(testing_support::readFile(scratch.at("run.log")), "");
   // A directory cannot be opened as a file: false, with the reason logged.
-  EXPECT_FALSE(fileExists(scratch.at("dir")));
+  EXPECT_FALSE(fileExists(context_, scratch.at("dir")));
   EXPECT_NE(testing_support::readFile(scratch.at("run.log")), "");
 }
 

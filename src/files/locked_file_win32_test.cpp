@@ -6,7 +6,7 @@
 
 #include "core/log.h"
 #include "core/message_text.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/scratch_directory.h"
 #include "files/file_operations.h"
 #include "files/removal.h"
@@ -24,18 +24,12 @@ class LockedFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     moduleHandle = sys::ownModule();
-    runSettings.tempDirOption = scratch.makeDir("base");
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
-    runSettings.originalLauncherGiven = false;
-    setLogFile(scratch.at("run.log"));
+    context_.settings.tempDirOption = scratch.makeDir("base");
+    setLogFile(context_, scratch.at("run.log"));
   }
   void TearDown() override {
     unlock();
-    setLogFile(String());
-    runSettings.tempDirOption = String();
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
+    setLogFile(context_, String());
   }
 
   void lock(const String& path) {
@@ -53,12 +47,13 @@ class LockedFileTest : public ::testing::Test {
     return count;
   }
 
+  RunContext context_;
   ScratchDirectory scratch;
   sys::test_hooks::HeldFile held;
 };
 
 TEST_F(LockedFileTest, OneWarningForTheFileAndOneForItsDirectory) {
-  String root = newTempDir();
+  String root = newTempDir(context_);
   String middle = joinPath(root, "middle");
   String holder = joinPath(middle, "holder");
   String sibling = joinPath(middle, "sibling");
@@ -67,7 +62,7 @@ TEST_F(LockedFileTest, OneWarningForTheFileAndOneForItsDirectory) {
   String locked = joinPath(holder, "locked.txt");
   lock(locked);
 
-  TreeDeleter deleter;
+  TreeDeleter deleter(context_);
   deleter.walk(root);
 
   EXPECT_EQ(warnings(), 2);
@@ -77,23 +72,23 @@ TEST_F(LockedFileTest, OneWarningForTheFileAndOneForItsDirectory) {
   EXPECT_FALSE(exists(sibling));  // removed, unlike the directories above the lock
   EXPECT_TRUE(exists(middle));
   EXPECT_TRUE(exists(root));
-  EXPECT_TRUE(fileExists(locked));  // present, though it cannot be opened
+  EXPECT_TRUE(fileExists(context_, locked));  // present, though it cannot be opened
 }
 
 TEST_F(LockedFileTest, RemovalGivesUpOnALockedEntryAndGoesOn) {
-  String dir = newTempDir();
+  String dir = newTempDir(context_);
   lock(joinPath(dir, "locked.txt"));
-  String file = newTempFile();
+  String file = newTempFile(context_);
 
-  removeTempFiles();  // returns after its bounded retries
+  removeTempFiles(context_);  // returns after its bounded retries
 
-  EXPECT_EQ(tempDirRemovalList.count(), 0);
+  EXPECT_EQ(context_.removals.directories.count(), 0);
   EXPECT_EQ(warnings("WARNING: Gave up deleting " + dir.str()), 1);
   EXPECT_FALSE(exists(file));  // the files are still removed after it
   EXPECT_TRUE(exists(dir));
 
   unlock();
-  deletePath(dir);
+  deletePath(context_, dir);
   EXPECT_FALSE(exists(dir));
 }
 

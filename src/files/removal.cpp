@@ -4,7 +4,6 @@
 
 #include "core/log.h"
 #include "core/message_text.h"
-#include "core/run_settings.h"
 #include "files/self_deletion.h"
 #include "files/temp_area.h"
 #include "platform/system.h"
@@ -20,17 +19,18 @@ bool pathExists(const String& path) {
 
 // Works through one removal list from its end, each entry until it is gone
 // or its attempts are used up.
-void removeAll(StringList& list, const char* trace) {
+void removeAll(RunContext& context, StringList& list, const char* trace) {
   uint32_t attempts = 0;
   while (list.count() > 0) {
     const String path = list.last();
-    if (debugLogOn) debugLog(trace + path, true);
-    deletePath(path);
+    if (context.log.debugLogOn) debugLog(context, trace + path, true);
+    deletePath(context, path);
     if (path.empty() || !pathExists(path)) {
       list.removeAt(list.count() - 1);
       attempts = 0;
     } else if (++attempts >= kRemovalAttempts) {
-      logMessage("Gave up deleting " + path + ": it is still there after " +
+      logMessage(context,
+                 "Gave up deleting " + path + ": it is still there after " +
                      String(std::to_string(kRemovalAttempts)) + " attempts.",
                  kLogWarning);
       list.removeAt(list.count() - 1);
@@ -43,26 +43,26 @@ void removeAll(StringList& list, const char* trace) {
 
 }  // namespace
 
-void removeTempFiles() {
-  removeAll(tempDirRemovalList, "Launcher: Deleting dir: ");
-  removeAll(tempFileRemovalList, "Launcher: Deleting file: ");
-  if (runSettings.originalLauncherGiven) scheduleSelfDeletion();
+void removeTempFiles(RunContext& context) {
+  removeAll(context, context.removals.directories, "Launcher: Deleting dir: ");
+  removeAll(context, context.removals.files, "Launcher: Deleting file: ");
+  if (context.settings.originalLauncherGiven) scheduleSelfDeletion(context);
 }
 
-void deletePath(const String& path) {
+void deletePath(RunContext& context, const String& path) {
   // An empty path would name the current directory to the walker.
   if (path.empty()) return;
   uint32_t attributes = 0;
   if (!sys::fileAttributes(path, attributes).ok()) return;
   if (attributes & sys::kAttributeDirectory) {
-    TreeDeleter deleter;
+    TreeDeleter deleter(context);
     deleter.walk(path);
   } else {
-    deleteOne(path);
+    deleteOne(context, path);
   }
 }
 
-bool deleteOne(const String& path) {
+bool deleteOne(RunContext& context, const String& path) {
   uint32_t attributes = 0;
   bool known = sys::fileAttributes(path, attributes).ok();
   if (known && (attributes & sys::kAttributeReadOnly)) {
@@ -73,7 +73,8 @@ bool deleteOne(const String& path) {
   bool asDirectory = !known || (attributes & sys::kAttributeDirectory);
   const sys::Result deleted = asDirectory ? sys::removeDirectory(path) : sys::deleteFile(path);
   if (!deleted.ok()) {
-    logMessage("Could not delete " + path + " :  " + systemErrorText(deleted.code()), kLogWarning);
+    logMessage(context, "Could not delete " + path + " :  " + systemErrorText(deleted.code()),
+               kLogWarning);
   }
   return deleted.ok();
 }
@@ -85,13 +86,13 @@ bool TreeDeleter::walk(const String& root) {
   for (int32_t i = directories.count() - 1; i >= 0; --i) {
     const String& directory = directories.at(i);
     if (holdsFailure(directory)) continue;
-    if (!deleteOne(directory)) failed_.append(directory);
+    if (!deleteOne(context_, directory)) failed_.append(directory);
   }
   return result;
 }
 
 bool TreeDeleter::visitFile(const String& path) {
-  deleteOne(path);
+  deleteOne(context_, path);
   return false;
 }
 

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-#include "core/directory_walker.h"
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/directory_walker.h"
+#include "core/run_context.h"
 
 namespace tw {
 
@@ -20,15 +21,15 @@ inline constexpr uint32_t kRemovalAttempts = 40;
 // Deletes the recorded temporary directories, newest first, then the
 // recorded files, newest first; then, after "-tw:orig", arranges the
 // deletion of the running launcher. Only recorded entries are touched.
-void removeTempFiles();
+void removeTempFiles(RunContext& context);
 
 // Deletes a file, or a directory with everything below it, as far as it
 // can. A missing path is left alone, and so is an empty one.
-void deletePath(const String& path);
+void deletePath(RunContext& context, const String& path);
 
 // Deletes one file or one empty directory, clearing its read-only attribute
 // first. Logs a warning and returns false when it cannot.
-bool deleteOne(const String& path);
+bool deleteOne(RunContext& context, const String& path);
 
 // Deletes a directory tree: every file as it is listed, then the visited
 // directories from the deepest up, leaving out those that still hold
@@ -36,6 +37,8 @@ bool deleteOne(const String& path);
 // walked through, so nothing outside the tree is touched.
 class TreeDeleter : public DirectoryWalker {
  public:
+  explicit TreeDeleter(RunContext& context) : context_(context) {}
+
   bool walk(const String& root) override;
   bool visitFile(const String& path) override;
   bool skipDirectory(const String& path) override;
@@ -45,6 +48,7 @@ class TreeDeleter : public DirectoryWalker {
  private:
   bool holdsFailure(const String& directory) const;
 
+  RunContext& context_;
   StringList failed_;
 };
 

@@ -8,7 +8,7 @@
 
 #include "core/log.h"
 #include "core/message_text.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/scratch_directory.h"
 #include "files/temp_area.h"
 
@@ -25,23 +25,18 @@ class RemovalTest : public ::testing::Test {
   void SetUp() override {
     moduleHandle = sys::ownModule();
     base = scratch.makeDir("base");
-    runSettings.tempDirOption = base;
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
-    runSettings.originalLauncherGiven = false;
-    setLogFile(scratch.at("run.log"));
+    context_.settings.tempDirOption = base;
+    setLogFile(context_, scratch.at("run.log"));
   }
   void TearDown() override {
-    setLogFile(String());
-    debugLogOn = false;
-    debugLogPath = String();
-    runSettings.tempDirOption = String();
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
+    setLogFile(context_, String());
+    context_.log.debugLogOn = false;
+    context_.log.debugLogPath = String();
   }
 
   std::string runLog() const { return testing_support::readFile(scratch.at("run.log")); }
 
+  RunContext context_;
   ScratchDirectory scratch;
   String base;
 };
@@ -61,43 +56,43 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 TEST_F(RemovalTest, RemovesNewestDirectoryFirstThenNewestFile) {
-  debugLogPath = scratch.at("debug.log");
-  debugLogOn = true;
-  String dir1 = newTempDir();
-  String dir2 = newTempDir();
+  context_.log.debugLogPath = scratch.at("debug.log");
+  context_.log.debugLogOn = true;
+  String dir1 = newTempDir(context_);
+  String dir2 = newTempDir(context_);
   testing_support::writeFile(testing_support::joinPath(dir2, "inside"), "x");
-  String file1 = newTempFile();
-  String file2 = newTempFile();
-  String file3 = newTempFile();
+  String file1 = newTempFile(context_);
+  String file2 = newTempFile(context_);
+  String file3 = newTempFile(context_);
 
-  removeTempFiles();
+  removeTempFiles(context_);
 
   for (const String& path : {dir1, dir2, file1, file2, file3}) {
     EXPECT_FALSE(exists(path)) << path.str();
   }
-  EXPECT_EQ(tempDirRemovalList.count(), 0);
-  EXPECT_EQ(tempFileRemovalList.count(), 0);
+  EXPECT_EQ(context_.removals.directories.count(), 0);
+  EXPECT_EQ(context_.removals.files.count(), 0);
   std::vector<std::string> expected;
   for (const String& dir : {dir2, dir1}) expected.push_back("Launcher: Deleting dir: " + dir.str());
   for (const String& file : {file3, file2, file1}) {
     expected.push_back("Launcher: Deleting file: " + file.str());
   }
-  EXPECT_EQ(linesOf(testing_support::readFile(debugLogPath)), expected);
+  EXPECT_EQ(linesOf(testing_support::readFile(context_.log.debugLogPath)), expected);
   EXPECT_EQ(runLog(), "");
 }
 
 TEST_F(RemovalTest, ReadOnlyEntriesInsideATemporaryDirectoryAreRemoved) {
-  String dir = newTempDir();
+  String dir = newTempDir(context_);
   String sub = testing_support::joinPath(dir, "sub");
   (void)sys::createDirectory(sub);
   String file = testing_support::joinPath(sub, "locked-down");
   testing_support::writeFile(file, "x");
   (void)sys::setFileAttributes(file, sys::kAttributeReadOnly);
   (void)sys::setFileAttributes(sub, sys::kAttributeReadOnly | sys::kAttributeDirectory);
-  String single = newTempFile();
+  String single = newTempFile(context_);
   (void)sys::setFileAttributes(single, sys::kAttributeReadOnly);
 
-  removeTempFiles();
+  removeTempFiles(context_);
 
   EXPECT_FALSE(exists(dir));
   EXPECT_FALSE(exists(single));
@@ -105,29 +100,29 @@ TEST_F(RemovalTest, ReadOnlyEntriesInsideATemporaryDirectoryAreRemoved) {
 }
 
 TEST_F(RemovalTest, EntriesThatAreAlreadyGoneAreDropped) {
-  String dir = newTempDir();
-  String file = newTempFile();
+  String dir = newTempDir(context_);
+  String file = newTempFile(context_);
   (void)sys::removeDirectory(dir);
   (void)sys::deleteFile(file);
-  removeTempFiles();
-  EXPECT_EQ(tempDirRemovalList.count(), 0);
-  EXPECT_EQ(tempFileRemovalList.count(), 0);
+  removeTempFiles(context_);
+  EXPECT_EQ(context_.removals.directories.count(), 0);
+  EXPECT_EQ(context_.removals.files.count(), 0);
   EXPECT_EQ(runLog(), "");
 }
 
 TEST_F(RemovalTest, ForgottenEntriesStay) {
-  String dir = newTempDir();
-  String file = newTempFile();
-  forgetTempDir(dir);
-  forgetTempFile(file);
-  removeTempFiles();
+  String dir = newTempDir(context_);
+  String file = newTempFile(context_);
+  forgetTempDir(context_, dir);
+  forgetTempFile(context_, file);
+  removeTempFiles(context_);
   EXPECT_TRUE(sys::isDirectory(dir));
   EXPECT_TRUE(exists(file));
 }
 
 TEST_F(RemovalTest, DeleteOneWarnsWithTheSystemReason) {
   String missing = scratch.at("missing");
-  EXPECT_FALSE(deleteOne(missing));
+  EXPECT_FALSE(deleteOne(context_, missing));
   std::string log = runLog();
   size_t warning = log.find("WARNING: Could not delete " + missing.str() + " :  ");
   ASSERT_NE(warning, std::string::npos) << log;
@@ -135,13 +130,13 @@ TEST_F(RemovalTest, DeleteOneWarnsWithTheSystemReason) {
   EXPECT_GT(log.size(), log.find(" :  ") + 6);  // the system's reason follows
   String kept = scratch.makeDir("kept");
   scratch.makeFile("kept/child");
-  EXPECT_FALSE(deleteOne(kept));  // not empty: a directory is never emptied here
+  EXPECT_FALSE(deleteOne(context_, kept));  // not empty: a directory is never emptied here
   EXPECT_TRUE(exists(scratch.at("kept/child")));
 }
 
 TEST_F(RemovalTest, DeletePathLeavesMissingAndEmptyPathsAlone) {
-  deletePath(scratch.at("missing"));
-  deletePath(String());
+  deletePath(context_, scratch.at("missing"));
+  deletePath(context_, String());
   EXPECT_EQ(runLog(), "");
   EXPECT_TRUE(sys::isDirectory(base));
 }
@@ -152,16 +147,16 @@ TEST_F(RemovalTest, DeletePathLeavesMissingAndEmptyPathsAlone) {
 TEST_F(RemovalTest, LinksAreRemovedWithoutTouchingTheirTargets) {
   String outside = scratch.makeDir("outside");
   scratch.makeFile("outside/precious", "keep me");
-  String dir = newTempDir();
+  String dir = newTempDir(context_);
   std::string linkCommand = "ln -s '" + outside.str() + "' '" + dir.str() + "/link' && ln -s '" +
                             outside.str() + "/precious' '" + dir.str() + "/filelink'";
   ASSERT_EQ(std::system(linkCommand.c_str()), 0);
   // A temporary entry that is itself a link, as well.
   String linkedEntry = testing_support::joinPath(base, "LREFFFF.TMP");
   ASSERT_EQ(std::system(("ln -s '" + outside.str() + "' '" + linkedEntry.str() + "'").c_str()), 0);
-  tempDirRemovalList.append(linkedEntry);
+  context_.removals.directories.append(linkedEntry);
 
-  removeTempFiles();
+  removeTempFiles(context_);
 
   EXPECT_FALSE(exists(dir));
   EXPECT_FALSE(exists(linkedEntry));
@@ -171,7 +166,7 @@ TEST_F(RemovalTest, LinksAreRemovedWithoutTouchingTheirTargets) {
 // A tree deeper than the system can name: what can be reached goes, the
 // rest is reported and left, and the removal still ends.
 TEST_F(RemovalTest, TreeDeeperThanThePathLimitEndsWithAWarning) {
-  String dir = newTempDir();
+  String dir = newTempDir(context_);
   // Two chains of 200 levels, the second moved to the bottom of the first:
   // the shell cannot enter a directory as deep as the result.
   const std::string chain =
@@ -180,11 +175,11 @@ TEST_F(RemovalTest, TreeDeeperThanThePathLimitEndsWithAWarning) {
                      " && touch bottom) && cd upper && " + chain + " && mv '" + dir.str() +
                      "/lower' .";
   ASSERT_EQ(std::system(make.c_str()), 0);
-  String file = newTempFile();
+  String file = newTempFile(context_);
 
-  removeTempFiles();
+  removeTempFiles(context_);
 
-  EXPECT_EQ(tempDirRemovalList.count(), 0);
+  EXPECT_EQ(context_.removals.directories.count(), 0);
   EXPECT_FALSE(exists(file));
   EXPECT_NE(runLog().find("WARNING: Gave up deleting " + dir.str()), std::string::npos);
   std::system(("rm -rf '" + dir.str() + "'").c_str());

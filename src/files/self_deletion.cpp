@@ -3,7 +3,6 @@
 #include "base/exceptions.h"
 #include "base/paths.h"
 #include "core/log.h"
-#include "core/run_settings.h"
 #include "files/temp_area.h"
 #include "platform/system.h"
 
@@ -50,11 +49,12 @@ String batchNameFor(const String& tempName) {
 
 // A batch file of a name that no one else uses, created new and open in
 // text mode as batch; empty when none could be had.
-String newBatchFile(sys::File& batch) {
+String newBatchFile(RunContext& context, sys::File& batch) {
   for (int attempt = 0; attempt < kBatchNameAttempts; ++attempt) {
-    String placeholder = newTempFile();
-    forgetTempFile(placeholder);
-    if (debugLogOn) debugLog("Launcher: Cleanup batch file called: " + placeholder, true);
+    String placeholder = newTempFile(context);
+    forgetTempFile(context, placeholder);
+    if (context.log.debugLogOn)
+      debugLog(context, "Launcher: Cleanup batch file called: " + placeholder, true);
     // The placeholder only reserved the name; it goes either way.
     (void)sys::deleteFile(placeholder);
     String bat = batchNameFor(placeholder);
@@ -72,11 +72,13 @@ bool writeLines(sys::File& file, const StringList& lines) {
 
 // A clean-up that cannot be started leaves the launcher file behind, as
 // nothing else could remove it.
-void scheduleBatchCleanup(const String& file, const String& dir) {
+void scheduleBatchCleanup(RunContext& context, const String& file, const String& dir) {
   sys::File batch;
-  String bat = newBatchFile(batch);
+  String bat = newBatchFile(context, batch);
   if (bat.empty()) return;
-  if (!writeLines(batch, cleanupBatchLines(file, dir, bat, debugLogOn ? debugLogPath : String()))) {
+  if (!writeLines(
+          batch, cleanupBatchLines(file, dir, bat,
+                                   context.log.debugLogOn ? context.log.debugLogPath : String()))) {
     (void)sys::deleteFile(bat);
     return;
   }
@@ -85,13 +87,14 @@ void scheduleBatchCleanup(const String& file, const String& dir) {
 
 }  // namespace
 
-void scheduleSelfDeletion() {
-  String file = launcherFile();
+void scheduleSelfDeletion(RunContext& context) {
+  String file = context.settings.launcherFile();
   String dir = directoryOf(file);
   if (file.empty()) return;
   try {
-    if (runSettings.isWindows9x) {
-      if (debugLogOn) debugLog("Launcher: Writing to wininit.ini to cleanup", true);
+    if (context.settings.isWindows9x) {
+      if (context.log.debugLogOn)
+        debugLog(context, "Launcher: Writing to wininit.ini to cleanup", true);
       WinInitRenamer renamer;
       renamer.addFile(file);
       renamer.addFile(dir);
@@ -101,7 +104,7 @@ void scheduleSelfDeletion() {
       (void)sys::deleteFile(file);
       if (!dir.empty()) (void)sys::removeDirectory(dir);  // only when it is empty
     } else {
-      scheduleBatchCleanup(file, dir);
+      scheduleBatchCleanup(context, file, dir);
     }
   } catch (const LauncherException&) {
     // No temporary name for the batch file: the launcher file stays.

@@ -7,6 +7,7 @@
 
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/run_context.h"
 
 namespace tw {
 
@@ -14,7 +15,7 @@ namespace tw {
 // holding it: lines in WinInit.Ini on the 95/98/Me family, a hidden batch
 // file elsewhere on Windows, a direct deletion on Linux. Failures are not
 // reported: the launcher file simply stays.
-void scheduleSelfDeletion();
+void scheduleSelfDeletion(RunContext& context);
 
 // The lines of the clean-up batch file that deletes file, then dir when it
 // is empty, then itself (bat). With a debug log path, two lines report to it.

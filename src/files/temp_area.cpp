@@ -2,13 +2,9 @@
 
 #include "base/exceptions.h"
 #include "core/message_text.h"
-#include "core/run_settings.h"
 #include "platform/system.h"
 
 namespace tw {
-
-StringList tempDirRemovalList;
-StringList tempFileRemovalList;
 
 namespace {
 
@@ -36,8 +32,8 @@ void forgetFirst(StringList& list, const String& path) {
 // A fresh temporary name in the base directory; the system creates it as
 // an empty file. Access denied is usually passing (a scanner holding the
 // name the system tried), so it is waited out for a while.
-String newTempName() {
-  String base = baseTempDir();
+String newTempName(RunContext& context) {
+  String base = baseTempDir(context);
   String name;
   for (uint32_t retries = 0;; ++retries) {
     const sys::Result made = sys::tempFileName(base, kTempPrefix, name);
@@ -64,26 +60,26 @@ bool equalsIgnoringCase(const String& left, const String& right) {
   return left.length() == right.length() && startsWithIgnoringCase(left, right);
 }
 
-String baseTempDir() {
-  if (runSettings.tempDirOption.empty()) {
+String baseTempDir(RunContext& context) {
+  String& option = context.settings.tempDirOption;
+  if (option.empty()) {
     String systemPath;
-    if (sys::tempPath(systemPath).ok()) runSettings.tempDirOption = systemPath;
+    if (sys::tempPath(systemPath).ok()) option = systemPath;
   }
-  if (!runSettings.tempDirOption.empty() && sys::isDirectory(runSettings.tempDirOption))
-    return runSettings.tempDirOption;
-  throw TempAreaException(formatText(kTextTempDirMissing, {runSettings.tempDirOption.cStr()}));
+  if (!option.empty() && sys::isDirectory(option)) return option;
+  throw TempAreaException(formatText(kTextTempDirMissing, {option.cStr()}));
 }
 
-String newTempDir() {
+String newTempDir(RunContext& context) {
   // Between deleting the reserved file and creating the directory another
   // process may take the name; then a fresh name is tried, so that the run
   // does not take (and later remove) what another process made.
   for (uint32_t attempt = 1;; ++attempt) {
-    String name = newTempName();
+    String name = newTempName(context);
     (void)sys::deleteFile(name);  // the directory takes the reserved name
     const sys::Result made = sys::createDirectory(name);
     if (made.ok()) {
-      tempDirRemovalList.append(name);
+      context.removals.directories.append(name);
       return name;
     }
     // A folder that refuses the directory (read-only, or a name the system
@@ -91,22 +87,28 @@ String newTempDir() {
     // here, not later as a file that cannot be written into it.
     if (!made.is(sys::kErrorAlreadyExists)) throwTempNameFailure(made.code());
     if (attempt == kTempDirAttempts) {
-      tempDirRemovalList.append(name);
+      context.removals.directories.append(name);
       return name;
     }
   }
 }
 
-String newTempFile() {
-  String name = newTempName();
-  registerTempFile(name);
+String newTempFile(RunContext& context) {
+  String name = newTempName(context);
+  registerTempFile(context, name);
   return name;
 }
 
-void registerTempFile(const String& path) { tempFileRemovalList.append(path); }
+void registerTempFile(RunContext& context, const String& path) {
+  context.removals.files.append(path);
+}
 
-void forgetTempFile(const String& path) { forgetFirst(tempFileRemovalList, path); }
+void forgetTempFile(RunContext& context, const String& path) {
+  forgetFirst(context.removals.files, path);
+}
 
-void forgetTempDir(const String& path) { forgetFirst(tempDirRemovalList, path); }
+void forgetTempDir(RunContext& context, const String& path) {
+  forgetFirst(context.removals.directories, path);
+}
 
 }  // namespace tw

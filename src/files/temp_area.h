@@ -6,6 +6,7 @@
 
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/run_context.h"
 
 namespace tw {
 
@@ -17,30 +18,26 @@ inline constexpr const char* kTempPrefix = "LRE";
 inline constexpr uint32_t kTempNameRetryMilliseconds = 200;
 inline constexpr uint32_t kTempNameRetries = 25;
 
-// Directories made by newTempDir and files recorded for removal, in the
-// order they were made. The end-of-run removal empties them from the end.
-extern StringList tempDirRemovalList;
-extern StringList tempFileRemovalList;
-
-// The base directory: runSettings.tempDirOption as typed, filled with the system's
-// temporary path on first use. Checked on every call; throws
+// The base directory: the context's tempDirOption as typed, filled with the
+// system's temporary path on first use. Checked on every call; throws
 // TempAreaException (text 36) when it is not an existing directory.
-String baseTempDir();
+String baseTempDir(RunContext& context);
 
 // A new, empty, uniquely named directory below the base directory, recorded
-// for removal. Throws TempAreaException when no name can be had.
-String newTempDir();
+// in the context's removal lists. Throws TempAreaException when no name can
+// be had.
+String newTempDir(RunContext& context);
 
 // A new empty file with a unique name in the base directory, recorded for
 // removal. Throws TempAreaException when no name can be had.
-String newTempFile();
+String newTempFile(RunContext& context);
 
-void registerTempFile(const String& path);
+void registerTempFile(RunContext& context, const String& path);
 
 // Take the first entry equal to path (letter case ignored) out of the file
 // or directory list; what it names stays on disk.
-void forgetTempFile(const String& path);
-void forgetTempDir(const String& path);
+void forgetTempFile(RunContext& context, const String& path);
+void forgetTempDir(RunContext& context, const String& path);
 
 // Path comparisons without regard to letter case (ASCII letters).
 bool equalsIgnoringCase(const String& left, const String& right);

@@ -6,7 +6,7 @@
 
 #include "base/exceptions.h"
 #include "core/message_text.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/scratch_directory.h"
 #include "platform/test_hooks.h"
 
@@ -21,17 +21,9 @@ using testing_support::ScratchDirectory;
 // Each test starts with empty removal lists and the base directory unset.
 class TempAreaTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    moduleHandle = sys::ownModule();
-    reset();
-  }
-  void TearDown() override { reset(); }
-  static void reset() {
-    runSettings.tempDirOption = String();
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
-  }
+  void SetUp() override { moduleHandle = sys::ownModule(); }
 
+  RunContext context_;
   ScratchDirectory scratch;
 };
 
@@ -55,8 +47,8 @@ std::string nameOf(const String& path) {
 TEST_F(TempAreaTest, BaseDirectoryDefaultsToTheSystemTemporaryPath) {
   String systemPath;
   ASSERT_TRUE(sys::tempPath(systemPath).ok());
-  EXPECT_EQ(baseTempDir(), systemPath);
-  EXPECT_EQ(runSettings.tempDirOption, systemPath);
+  EXPECT_EQ(baseTempDir(context_), systemPath);
+  EXPECT_EQ(context_.settings.tempDirOption, systemPath);
   EXPECT_EQ(systemPath.at(systemPath.length() - 1), sys::kPathSeparator);
 }
 
@@ -64,31 +56,31 @@ TEST_F(TempAreaTest, UnusableBaseDirectoryFailsWithItsNameAsTyped) {
   scratch.makeFile("plain");
   for (const std::string name : {"missing", "plain", "missing/below/"}) {
     SCOPED_TRACE(name);
-    runSettings.tempDirOption = scratch.at(name);
+    context_.settings.tempDirOption = scratch.at(name);
     try {
-      newTempDir();
+      newTempDir(context_);
       FAIL() << "no exception";
     } catch (const LauncherException& failure) {
       EXPECT_EQ(failure.message(), formatText(36, {scratch.at(name).cStr()}));
       EXPECT_NE(failure.message().find("as the temp directory"), String::npos);
     }
-    EXPECT_EQ(runSettings.tempDirOption, scratch.at(name));  // nothing added or removed
-    EXPECT_EQ(tempDirRemovalList.count(), 0);
+    EXPECT_EQ(context_.settings.tempDirOption, scratch.at(name));  // nothing added or removed
+    EXPECT_EQ(context_.removals.directories.count(), 0);
   }
 }
 
 TEST_F(TempAreaTest, BaseDirectoryIsCheckedOnEveryCall) {
   String base = scratch.makeDir("base");
-  runSettings.tempDirOption = base;
-  EXPECT_EQ(baseTempDir(), base);
+  context_.settings.tempDirOption = base;
+  EXPECT_EQ(baseTempDir(context_), base);
   (void)sys::removeDirectory(base);
-  EXPECT_THROW(baseTempDir(), LauncherException);
+  EXPECT_THROW(baseTempDir(context_), LauncherException);
 }
 
 TEST_F(TempAreaTest, NewDirectoriesAreUniqueRecordedAndNamedLikeTemporaryFiles) {
-  runSettings.tempDirOption = scratch.path();
-  String first = newTempDir();
-  String second = newTempDir();
+  context_.settings.tempDirOption = scratch.path();
+  String first = newTempDir(context_);
+  String second = newTempDir(context_);
   EXPECT_NE(first, second);
   for (const String& made : {first, second}) {
     EXPECT_EQ(made.substr(0, scratch.path().length() + 1),
@@ -96,49 +88,49 @@ TEST_F(TempAreaTest, NewDirectoriesAreUniqueRecordedAndNamedLikeTemporaryFiles) 
     EXPECT_TRUE(isTempName(nameOf(made))) << made.str();
     EXPECT_TRUE(sys::isDirectory(made));
   }
-  ASSERT_EQ(tempDirRemovalList.count(), 2);
-  EXPECT_EQ(tempDirRemovalList.at(0), first);
-  EXPECT_EQ(tempDirRemovalList.at(1), second);
-  EXPECT_EQ(tempFileRemovalList.count(), 0);
+  ASSERT_EQ(context_.removals.directories.count(), 2);
+  EXPECT_EQ(context_.removals.directories.at(0), first);
+  EXPECT_EQ(context_.removals.directories.at(1), second);
+  EXPECT_EQ(context_.removals.files.count(), 0);
 }
 
 TEST_F(TempAreaTest, NewFileIsEmptyAndRecorded) {
-  runSettings.tempDirOption = scratch.path();
-  String file = newTempFile();
+  context_.settings.tempDirOption = scratch.path();
+  String file = newTempFile(context_);
   EXPECT_TRUE(testing_support::exists(file));
   EXPECT_FALSE(sys::isDirectory(file));
   EXPECT_EQ(testing_support::readFile(file), "");
-  ASSERT_EQ(tempFileRemovalList.count(), 1);
-  EXPECT_EQ(tempFileRemovalList.at(0), file);
+  ASSERT_EQ(context_.removals.files.count(), 1);
+  EXPECT_EQ(context_.removals.files.at(0), file);
 }
 
 // A scanner holding the name the system tried answers access denied for a
 // while: the name is asked for again after a pause.
 TEST_F(TempAreaTest, AccessDeniedIsWaitedOutAndTheNameStillMade) {
-  runSettings.tempDirOption = scratch.path();
+  context_.settings.tempDirOption = scratch.path();
   for (const bool directory : {false, true}) {
     SCOPED_TRACE(directory ? "directory" : "file");
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
+    context_.removals.directories.clear();
+    context_.removals.files.clear();
     SkippedSleeps sleeps;
     InjectedFailure denied(Operation::kTempFileName, sys::kErrorAccessDenied, 3);
-    String made = directory ? newTempDir() : newTempFile();
+    String made = directory ? newTempDir(context_) : newTempFile(context_);
     EXPECT_EQ(denied.calls(), 4u);
     EXPECT_EQ(sleeps.count(), 3u);
     EXPECT_EQ(sleeps.totalMilliseconds(), 3u * kTempNameRetryMilliseconds);
     EXPECT_TRUE(isTempName(nameOf(made))) << made.str();
     EXPECT_EQ(sys::isDirectory(made), directory);
-    EXPECT_EQ((directory ? tempDirRemovalList : tempFileRemovalList).count(), 1);
+    EXPECT_EQ((directory ? context_.removals.directories : context_.removals.files).count(), 1);
   }
 }
 
 TEST_F(TempAreaTest, GivesUpAfterTheRetriesOfAccessDenied) {
-  runSettings.tempDirOption = scratch.path();
+  context_.settings.tempDirOption = scratch.path();
   SkippedSleeps sleeps;
   // One more failure than the retries: a name would come at the next call.
   InjectedFailure denied(Operation::kTempFileName, sys::kErrorAccessDenied, kTempNameRetries + 1);
   try {
-    newTempFile();
+    newTempFile(context_);
     FAIL() << "no exception";
   } catch (const LauncherException& failure) {
     EXPECT_EQ(failure.message(),
@@ -146,25 +138,25 @@ TEST_F(TempAreaTest, GivesUpAfterTheRetriesOfAccessDenied) {
   }
   EXPECT_EQ(denied.calls(), kTempNameRetries + 1);
   EXPECT_EQ(sleeps.totalMilliseconds(), uint64_t{kTempNameRetries} * kTempNameRetryMilliseconds);
-  EXPECT_EQ(tempFileRemovalList.count(), 0);
+  EXPECT_EQ(context_.removals.files.count(), 0);
 }
 
 TEST_F(TempAreaTest, OtherFailuresOfTheNameAreNotRetried) {
-  runSettings.tempDirOption = scratch.path();
+  context_.settings.tempDirOption = scratch.path();
   for (const uint32_t error :
        {sys::kErrorDiskFull, sys::kErrorPathNotFound, sys::kErrorSharingViolation}) {
     SCOPED_TRACE(error);
     SkippedSleeps sleeps;
     InjectedFailure failing(Operation::kTempFileName, error, 1);
     try {
-      newTempDir();
+      newTempDir(context_);
       FAIL() << "no exception";
     } catch (const LauncherException& failure) {
       EXPECT_EQ(failure.message(), "GetTempFileName failed  ==>  " + systemErrorText(error));
     }
     EXPECT_EQ(failing.calls(), 1u);
     EXPECT_EQ(sleeps.count(), 0u);
-    EXPECT_EQ(tempDirRemovalList.count(), 0);
+    EXPECT_EQ(context_.removals.directories.count(), 0);
   }
 }
 
@@ -189,13 +181,13 @@ TEST_F(TempAreaTest, ForgettingRemovesTheFirstEntryEqualIgnoringCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (StringList* list : {&tempFileRemovalList, &tempDirRemovalList}) {
+    for (StringList* list : {&context_.removals.files, &context_.removals.directories}) {
       list->clear();
       for (const char* path : c.recorded) list->append(String(path));
-      if (list == &tempFileRemovalList) {
-        forgetTempFile(c.forgotten);
+      if (list == &context_.removals.files) {
+        forgetTempFile(context_, c.forgotten);
       } else {
-        forgetTempDir(c.forgotten);
+        forgetTempDir(context_, c.forgotten);
       }
       ASSERT_EQ(list->count(), static_cast<int32_t>(c.left.size()));
       for (size_t i = 0; i < c.left.size(); ++i) {

@@ -32,7 +32,8 @@ bool nextToken(const String& line, uint32_t& position, String& word) {
   return !word.empty();
 }
 
-Instructions::Instructions(const TagFile& tagFile) : tagFile_(tagFile) {}
+Instructions::Instructions(RunContext& run, const TagFile& tagFile)
+    : run_(run), tagFile_(tagFile) {}
 
 int32_t Instructions::lineCount() const { return tagFile_.valueCount(kTagName); }
 
@@ -46,7 +47,7 @@ void Instructions::instructionError(const String& message) const {
 
 void Instructions::substituteVariables(String& text, const String& context) const {
   if (text.empty()) instructionError(context + " Empty expression.");
-  switch (expandVariables(text, context)) {
+  switch (expandVariables(run_, text, context)) {
     case ExpansionResult::kExpanded:
       return;
     case ExpansionResult::kUnclosedReference:
@@ -61,7 +62,8 @@ int32_t Instructions::evaluateNumber(const String& text, const String& context) 
   String copy(text);
   substituteVariables(copy, context);
   int32_t value = 0;
-  if (!parseLong(copy, value)) instructionError(context + "Invalid numeric expression (" + copy + ")");
+  if (!parseLong(copy, value))
+    instructionError(context + "Invalid numeric expression (" + copy + ")");
   return value;
 }
 
@@ -69,7 +71,8 @@ int16_t Instructions::evaluateShort(const String& text, const String& context) c
   String copy(text);
   substituteVariables(copy, context);
   int16_t value = 0;
-  if (!parseShort(copy, value)) instructionError(context + " Invalid numeric expression (" + copy + ")");
+  if (!parseShort(copy, value))
+    instructionError(context + " Invalid numeric expression (" + copy + ")");
   return value;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "instructions/jvm_commands.h"
 
 namespace tw {
@@ -24,7 +25,8 @@ class Instructions {
   static constexpr const char* kTagName = "INSTRUCTIONS";
 
   // The tag file is not owned; it must outlive the instructions.
-  explicit Instructions(const TagFile& tagFile);
+  // run is the run whose variables the instructions read and set.
+  Instructions(RunContext& run, const TagFile& tagFile);
 
   // Replaces every variable reference in text by its value, pass after pass,
   // until a pass replaces nothing; @@ stands for one @ (variable_expansion.h).
@@ -60,6 +62,7 @@ class Instructions {
   void keepLaunchResult(const LaunchResult& launched);
   String requireWord(const String& line, uint32_t& position, const char* missingMessage) const;
 
+  RunContext& run_;
   const TagFile& tagFile_;
   int32_t currentLine_ = 0;
   int32_t result_ = 0;

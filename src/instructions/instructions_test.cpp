@@ -48,14 +48,11 @@ class RecordingCommands : public JvmCommands {
 // Instructions made from the text of a tag file.
 class InstructionsTest : public testing::Test {
  protected:
-  void SetUp() override { resetVariables(); }
-  void TearDown() override { resetVariables(); }
-
   Instructions& load(const std::string& tagText) {
     MemoryReader stream{String(tagText)};
     tagFile_ = std::make_unique<TagFile>();
     tagFile_->parse(stream, "test.txt", 0, -1);
-    instructions_ = std::make_unique<Instructions>(*tagFile_);
+    instructions_ = std::make_unique<Instructions>(context_, *tagFile_);
     return *instructions_;
   }
 
@@ -87,6 +84,7 @@ class InstructionsTest : public testing::Test {
     return "(no LauncherException)";
   }
 
+  RunContext context_;
   std::unique_ptr<TagFile> tagFile_;
   std::unique_ptr<Instructions> instructions_;
   RecordingCommands commands_;
@@ -117,12 +115,12 @@ TEST(NextTokenTest, ReadsWordsAndMovesPastTheEnd) {
 
 TEST_F(InstructionsTest, SubstitutionRules) {
   Instructions& in = lines({"//"});
-  setStringVariable(1, "abc");
-  setNumberVariable(2, -5);
-  setStringVariable(2, "@S3@");
-  setStringVariable(3, "7");
-  setStringVariable(4, "@S");
-  setStringVariable(5, "@@S1@@");
+  setStringVariable(context_, 1, "abc");
+  setNumberVariable(context_, 2, -5);
+  setStringVariable(context_, 2, "@S3@");
+  setStringVariable(context_, 3, "7");
+  setStringVariable(context_, 4, "@S");
+  setStringVariable(context_, 5, "@@S1@@");
   // The last three: a reference may begin in a value and end in the text
   // after it; an @@ becomes a reference in the next pass only when one was
   // replaced.
@@ -143,7 +141,7 @@ TEST_F(InstructionsTest, SubstitutionRules) {
 
 TEST_F(InstructionsTest, PathsOfTheMachineAreInsertedAsTheyAre) {
   Instructions& in = lines({"//"});
-  setNumberVariable(1, 4);
+  setNumberVariable(context_, 1, 4);
   struct {
     const char* path;
     const char* text;
@@ -154,14 +152,14 @@ TEST_F(InstructionsTest, PathsOfTheMachineAreInsertedAsTheyAre) {
       {"@", "<@S2@>", "<@>"},
   };
   for (const auto& c : cases) {
-    setPathVariable(2, c.path);
+    setPathVariable(context_, 2, c.path);
     String text(c.text);
     in.substituteVariables(text, "");
     EXPECT_EQ(text, c.expected) << c.path;
-    EXPECT_EQ(getStringVariable(2), c.path);
+    EXPECT_EQ(getStringVariable(context_, 2), c.path);
   }
   // Set by the instructions, the variable is an ordinary one again.
-  setStringVariable(2, "@N1@");
+  setStringVariable(context_, 2, "@N1@");
   String text("@S2@");
   in.substituteVariables(text, "");
   EXPECT_EQ(text, "4");
@@ -169,7 +167,7 @@ TEST_F(InstructionsTest, PathsOfTheMachineAreInsertedAsTheyAre) {
 
 TEST_F(InstructionsTest, SubstitutionFailures) {
   Instructions& in = lines({"//"});
-  setStringVariable(1, "abc");
+  setStringVariable(context_, 1, "abc");
   auto substitute = [&](const char* text) {
     return [&in, text] {
       String copy(text);
@@ -203,9 +201,9 @@ TEST_F(InstructionsTest, SelfReferenceStopsWithAnError) {
       {"a new reference every pass", "@@S1@@", "@S1@" + tail},
       {"100 KiB of references", "@S1@", repeated("@S1@", 25 * 1024)},
   };
-  setStringVariable(2, "@S1@");
+  setStringVariable(context_, 2, "@S1@");
   for (const auto& c : cases) {
-    setStringVariable(1, String(c.s1.c_str()));
+    setStringVariable(context_, 1, String(c.s1.c_str()));
     String copy(c.text.c_str());
     std::string message = instructionsError([&] { in.substituteVariables(copy, "ctx"); });
     EXPECT_EQ(message, "ctx Too many variable substitutions; a variable may refer to itself.")
@@ -217,8 +215,8 @@ TEST_F(InstructionsTest, SelfReferenceStopsWithAnError) {
 TEST_F(InstructionsTest, LongValuesExpandInFull) {
   Instructions& in = lines({"//"});
   const std::string value(1024 * 1024, 'v');
-  setStringVariable(1, String(value.c_str()));
-  setStringVariable(2, "@S1@-@S1@");
+  setStringVariable(context_, 1, String(value.c_str()));
+  setStringVariable(context_, 2, "@S1@-@S1@");
   String text("<@S2@@S2@>");
   in.substituteVariables(text, "");
   EXPECT_EQ(text.length(), 4 * value.size() + 4);
@@ -227,7 +225,7 @@ TEST_F(InstructionsTest, LongValuesExpandInFull) {
 
 TEST_F(InstructionsTest, NumbersAndBooleans) {
   Instructions& in = lines({"//"});
-  setNumberVariable(1, 2);
+  setNumberVariable(context_, 1, 2);
   EXPECT_EQ(in.evaluateNumber(" 12abc", ""), 12);
   EXPECT_EQ(in.evaluateShort("-7", ""), -7);
   EXPECT_TRUE(in.evaluateBoolean("1", ""));
@@ -293,7 +291,7 @@ TEST_F(InstructionsTest, Labels) {
   Instructions& in = lines({":FIRST", ":DONE  x", ":TWICE", ":TWICE"});
   EXPECT_EQ(in.findLabel("FIRST"), 0);
   EXPECT_EQ(in.findLabel("TWICE"), 2);
-  setStringVariable(3, "FIRST");
+  setStringVariable(context_, 3, "FIRST");
   EXPECT_EQ(in.findLabel("@S3@"), 0);
   EXPECT_EQ(instructionsError([&] { in.findLabel("DONE"); }), "Label not found (DONE)");
   EXPECT_EQ(instructionsError([&] { in.findLabel("@S4@"); }),
@@ -396,19 +394,19 @@ INSTANTIATE_TEST_SUITE_P(Table, RunTest, testing::ValuesIn(kRuns));
 TEST_F(InstructionsTest, SetStoresAndCopies) {
   Instructions& in = lines({"SET N2 = 5", "SET S1 = 12abc", "SET N1 = @S1@",
                             "SET S3 = @S1@ ignored", "SET S4 = \"a b\"", "SET S5 = "});
-  setStringVariable(5, "to be emptied");
+  setStringVariable(context_, 5, "to be emptied");
   EXPECT_EQ(in.execute(commands_), 0);
-  EXPECT_EQ(getNumberVariable(2), 5);
-  EXPECT_EQ(getNumberVariable(1), 12);
-  EXPECT_EQ(getStringVariable(3), "12abc");
-  EXPECT_EQ(getStringVariable(4), "a b");
-  EXPECT_EQ(getStringVariable(5), "");
+  EXPECT_EQ(getNumberVariable(context_, 2), 5);
+  EXPECT_EQ(getNumberVariable(context_, 1), 12);
+  EXPECT_EQ(getStringVariable(context_, 3), "12abc");
+  EXPECT_EQ(getStringVariable(context_, 4), "a b");
+  EXPECT_EQ(getStringVariable(context_, 5), "");
 }
 
 TEST_F(InstructionsTest, SetStringThenJmp0DoesNotJump) {
   Instructions& in = lines({"SET S3 = 5", "JMP0 @S3@ L", "SET N3 = 1", ":L"});
   EXPECT_EQ(in.execute(commands_), 0);
-  EXPECT_EQ(getNumberVariable(3), 1);
+  EXPECT_EQ(getNumberVariable(context_, 3), 1);
 }
 
 TEST_F(InstructionsTest, JvmCommandsGetTheirEvaluatedArguments) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/exceptions.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "instructions/instructions.h"
 #include "instructions/jvm_commands.h"
 #include "instructions/variables.h"
@@ -13,8 +13,19 @@ namespace tw {
 
 namespace {
 
-enum class Command { kFindJvm, kGoto, kIlaunch, kInitializeUi, kInstallJvm, kJmp0, kLaunch,
-                     kSet, kVerify, kExecuteLauncher, kComment };
+enum class Command {
+  kFindJvm,
+  kGoto,
+  kIlaunch,
+  kInitializeUi,
+  kInstallJvm,
+  kJmp0,
+  kLaunch,
+  kSet,
+  kVerify,
+  kExecuteLauncher,
+  kComment
+};
 
 struct CommandName {
   const char* name;
@@ -23,11 +34,16 @@ struct CommandName {
 
 // Matched exactly, in this order.
 const CommandName kCommands[] = {
-    {"FIND_JVM", Command::kFindJvm},       {"GOTO", Command::kGoto},
-    {"ILAUNCH", Command::kIlaunch},        {"INITIALIZE_UI", Command::kInitializeUi},
-    {"INSTALL_JVM", Command::kInstallJvm}, {"JMP0", Command::kJmp0},
-    {"LAUNCH", Command::kLaunch},          {"SET", Command::kSet},
-    {"VERIFY", Command::kVerify},          {"EXECUTE_LAUNCHER", Command::kExecuteLauncher},
+    {"FIND_JVM", Command::kFindJvm},
+    {"GOTO", Command::kGoto},
+    {"ILAUNCH", Command::kIlaunch},
+    {"INITIALIZE_UI", Command::kInitializeUi},
+    {"INSTALL_JVM", Command::kInstallJvm},
+    {"JMP0", Command::kJmp0},
+    {"LAUNCH", Command::kLaunch},
+    {"SET", Command::kSet},
+    {"VERIFY", Command::kVerify},
+    {"EXECUTE_LAUNCHER", Command::kExecuteLauncher},
     {"//", Command::kComment},
 };
 
@@ -178,7 +194,7 @@ void Instructions::executeSet(const String& text, uint32_t position) {
                               "Invalid variable specified on left hand side of SET statement.");
     String value = trimBlanks(rest.substr(equals + 1));
     evaluateValue(value, "Invalid expression specified for SET command");
-    variable.assignVariable(value, "Invalid value specified for SET command");
+    variable.assignVariable(run_, value, "Invalid value specified for SET command");
   } catch (const LauncherException& failure) {
     instructionError(failure.message());
   }

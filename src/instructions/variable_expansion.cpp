@@ -49,8 +49,9 @@ class PendingText {
 
 class Expansion {
  public:
-  Expansion(const String& text, const String& context)
-      : context_(context),
+  Expansion(RunContext& run, const String& text, const String& context)
+      : run_(run),
+        context_(context),
         limit_(kExpansionWorkAllowance + kExpansionWorkPerInputByte * text.length()) {}
 
   ExpansionResult run(String& text) {
@@ -83,9 +84,9 @@ class Expansion {
       }
       VariableRef reference;
       reference.parseVariableRef(name, context_);
-      String value = reference.variableText();
+      String value = reference.variableText(run_);
       // A path of the machine is data: no pass reads references in it.
-      if (reference.holdsPath()) value = literalText(value);
+      if (reference.holdsPath(run_)) value = literalText(value);
       countAsInput(reference, value.length());
       work_ += value.length();
       if (++replacements_ > kExpansionReplacementLimit || work_ > limit_) {
@@ -107,6 +108,7 @@ class Expansion {
     limit_ += kExpansionWorkPerInputByte * length;
   }
 
+  RunContext& run_;
   const String& context_;
   uint64_t limit_;
   uint64_t work_ = 0;
@@ -116,9 +118,9 @@ class Expansion {
 
 }  // namespace
 
-ExpansionResult expandVariables(String& text, const String& context) {
+ExpansionResult expandVariables(RunContext& run, String& text, const String& context) {
   if (text.find('@') == String::npos) return ExpansionResult::kExpanded;
-  return Expansion(text, context).run(text);
+  return Expansion(run, text, context).run(text);
 }
 
 }  // namespace tw

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "base/string.h"
+#include "core/run_context.h"
 
 namespace tw {
 
@@ -37,7 +38,7 @@ enum class ExpansionResult {
 // Expands the references in text. On failure text is left as it was. A
 // malformed reference throws the LauncherException of parseVariableRef,
 // whose message starts with context.
-ExpansionResult expandVariables(String& text, const String& context);
+ExpansionResult expandVariables(RunContext& run, String& text, const String& context);
 
 }  // namespace tw
 

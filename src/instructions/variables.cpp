@@ -9,10 +9,6 @@ namespace tw {
 
 namespace {
 
-String stringVariables[kStringVariableCount];
-bool pathVariables[kStringVariableCount];
-int32_t numberVariables[kNumberVariableCount];
-
 void checkStringNumber(int32_t number) {
   if (number < 1 || number > kStringVariableCount) {
     throw LauncherException("Invalid string variable number: " + decimal(number));
@@ -27,41 +23,35 @@ void checkNumberNumber(int32_t number) {
 
 }  // namespace
 
-String getStringVariable(int32_t number) {
+String getStringVariable(RunContext& context, int32_t number) {
   checkStringNumber(number);
-  return stringVariables[number - 1];
+  return context.variables.strings[number - 1];
 }
 
-void setStringVariable(int32_t number, const String& value) {
+void setStringVariable(RunContext& context, int32_t number, const String& value) {
   checkStringNumber(number);
-  stringVariables[number - 1] = value;
-  pathVariables[number - 1] = false;
+  context.variables.strings[number - 1] = value;
+  context.variables.paths[number - 1] = false;
 }
 
-void setPathVariable(int32_t number, const String& path) {
-  setStringVariable(number, path);
-  pathVariables[number - 1] = true;
+void setPathVariable(RunContext& context, int32_t number, const String& path) {
+  setStringVariable(context, number, path);
+  context.variables.paths[number - 1] = true;
 }
 
-bool holdsPath(int32_t number) {
+bool holdsPath(RunContext& context, int32_t number) {
   checkStringNumber(number);
-  return pathVariables[number - 1];
+  return context.variables.paths[number - 1];
 }
 
-int32_t getNumberVariable(int32_t number) {
+int32_t getNumberVariable(RunContext& context, int32_t number) {
   checkNumberNumber(number);
-  return numberVariables[number - 1];
+  return context.variables.numbers[number - 1];
 }
 
-void setNumberVariable(int32_t number, int32_t value) {
+void setNumberVariable(RunContext& context, int32_t number, int32_t value) {
   checkNumberNumber(number);
-  numberVariables[number - 1] = value;
-}
-
-void resetVariables() {
-  for (String& value : stringVariables) value = String();
-  for (bool& path : pathVariables) path = false;
-  for (int32_t& value : numberVariables) value = 0;
+  context.variables.numbers[number - 1] = value;
 }
 
 void VariableRef::parseVariableRef(const String& text, const String& context) {
@@ -86,20 +76,20 @@ void VariableRef::parseVariableRef(const String& text, const String& context) {
   number_ = number;
 }
 
-String VariableRef::variableText() const {
-  return type_ == 'N' ? decimal(getNumberVariable(number_)) : getStringVariable(number_);
+String VariableRef::variableText(RunContext& run) const {
+  return type_ == 'N' ? decimal(getNumberVariable(run, number_)) : getStringVariable(run, number_);
 }
 
-void VariableRef::assignVariable(const String& text, const String& context) const {
+void VariableRef::assignVariable(RunContext& run, const String& text, const String& context) const {
   if (type_ == 'S') {
-    setStringVariable(number_, text);
+    setStringVariable(run, number_, text);
     return;
   }
   int32_t value = 0;
   if (!parseLong(text, value)) {
     throw LauncherException(context + " Invalid numeric expression in " + text);
   }
-  setNumberVariable(number_, value);
+  setNumberVariable(run, number_, value);
 }
 
 }  // namespace tw

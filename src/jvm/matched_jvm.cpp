@@ -6,8 +6,8 @@
 
 namespace tw {
 
-String MatchedJvm::writeJvmFile() {
-  const String name = newTempFile();
+String MatchedJvm::writeJvmFile(RunContext& context) {
+  const String name = newTempFile(context);
   writeMatchedJvmFile(descriptor_, home_, name, temporary_);
   return name;
 }

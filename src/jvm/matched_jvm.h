@@ -4,6 +4,7 @@
 #define TW_JVM_MATCHED_JVM_H_
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "tags/tag_file.h"
 
 namespace tw {
@@ -26,7 +27,7 @@ class MatchedJvm {
   // Writes the matched-JVM file (jvm/matched_jvm_file.h) of this JVM under
   // a new temporary name that the end-of-run removal deletes, and returns
   // that name. Throws LauncherException when no name can be had.
-  String writeJvmFile();
+  String writeJvmFile(RunContext& context);
 
   // Copies the home's whole tree to newHome (which must have room for it)
   // and makes newHome the home. Throws LauncherException.

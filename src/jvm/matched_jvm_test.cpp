@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/scratch_directory.h"
 #include "files/temp_area.h"
 
@@ -21,16 +21,10 @@ void parse(TagFile& tags, const std::string& text) {
 class MatchedJvmTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runSettings.tempDirOption = withTrailingSeparator(scratch_.path());
-    tempFileRemovalList.clear();
-    tempDirRemovalList.clear();
-  }
-  void TearDown() override {
-    runSettings.tempDirOption = String();
-    tempFileRemovalList.clear();
-    tempDirRemovalList.clear();
+    context_.settings.tempDirOption = withTrailingSeparator(scratch_.path());
   }
 
+  RunContext context_;
   ScratchDirectory scratch_;
 };
 
@@ -41,12 +35,12 @@ TEST_F(MatchedJvmTest, WritesADescriptorCopyPerMatch) {
   MatchedJvm second("C:\\two", tags);
   second.setTemporary(true);
   EXPECT_FALSE(first.temporary());
-  const String firstFile = first.writeJvmFile();
-  const String secondFile = second.writeJvmFile();
+  const String firstFile = first.writeJvmFile(context_);
+  const String secondFile = second.writeJvmFile(context_);
   ASSERT_NE(firstFile, secondFile);
   EXPECT_EQ(directoryOf(firstFile), scratch_.path());
-  EXPECT_EQ(tempFileRemovalList.count(), 2);
-  EXPECT_EQ(tempFileRemovalList.at(0), firstFile);
+  EXPECT_EQ(context_.removals.files.count(), 2);
+  EXPECT_EQ(context_.removals.files.at(0), firstFile);
 
   struct {
     const String& file;
@@ -75,7 +69,7 @@ TEST_F(MatchedJvmTest, RelocateCopiesTheHome) {
   EXPECT_EQ(testing_support::readFile(scratch_.at("copy/bin/java")), "program");
   // The matched-JVM file written afterwards names the copy, with the
   // descriptor's own tags.
-  TagFile written(jvm.writeJvmFile());
+  TagFile written(jvm.writeJvmFile(context_));
   EXPECT_EQ(written.value("JVM_HOME"), scratch_.at("copy"));
   EXPECT_EQ(written.value("DESC"), "d");
 }

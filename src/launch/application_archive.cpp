@@ -7,7 +7,6 @@
 #include "base/paths.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/run_settings.h"
 #include "files/temp_area.h"
 #include "payload/extraction.h"
 #include "payload/file_layout.h"
@@ -41,32 +40,34 @@ String lastNamePart(const String& name) {
 
 }  // namespace
 
-String applicationArchive(const FileIndex* payload) {
-  String& archive = runSettings.applicationArchivePath;
+String applicationArchive(RunContext& context, const FileIndex* payload) {
+  String& archive = context.settings.applicationArchivePath;
   if (!archive.empty()) return archive;
-  const String directory = newTempDir();
+  const String directory = newTempDir(context);
   if (!payload) return archive;
   for (int32_t i = 0; i < payload->entryCount(); ++i) {
     const FileIndexEntry* entry = payload->entryAt(i);
-    if (entry && entry->type() == kApplicationArchive) archive = extractEntry(*entry, directory);
+    if (entry && entry->type() == kApplicationArchive)
+      archive = extractEntry(context, *entry, directory);
   }
   return archive;
 }
 
-String applicationArchive(const String& name) {
-  String& archive = runSettings.applicationArchivePath;
+String applicationArchive(RunContext& context, const String& name) {
+  String& archive = context.settings.applicationArchivePath;
   if (!archive.empty()) return archive;
-  const String source = joinPath(originalLauncherDirectory(), name);
-  const String destination = joinPath(newTempDir(), lastNamePart(name));
+  const String source = joinPath(context.settings.originalLauncherDirectory(), name);
+  const String destination = joinPath(newTempDir(context), lastNamePart(name));
   sys::File input;
   if (!input.openForReading(source).ok()) {
-    logMessage("The application archive " + source + " cannot be opened.", kLogWarning);
+    logMessage(context, "The application archive " + source + " cannot be opened.", kLogWarning);
     return archive;
   }
   // The directory is the run's own and new: the name cannot be taken.
   sys::File output;
   if (!output.createExclusively(destination).ok()) {
-    logMessage("The application archive cannot be copied to " + destination + ".", kLogWarning);
+    logMessage(context, "The application archive cannot be copied to " + destination + ".",
+               kLogWarning);
     return archive;
   }
   const sys::Result copied = copyWhole(input, output);

@@ -21,11 +21,11 @@ TEST_F(ApplicationArchiveCopyTest, ShortWriteReportsTheErrorNumber) {
   scratch_.makeFile("setup/app.jar", std::string(20000, 'x'));
   sys::test_hooks::FileSizeLimit limit;
   ASSERT_TRUE(limit.apply(5000));
-  EXPECT_EQ(failureOf([] { applicationArchive("app.jar"); }),
+  EXPECT_EQ(failureOf([this] { applicationArchive(context_, "app.jar"); }),
             "Error writing file = " + decimal(EFBIG).str() +
                 " There may not be enough temporary disk space. Try using -tw:tempdir to use a "
                 "temporary directory on a partition with more disk space.");
-  EXPECT_EQ(runSettings.applicationArchivePath, "");
+  EXPECT_EQ(context_.settings.applicationArchivePath, "");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "launch/classpath.h"
 
 #include "core/log.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "files/temp_area.h"
 #include "launch/sibling_files.h"
 #include "payload/extraction.h"
@@ -39,13 +39,13 @@ String embeddedClasspathArchives(const LaunchScript& script, const TagFile& desc
                                  bool quote) {
   String classpath;
   if (!script.includeEmbeddedArchives()) return classpath;
-  const String directory = newTempDir();
+  const String directory = newTempDir(script.context());
   const FileIndex* payload = script.payload();
   if (!payload) return classpath;
   for (int32_t i = 0; i < payload->entryCount(); ++i) {
     const FileIndexEntry* entry = payload->entryAt(i);
     if (!entry || entry->type() != kClasspathArchive) continue;
-    const String path = literalPath(extractEntry(*entry, directory));
+    const String path = literalPath(extractEntry(script.context(), *entry, directory));
     appendClasspath(descriptor, classpath, quote ? quoted(path) : path);
   }
   return classpath;
@@ -68,19 +68,23 @@ String buildClasspath(LaunchScript& script, const StringList& arguments) {
     if (!trimBlanks(value).empty()) addClasspathEntry(descriptor, classpath, quoted(value));
   };
 
+  const RunSettings& settings = script.context().settings;
   String classpath;
-  addOptionEntry(classpath, runSettings.classpathPrepend);
-  appendClasspath(descriptor, classpath, readClasspathFile(descriptor, siblingFile(".cp1")));
+  addOptionEntry(classpath, settings.classpathPrepend);
+  appendClasspath(descriptor, classpath,
+                  readClasspathFile(descriptor, siblingFile(settings, ".cp1")));
   appendClasspath(descriptor, classpath, descriptor.value("JVM_CLASSPATH", 0));
-  appendClasspath(descriptor, classpath, readClasspathFile(descriptor, siblingFile(".cp")));
+  appendClasspath(descriptor, classpath,
+                  readClasspathFile(descriptor, siblingFile(settings, ".cp")));
   for (int32_t i = 0; i < arguments.count(); ++i) {
     appendClasspath(descriptor, classpath, unquoted(arguments.at(i)));
   }
   appendClasspath(descriptor, classpath, unquoted(script.expand(script.archive(), '%')));
   appendClasspath(descriptor, classpath,
                   embeddedClasspathArchives(script, descriptor, !useEnvironment));
-  appendClasspath(descriptor, classpath, readClasspathFile(descriptor, siblingFile(".cp2")));
-  addOptionEntry(classpath, runSettings.classpathAppend);
+  appendClasspath(descriptor, classpath,
+                  readClasspathFile(descriptor, siblingFile(settings, ".cp2")));
+  addOptionEntry(classpath, settings.classpathAppend);
 
   if (!useEnvironment) {
     // Without an entry, CLASSPATH ("-cp ") would take the next word.
@@ -89,6 +93,7 @@ String buildClasspath(LaunchScript& script, const StringList& arguments) {
   const String variable = descriptor.value("CP_ENV_VAR", 0);
   if (variable.empty()) {
     logMessage(
+        script.context(),
         "If USE_CP_ENV_VAR is set to 1 in the jvm file, then the jvm file should also define "
         "CP_ENV_VAR.",
         kLogError);

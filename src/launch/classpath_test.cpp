@@ -34,7 +34,7 @@ class ClasspathTest : public testing_support::LaunchTest {
     TagFile scriptTags;
     scriptTags.setValue("COMMAND", String(command.c_str()));
     if (!archive.empty()) scriptTags.setValue("ARCHIVE", String(archive.c_str()));
-    LaunchScript script(scriptTags, true, payload_.get());
+    LaunchScript script(context_, scriptTags, true, payload_.get());
     TagFile descriptor;
     parseTags(descriptor, std::string(kDescriptor) + descriptorTags);
     JvmFile jvm(descriptor);
@@ -57,14 +57,14 @@ TEST_F(ClasspathTest, NineSourcesInTheirOrder) {
     const char* descriptorTags = "";
   } cases[] = {
       {"archive only", [] {}, "%CP%()", "\"C:\\A\\app.jar\"", "-cp \"C:\\A\\app.jar\""},
-      {"prepended", [] { runSettings.classpathPrepend = "C:\\x.jar"; }, "%CP%()", "",
+      {"prepended", [this] { context_.settings.classpathPrepend = "C:\\x.jar"; }, "%CP%()", "",
        "-cp \"C:\\x.jar\""},
       {".cp lines", [this] { sibling(".cp", "a.jar\r\n\n   b.jar  \n"); }, "%CP%()", "",
        "-cp a.jar;b.jar"},
       {"every source",
        [this] {
-         runSettings.classpathPrepend = "first.jar";
-         runSettings.classpathAppend = "last.jar";
+         context_.settings.classpathPrepend = "first.jar";
+         context_.settings.classpathAppend = "last.jar";
          sibling(".cp1", "one.jar\n");
          sibling(".cp", "cp.jar\n");
          sibling(".cp2", "two.jar\n");
@@ -76,8 +76,8 @@ TEST_F(ClasspathTest, NineSourcesInTheirOrder) {
        "-cp C:\\JRE\\lib.jar;" + tempDir().str()},
   };
   for (const auto& c : cases) {
-    runSettings.classpathPrepend = String();
-    runSettings.classpathAppend = String();
+    context_.settings.classpathPrepend = String();
+    context_.settings.classpathAppend = String();
     c.arrange();
     EXPECT_EQ(build(c.command, c.archive, c.descriptorTags).str(), c.expected) << c.name;
     for (const char* extension : {".cp1", ".cp", ".cp2"}) {
@@ -102,8 +102,8 @@ TEST_F(ClasspathTest, NoEmptyEntryAndNoOptionWithoutAnEntry) {
       {" p.jar ", "z.jar", "app.jar", "[-cp \" p.jar \";app.jar;\"z.jar\"]"},
   };
   for (const auto& c : cases) {
-    runSettings.classpathPrepend = c.prepend;
-    runSettings.classpathAppend = c.append;
+    context_.settings.classpathPrepend = c.prepend;
+    context_.settings.classpathAppend = c.append;
     EXPECT_EQ(build("[%CP%()]", c.archive).str(), c.expected)
         << "[" << c.prepend << "] [" << c.append << "] [" << c.archive << "]";
   }
@@ -126,19 +126,19 @@ TEST_F(ClasspathTest, EmbeddedArchivesAreExtractedPerCall) {
   EXPECT_EQ(command.str().substr(command.str().rfind(" -cp ")), " -cp " + entries);
 
   // A command-text script of the JVM verification takes no payload archives.
-  tempDirRemovalList.clear();
-  LaunchScript verifier("%CP%(\"\"\"v.jar\"\"\")", true, false, payload_.get());
+  context_.removals.directories.clear();
+  LaunchScript verifier(context_, "%CP%(\"\"\"v.jar\"\"\")", true, false, payload_.get());
   TagFile descriptor;
   parseTags(descriptor, kDescriptor);
   JvmFile jvm(descriptor);
   EXPECT_EQ(verifier.buildCommand(jvm), "-cp \"v.jar\"");
-  EXPECT_EQ(tempDirRemovalList.count(), 0);
+  EXPECT_EQ(context_.removals.directories.count(), 0);
 }
 
 TEST_F(ClasspathTest, ClasspathInAnEnvironmentVariable) {
   (void)sys::removeEnvironment("TW_TEST_CP");
-  runSettings.classpathPrepend = "p.jar";
-  runSettings.classpathAppend = "a.jar";
+  context_.settings.classpathPrepend = "p.jar";
+  context_.settings.classpathAppend = "a.jar";
   const String command = build("java %CP%(\"\"\"arg.jar\"\"\") Main", "\"C:\\A\\app.jar\"",
                                "USE_CP_ENV_VAR: 1\nCP_ENV_VAR: TW_TEST_CP\n");
   EXPECT_EQ(command, "java  Main");
@@ -243,16 +243,16 @@ TEST_F(ClasspathTest, SiblingFilesLieBesideTheOriginalLauncher) {
       {"setup.exe", "setup.exe.cp1"},
   };
   for (const auto& c : cases) {
-    runSettings.originalLauncherPath = c.launcher;
-    EXPECT_EQ(siblingFile(".cp1"), c.expected) << c.launcher;
+    context_.settings.originalLauncherPath = c.launcher;
+    EXPECT_EQ(siblingFile(context_.settings, ".cp1"), c.expected) << c.launcher;
   }
 
   // After "-tw:orig" the files beside the running copy are not read.
   scratch_.makeDir("media");
   scratch_.makeFile("media/setup.cp", "original.jar\n");
   sibling(".cp", "copy.jar\n");
-  runSettings.originalLauncherPath = scratch_.at("media/setup.exe");
-  runSettings.originalLauncherGiven = true;
+  context_.settings.originalLauncherPath = scratch_.at("media/setup.exe");
+  context_.settings.originalLauncherGiven = true;
   EXPECT_EQ(build("%CP%()"), "-cp original.jar");
 }
 

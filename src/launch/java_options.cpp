@@ -21,9 +21,9 @@ String systemProperty(JvmFile& jvm, const String& name, const String& value) {
          jvm.expandVariables(value);
 }
 
-String runtimeSystemProperties(JvmFile& jvm) {
+String runtimeSystemProperties(const RunSettings& settings, JvmFile& jvm) {
   StringList lines;
-  readTrimmedLines(siblingFile(".sp"), lines);
+  readTrimmedLines(siblingFile(settings, ".sp"), lines);
   String options;
   for (int32_t i = 0; i < lines.count(); ++i) {
     const String& line = lines.at(i);
@@ -34,9 +34,9 @@ String runtimeSystemProperties(JvmFile& jvm) {
   return options;
 }
 
-String runtimeJavaArgs(JvmFile& jvm) {
+String runtimeJavaArgs(const RunSettings& settings, JvmFile& jvm) {
   StringList lines;
-  readTrimmedLines(siblingFile(".ja"), lines);
+  readTrimmedLines(siblingFile(settings, ".ja"), lines);
   String options;
   for (int32_t i = 0; i < lines.count(); ++i)
     appendOption(options, jvm.expandVariables(lines.at(i)));

@@ -5,6 +5,7 @@
 #define TW_LAUNCH_JAVA_OPTIONS_H_
 
 #include "base/string.h"
+#include "core/run_settings.h"
 #include "jvm/jvm_file.h"
 
 namespace tw {
@@ -14,11 +15,11 @@ namespace tw {
 String systemProperty(JvmFile& jvm, const String& name, const String& value);
 
 // systemProperty of every name=value line of the .sp file, blank-separated.
-String runtimeSystemProperties(JvmFile& jvm);
+String runtimeSystemProperties(const RunSettings& settings, JvmFile& jvm);
 
 // The non-empty lines of the .ja file with their variables expanded,
 // blank-separated, then a blank and REQ_JAVA_ARGS when it is not empty.
-String runtimeJavaArgs(JvmFile& jvm);
+String runtimeJavaArgs(const RunSettings& settings, JvmFile& jvm);
 
 }  // namespace tw
 

@@ -2,7 +2,7 @@
 
 #include "base/paths.h"
 #include "core/log.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "payload/file_layout.h"
 #include "platform/command_line.h"
 #include "platform/saved_variable.h"
@@ -16,15 +16,15 @@ namespace {
 
 const char kJavaHomeVariable[] = "JAVA_HOME";
 
-void setVariable(const String& name, const String& value) {
+void setVariable(RunContext& context, const String& name, const String& value) {
   if (name.empty() || !sys::setEnvironment(name.cStr(), value).ok()) {
-    logMessage("Unable to set the environment variable " + name + ".", kLogWarning);
+    logMessage(context, "Unable to set the environment variable " + name + ".", kLogWarning);
   }
 }
 
 // SET_ENV_FOR_WIZARD: name=value settings, trimmed; a value without "="
 // sets the name to the empty text, one without a name is skipped.
-void setWizardEnvironment(const TagFile& descriptor) {
+void setWizardEnvironment(RunContext& context, const TagFile& descriptor) {
   const int32_t count = descriptor.valueCount("SET_ENV_FOR_WIZARD");
   for (int32_t i = 0; i < count; ++i) {
     const String setting =
@@ -32,23 +32,24 @@ void setWizardEnvironment(const TagFile& descriptor) {
     if (setting.empty()) continue;
     const uint32_t equals = setting.find('=');
     if (equals == String::npos) {
-      setVariable(setting, String());
+      setVariable(context, setting, String());
       continue;
     }
     const String name = trimBlanks(setting.substr(0, equals));
     if (name.empty()) {
-      logMessage("The SET_ENV_FOR_WIZARD value " + setting +
+      logMessage(context,
+                 "The SET_ENV_FOR_WIZARD value " + setting +
                      " names no environment variable; it is skipped.",
                  kLogWarning);
       continue;
     }
-    setVariable(name, trimBlanks(setting.substr(equals + 1)));
+    setVariable(context, name, trimBlanks(setting.substr(equals + 1)));
   }
 }
 
 // The running launcher's directory; a path without a separator stays whole.
-String launcherWorkingDirectory() {
-  const String launcher = launcherFile();
+String launcherWorkingDirectory(const RunSettings& settings) {
+  const String launcher = settings.launcherFile();
   const uint32_t separator = launcher.rfind(kPathSeparator);
   return separator == String::npos ? launcher : launcher.substr(0, separator);
 }
@@ -57,15 +58,18 @@ String launcherWorkingDirectory() {
 
 int32_t executeLaunchScript(LaunchScript& script, JvmFile& jvm, const StringList* extraArguments,
                             bool consoleRequested) {
+  RunContext& context = script.context();
   String command = script.buildCommand(jvm);
   const bool ownDirectory = script.autoWorkingDirectory();
-  const String workingDirectory = ownDirectory ? launcherWorkingDirectory() : String();
+  const String workingDirectory =
+      ownDirectory ? launcherWorkingDirectory(context.settings) : String();
   if (extraArguments) {
     for (int32_t i = 0; i < extraArguments->count(); ++i) {
       command.append(' ').append(sys::quoteArgument(extraArguments->at(i)));
     }
   }
-  logMessage("Executing launch script command: " + command +
+  logMessage(context,
+             "Executing launch script command: " + command +
                  (ownDirectory ? " in working directory " + workingDirectory
                                : String(" in current working directory")),
              kLogPlain);
@@ -76,9 +80,9 @@ int32_t executeLaunchScript(LaunchScript& script, JvmFile& jvm, const StringList
   int32_t exitCode;
   {
     sys::ScopedVariable javaHome(kJavaHomeVariable);
-    setVariable(kJavaHomeVariable, jvm.descriptor().value(kJvmHomeTag, 0));
-    const int32_t kind = launcherKind(launcherFile().cStr());
-    if (kind == 0 || kind == 2) setWizardEnvironment(jvm.descriptor());
+    setVariable(context, kJavaHomeVariable, jvm.descriptor().value(kJvmHomeTag, 0));
+    const int32_t kind = ownLauncherKind(context);
+    if (kind == 0 || kind == 2) setWizardEnvironment(context, jvm.descriptor());
 
     ChildOptions options;
     options.workingDirectory = workingDirectory;
@@ -90,11 +94,11 @@ int32_t executeLaunchScript(LaunchScript& script, JvmFile& jvm, const StringList
     exitCode = runChild(command, options);
   }
   if (!console && script.capture()) {
-    logMessage("Output from the launch script execution", kLogPlain);
-    logMessage("StdOut:", kLogPlain);
-    logMessage(output.standardOutput, kLogPlain);
-    logMessage("ErrOut:", kLogPlain);
-    logMessage(output.standardError, kLogPlain);
+    logMessage(context, "Output from the launch script execution", kLogPlain);
+    logMessage(context, "StdOut:", kLogPlain);
+    logMessage(context, output.standardOutput, kLogPlain);
+    logMessage(context, "ErrOut:", kLogPlain);
+    logMessage(context, output.standardError, kLogPlain);
   }
   return exitCode;
 }

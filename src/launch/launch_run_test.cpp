@@ -50,7 +50,7 @@ class LaunchRunTest : public testing_support::LaunchTest {
     scriptTags_ = std::make_unique<TagFile>();
     parseTags(*scriptTags_,
               "COMMAND: \"\"\"" + program_.str() + "\"\" " + arguments + "\"\n" + extraTags);
-    return std::make_unique<LaunchScript>(*scriptTags_, true, payload_.get());
+    return std::make_unique<LaunchScript>(context_, *scriptTags_, true, payload_.get());
   }
 
   Report lastReport() { return lastStandInReport(report_); }
@@ -228,7 +228,7 @@ TEST_F(LaunchRunTest, FailuresLeaveTheEnvironmentAsItWas) {
   TagFile malformed;
   malformed.setValue("COMMAND", "java %FOO%()");
   EXPECT_EQ(failureOf([&] {
-              LaunchScript script(malformed, true);
+              LaunchScript script(context_, malformed, true);
               executeLaunchScript(script, jvm, nullptr, false);
             }),
             "Launch script error: Invalid function name (FOO).");
@@ -239,7 +239,7 @@ TEST_F(LaunchRunTest, FailuresLeaveTheEnvironmentAsItWas) {
   TagFile missing;
   missing.setValue("COMMAND", "\"" + joinPath(home_, "no-such-program") + "\"");
   EXPECT_EQ(failureOf([&] {
-              LaunchScript script(missing, true);
+              LaunchScript script(context_, missing, true);
               executeLaunchScript(script, jvm, nullptr, false);
             }).rfind("CreateProcess failed  ==>  ", 0),
             0u);

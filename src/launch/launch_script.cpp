@@ -4,7 +4,7 @@
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "core/log.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "files/temp_area.h"
 #include "launch/application_archive.h"
 #include "launch/classpath.h"
@@ -54,8 +54,10 @@ void stripQuotes(String& text) {
   if (!text.empty() && text[text.length() - 1] == '"') text.erase(text.length() - 1);
 }
 
-LaunchScript::LaunchScript(const TagFile& tags, bool capture, const FileIndex* payload)
-    : command_(tags.value("COMMAND", 0)),
+LaunchScript::LaunchScript(RunContext& context, const TagFile& tags, bool capture,
+                           const FileIndex* payload)
+    : context_(context),
+      command_(tags.value("COMMAND", 0)),
       capture_(capture),
       displayConsole_(tags.boolValue("DISPLAY_CONSOLE", false)),
       autoWorkingDirectory_(tags.boolValue("AUTO_SET_WORKING_DIR", true)),
@@ -64,16 +66,17 @@ LaunchScript::LaunchScript(const TagFile& tags, bool capture, const FileIndex* p
       archive_(tags.value("ARCHIVE", 0)),
       payload_(payload) {}
 
-LaunchScript::LaunchScript(const String& command, bool capture, bool includeEmbeddedArchives,
-                           const FileIndex* payload)
-    : command_(command),
+LaunchScript::LaunchScript(RunContext& context, const String& command, bool capture,
+                           bool includeEmbeddedArchives, const FileIndex* payload)
+    : context_(context),
+      command_(command),
       capture_(capture),
       includeEmbeddedArchives_(includeEmbeddedArchives),
       payload_(payload) {}
 
 void LaunchScript::scriptError(const String& text, const String& message) {
-  logMessage("Launch command:", kLogPlain);
-  logMessage(revealPaths(text), kLogPlain);
+  logMessage(context_, "Launch command:", kLogPlain);
+  logMessage(context_, revealPaths(text), kLogPlain);
   throw LauncherException("Launch script error: " + message);
 }
 
@@ -106,7 +109,8 @@ String LaunchScript::buildCommand(JvmFile& jvm) {
   for (const PendingVariable& variable : pendingVariables_) {
     sys::SavedVariable before(variable.name);
     if (!sys::setEnvironment(variable.name.cStr(), revealPaths(variable.value)).ok()) {
-      logMessage("Unable to set the environment variable " + variable.name + ".", kLogWarning);
+      logMessage(context_, "Unable to set the environment variable " + variable.name + ".",
+                 kLogWarning);
       continue;
     }
     previous.push_back(before);
@@ -119,7 +123,7 @@ String LaunchScript::buildCommand(JvmFile& jvm) {
     throw;
   }
   for (const PendingVariable* variable : applied) {
-    logMessage(revealPaths(variable->logLine), kLogPlain);
+    logMessage(context_, revealPaths(variable->logLine), kLogPlain);
   }
   return revealPaths(text);
 }
@@ -158,20 +162,20 @@ String LaunchScript::callFunction(const String& name, const StringList& argument
                                   const String& text) {
   JvmFile& jvm = *currentJvm_;
   // Paths of the machine are data: no later pass may read tokens in them.
-  if (name == "TEMP_DIR") return literalPath(withoutTrailingSeparators(baseTempDir()));
+  if (name == "TEMP_DIR") return literalPath(withoutTrailingSeparators(baseTempDir(context_)));
   if (name == "APPLICATION_ARCHIVE") {
-    return literalPath(arguments.count() == 0 ? applicationArchive(payload_)
-                                              : applicationArchive(arguments.at(0)));
+    return literalPath(arguments.count() == 0 ? applicationArchive(context_, payload_)
+                                              : applicationArchive(context_, arguments.at(0)));
   }
-  if (name == "LAUNCHER_DIR") return literalPath(originalLauncherDirectory());
-  if (name == "LAUNCHER_FILE") return literalPath(launcherFile());
+  if (name == "LAUNCHER_DIR") return literalPath(context_.settings.originalLauncherDirectory());
+  if (name == "LAUNCHER_FILE") return literalPath(context_.settings.launcherFile());
   if (name == "IF_EXISTS") {
     if (jvm.descriptor().value(arguments.at(0), 0).empty()) return String();
     return jvm.expandVariables(arguments.at(1));
   }
   if (name == "SYSTEMPROP") return systemProperty(jvm, arguments.at(0), arguments.at(1));
-  if (name == "RUNTIME_SYSTEMPROP") return runtimeSystemProperties(jvm);
-  if (name == "RUNTIME_JAVAARGS") return runtimeJavaArgs(jvm);
+  if (name == "RUNTIME_SYSTEMPROP") return runtimeSystemProperties(context_.settings, jvm);
+  if (name == "RUNTIME_JAVAARGS") return runtimeJavaArgs(context_.settings, jvm);
   if (name == "REPLACE") {
     const String search = jvm.expandVariables(arguments.at(0));
     const String replacement = jvm.expandVariables(arguments.at(1));

@@ -15,6 +15,7 @@
 
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/run_context.h"
 #include "core/token_expander.h"
 #include "jvm/jvm_file.h"
 #include "payload/file_index.h"
@@ -34,12 +35,14 @@ class LaunchScript : public TokenExpander {
   // AUTO_SET_WORKING_DIR (true), DESC and ARCHIVE. The embedded-file
   // functions take the application and class path archives from payload
   // (none when null); it must outlive this object.
-  LaunchScript(const TagFile& tags, bool capture, const FileIndex* payload = nullptr);
+  LaunchScript(RunContext& context, const TagFile& tags, bool capture,
+               const FileIndex* payload = nullptr);
   // From a command text (the JVM verification): no console, the launcher's
   // directory as working directory, no description or archive.
-  LaunchScript(const String& command, bool capture, bool includeEmbeddedArchives,
-               const FileIndex* payload = nullptr);
+  LaunchScript(RunContext& context, const String& command, bool capture,
+               bool includeEmbeddedArchives, const FileIndex* payload = nullptr);
 
+  RunContext& context() const { return context_; }
   const String& description() const { return description_; }
   const String& command() const { return command_; }
   const String& archive() const { return archive_; }
@@ -95,6 +98,7 @@ class LaunchScript : public TokenExpander {
   void resolveFunction(String& text, uint32_t start, uint32_t& end);
   String callFunction(const String& name, const StringList& arguments, const String& text);
 
+  RunContext& context_;
   String command_;
   bool capture_ = true;
   bool displayConsole_ = false;

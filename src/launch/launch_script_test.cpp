@@ -50,12 +50,12 @@ class LaunchScriptTest : public testing_support::LaunchTest {
   std::unique_ptr<LaunchScript> script(const std::string& tags) {
     scriptTags_ = std::make_unique<TagFile>();
     parseTags(*scriptTags_, tags);
-    return std::make_unique<LaunchScript>(*scriptTags_, true, payload_.get());
+    return std::make_unique<LaunchScript>(context_, *scriptTags_, true, payload_.get());
   }
 
   // The command built from a COMMAND text with the descriptor text.
   String build(const std::string& command, const std::string& descriptor = kExampleDescriptor) {
-    LaunchScript launch(String(command.c_str()), true, true, payload_.get());
+    LaunchScript launch(context_, String(command.c_str()), true, true, payload_.get());
     TagFile tags;
     parseTags(tags, descriptor);
     JvmFile jvm(tags);
@@ -74,7 +74,7 @@ TEST_F(LaunchScriptTest, WorkedExampleGivesTheCommandToTheByte) {
   parseTags(descriptor, kExampleDescriptor);
   const String home = kWindows ? String("C:\\JRE") : String("/opt/JRE");
   MatchedJvm matched(home, descriptor);
-  const String jvmFile = matched.writeJvmFile();
+  const String jvmFile = matched.writeJvmFile(context_);
   TagFile matchedFile(jvmFile);
   JvmFile jvm(matchedFile);
 
@@ -106,16 +106,16 @@ TEST_F(LaunchScriptTest, PathsOfTheMachineAreInsertedAsTheyAre) {
     // The base temporary directory, the launcher's folder and the JVM home.
     const String folder = scratch_.makeDir(name);
     const String home = joinPath(folder, "jre");
-    runSettings.tempDirOption = withTrailingSeparator(folder);
-    runSettings.launcherPath = joinPath(folder, "setup.exe");
-    runSettings.originalLauncherPath = runSettings.launcherPath;
-    ASSERT_TRUE(sys::copyFile(launcher_, runSettings.launcherPath).ok());
-    runSettings.applicationArchivePath = String();
-    tempDirRemovalList.clear();
+    context_.settings.tempDirOption = withTrailingSeparator(folder);
+    context_.settings.launcherPath = joinPath(folder, "setup.exe");
+    context_.settings.originalLauncherPath = context_.settings.launcherPath;
+    ASSERT_TRUE(sys::copyFile(launcher_, context_.settings.launcherPath).ok());
+    context_.settings.applicationArchivePath = String();
+    context_.removals.directories.clear();
     TagFile descriptor;
     parseTags(descriptor, kExampleDescriptor);
     MatchedJvm matched(home, descriptor);
-    const String jvmFile = matched.writeJvmFile();
+    const String jvmFile = matched.writeJvmFile(context_);
     TagFile matchedFile(jvmFile);
     JvmFile jvm(matchedFile);
 
@@ -127,7 +127,7 @@ TEST_F(LaunchScriptTest, PathsOfTheMachineAreInsertedAsTheyAre) {
         "\"" + home.str() + "/jre\\bin\\java.exe\" -cp \"" + archive + "\";\"" + library +
         "\" -Dtemp.dir=\"" + folder.str() + "\" -Dtw.jvm.home=\"" + home.str() +
         "\" -Dtw.jvm.temp=\"0\" -Dtw.media.home=\"" + archive + "\" -Dtw.launcher.file=\"" +
-        runSettings.launcherPath.str() + "\" -Dtw.jvm.file=\"" + jvmFile.str() +
+        context_.settings.launcherPath.str() + "\" -Dtw.jvm.file=\"" + jvmFile.str() +
         "\" -Dtw.external.home=\"" + folder.str() + "\"   -Xms20m -Xmx60m  run ";
     EXPECT_EQ(command.str(), expected) << name;
   }
@@ -154,9 +154,9 @@ TEST_F(LaunchScriptTest, APathOfTheMachineWithADoubleQuoteIsRefused) {
   std::string homeTag = "JVM_HOME: \"";
   for (char c : home.str()) homeTag += c == '"' ? std::string("\"\"") : std::string(1, c);
   homeTag += "\"\n";
-  runSettings.tempDirOption = withTrailingSeparator(folder);
-  runSettings.launcherPath = joinPath(folder, "setup.exe");
-  runSettings.originalLauncherPath = runSettings.launcherPath;
+  context_.settings.tempDirOption = withTrailingSeparator(folder);
+  context_.settings.launcherPath = joinPath(folder, "setup.exe");
+  context_.settings.originalLauncherPath = context_.settings.launcherPath;
   for (const auto& c : cases) {
     EXPECT_EQ(failureOf([&] { build(c.command, kExampleDescriptor + homeTag); }),
               "The path " + c.path.str() + refusal)
@@ -223,7 +223,7 @@ TEST_F(LaunchScriptTest, MalformedCallsFailWithTheirMessage) {
       {"%CP%(\"abc\"\"", "Expected double quote to end argument near -1", false},
   };
   for (const auto& c : cases) {
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     const std::string expected =
         c.logged ? std::string("Launch script error: ") + c.failure : std::string(c.failure);
     EXPECT_EQ(failureOf([&] { build(c.command); }), expected) << c.command;
@@ -251,7 +251,7 @@ TEST_F(LaunchScriptTest, AReplaceResultGrowsAtMostByTheExpansionLimit) {
       {limit / 4 + 1, true},
   };
   for (const auto& c : cases) {
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     const std::string descriptor =
         std::string(kExampleDescriptor) + "BIG: " + std::string(c.replacementLength, 'x') + "\n";
     if (!c.fails) {
@@ -281,11 +281,11 @@ TEST_F(LaunchScriptTest, TokensThatReproduceThemselvesEndWithAnError) {
       {"archive in the class path", "%CP%()", "", "A token refers to itself: the expansion of "},
   };
   for (const auto& c : cases) {
-    testing_support::RunLogCapture log;
+    testing_support::RunLogCapture log{context_};
     TagFile scriptTags;
     scriptTags.setValue("COMMAND", String(c.command.c_str()));
     scriptTags.setValue("ARCHIVE", "%CP%()");
-    LaunchScript launch(scriptTags, true, payload_.get());
+    LaunchScript launch(context_, scriptTags, true, payload_.get());
     TagFile descriptor;
     parseTags(descriptor, std::string(kExampleDescriptor) + c.descriptorTags);
     descriptor.setValue("CALL", String(call.c_str()));  // the call, in its replacement

@@ -8,8 +8,8 @@
 
 namespace tw {
 
-String siblingFile(const String& extension) {
-  const String path = originalLauncherFile();
+String siblingFile(const RunSettings& settings, const String& extension) {
+  const String path = settings.originalLauncherFile();
   const uint32_t separator = path.findLastOf("/\\");
   if (separator == String::npos) return path + extension;
   const uint32_t dot = path.rfind('.');

@@ -8,8 +8,8 @@
 #include "base/paths.h"
 #include "core/message_codes.h"
 #include "core/message_text.h"
-#include "core/run_settings.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "core/status_display.h"
 #include "files/file_operations.h"
 #include "payload/entry_name.h"
 #include "payload/file_index.h"
@@ -83,7 +83,7 @@ sys::Result copyRange(sys::File& source, uint64_t offset, uint64_t end, sys::Fil
 
 }  // namespace
 
-String extractEntry(const FileIndexEntry& entry, const String& directory) {
+String extractEntry(RunContext& context, const FileIndexEntry& entry, const String& directory) {
   const String name = entry.name();
   if (const char* reason = unsafeEntryNameReason(name)) {
     // The name comes from the launcher file: never let it reach outside
@@ -103,7 +103,7 @@ String extractEntry(const FileIndexEntry& entry, const String& directory) {
   }
   const String path = joinPath(directory, name);
   sys::File source;
-  if (!source.openForReading(launcherFile()).ok()) {
+  if (!source.openForReading(context.settings.launcherFile()).ok()) {
     throw LauncherException("Cannot open launcher file.");
   }
   sys::File target;
@@ -118,7 +118,7 @@ String extractEntry(const FileIndexEntry& entry, const String& directory) {
   return path;
 }
 
-void extractAll(const FileIndex& index) {
+void extractAll(RunContext& context, const FileIndex& index) {
   TagFile input;
   input.setValue("ACTION", "RUN_INSTRUCTIONS");
   for (int32_t i = 0; i < index.entryCount(); ++i) {
@@ -137,7 +137,7 @@ void extractAll(const FileIndex& index) {
       default:
         break;
     }
-    extractEntry(*entry, String());
+    extractEntry(context, *entry, String());
   }
   input.write(kInputFileName);
 }

@@ -40,11 +40,11 @@ TEST_P(ExtractionTest, CopiesBlockByBlock) {
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
   // Each case has its own name: the cases may run at the same time.
   const std::string name = "data" + std::to_string(GetParam().size) + ".bin";
-  runSettings.launcherPath = launcher({packed(name, content, kApplicationArchive, 0)});
+  context_.settings.launcherPath = launcher({packed(name, content, kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   String directory(::testing::TempDir().c_str());
-  String path = extractEntry(*index.entryAt(0), directory);
+  String path = extractEntry(context_, *index.entryAt(0), directory);
   files_.push_back(path.cStr());
   EXPECT_EQ(path, joinPath(directory, String(name.c_str())));
   EXPECT_EQ(readFile(path.cStr()), content);
@@ -66,10 +66,10 @@ TEST_F(ExtractionFixture, CompressedEntryIsWrittenAsStored) {
   archive.compressed = true;
   archive.decompressedFileCount = 3;
   archive.decompressedSize = 5000;
-  runSettings.launcherPath = launcher({archive});
+  context_.settings.launcherPath = launcher({archive});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
-  String path = extractEntry(*index.entryAt(0), String(::testing::TempDir().c_str()));
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
+  String path = extractEntry(context_, *index.entryAt(0), String(::testing::TempDir().c_str()));
   files_.push_back(path.cStr());
   EXPECT_EQ(readFile(path.cStr()).size(), 1000u);
 }
@@ -92,14 +92,14 @@ TEST_F(ExtractionFixture, RoomForAnEntryThatUnpacksToGigabytesIsCountedWithoutWr
   archive.compressed = true;
   archive.decompressedFileCount = 1;
   archive.decompressedSize = 0xFFFFF000u;  // with the stored bytes, past 4 GiB in 32 bits
-  runSettings.launcherPath = launcher({archive});
+  context_.settings.launcherPath = launcher({archive});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   const String directory(::testing::TempDir().c_str());
   const String target = joinPath(directory, "huge-installer.cab");
   std::remove(target.cStr());
   sys::test_hooks::FixedDiskSpace disk(clustersFree(2000000));  // about 1 GB free
-  EXPECT_THROW(extractEntry(*index.entryAt(0), directory), LauncherException);
+  EXPECT_THROW(extractEntry(context_, *index.entryAt(0), directory), LauncherException);
   EXPECT_FALSE(testing_support::fileExists(target.cStr())) << "written without room";
 }
 
@@ -109,9 +109,9 @@ TEST_F(ExtractionFixture, RoomForACompressedEntryCountsWhatItUnpacksTo) {
   archive.decompressedFileCount = 3;
   archive.decompressedSize = 5000;
   PackedFile plain = packed("room-plain.jar", std::string(1000, 'p'), kApplicationArchive, 1);
-  runSettings.launcherPath = launcher({archive, plain});
+  context_.settings.launcherPath = launcher({archive, plain});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   const struct {
     int32_t entry;
     uint32_t freeClusters;
@@ -128,12 +128,12 @@ TEST_F(ExtractionFixture, RoomForACompressedEntryCountsWhatItUnpacksTo) {
     std::remove(target.cStr());
     sys::test_hooks::FixedDiskSpace disk(clustersFree(c.freeClusters));
     if (c.written) {
-      EXPECT_EQ(extractEntry(entry, directory), target);
+      EXPECT_EQ(extractEntry(context_, entry, directory), target);
       EXPECT_EQ(readFile(target.cStr()).size(), 1000u);
       files_.push_back(target.cStr());
     } else {
       try {
-        extractEntry(entry, directory);
+        extractEntry(context_, entry, directory);
         FAIL() << "no exception";
       } catch (const LauncherException& failure) {
         EXPECT_EQ(failure.message(),
@@ -146,16 +146,17 @@ TEST_F(ExtractionFixture, RoomForACompressedEntryCountsWhatItUnpacksTo) {
 }
 
 TEST_F(ExtractionFixture, UnknownFreeSpaceFailsBeforeAnythingIsWritten) {
-  runSettings.launcherPath = launcher({packed("unknown-space.bin", "abc", kApplicationArchive, 0)});
+  context_.settings.launcherPath =
+      launcher({packed("unknown-space.bin", "abc", kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   const String directory(::testing::TempDir().c_str());
   const String target = joinPath(directory, "unknown-space.bin");
   std::remove(target.cStr());
   sys::test_hooks::InjectedFailure noAnswer(sys::test_hooks::Operation::kDiskFreeSpace,
                                             21 /* the device is not ready */);
   try {
-    extractEntry(*index.entryAt(0), directory);
+    extractEntry(context_, *index.entryAt(0), directory);
     FAIL() << "no exception";
   } catch (const LauncherException& failure) {
     EXPECT_EQ(failure.message(), "GetDiskFreeSpace failed  ==>  " + systemErrorText(21));
@@ -164,12 +165,12 @@ TEST_F(ExtractionFixture, UnknownFreeSpaceFailsBeforeAnythingIsWritten) {
 }
 
 TEST_F(ExtractionFixture, UnwritableTargetGivesTheErrorNumber) {
-  runSettings.launcherPath = launcher({packed("data.bin", "abc", kApplicationArchive, 0)});
+  context_.settings.launcherPath = launcher({packed("data.bin", "abc", kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   String missing = joinPath(String(::testing::TempDir().c_str()), "no-such-directory-for-tw");
   try {
-    extractEntry(*index.entryAt(0), missing);
+    extractEntry(context_, *index.entryAt(0), missing);
     FAIL() << "no exception";
   } catch (const LauncherException& failure) {
     String message = failure.message();
@@ -181,14 +182,14 @@ TEST_F(ExtractionFixture, UnwritableTargetGivesTheErrorNumber) {
 
 TEST_F(ExtractionFixture, AFailedWriteGivesTheCLibrarysNumberForIt) {
   // A full disk reads 28 on both platforms, as the C library numbers it.
-  runSettings.launcherPath =
+  context_.settings.launcherPath =
       launcher({packed("full-disk.bin", std::string(70000, 'f'), kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   sys::test_hooks::InjectedFailure full(sys::test_hooks::Operation::kFileWrite,
                                         sys::kErrorDiskFull);
   try {
-    extractEntry(*index.entryAt(0), String(::testing::TempDir().c_str()));
+    extractEntry(context_, *index.entryAt(0), String(::testing::TempDir().c_str()));
     FAIL() << "no exception";
   } catch (const LauncherException& failure) {
     EXPECT_EQ(failure.message().str().rfind("Error writing file = 28 There may not be enough", 0),
@@ -216,16 +217,16 @@ class RefusedWriteTest : public testing_support::PackedLauncherTest,
 
 TEST_P(RefusedWriteTest, NamesTheFileAndTheReasonWithoutTheSpaceAdvice) {
   const std::string name = std::string("refused-") + GetParam().name + ".bin";
-  runSettings.launcherPath = launcher({packed(name, "abc", kApplicationArchive, 0)});
+  context_.settings.launcherPath = launcher({packed(name, "abc", kApplicationArchive, 0)});
   FileIndex index;
-  index.readIndexOf(runSettings.launcherPath, false);
+  index.readIndexOf(context_, context_.settings.launcherPath, false);
   const String directory(::testing::TempDir().c_str());
   const String path = joinPath(directory, String(name.c_str()));
   files_.push_back(path.cStr());
   sys::test_hooks::InjectedFailure refused(sys::test_hooks::Operation::kFileWrite,
                                            GetParam().error);
   try {
-    extractEntry(*index.entryAt(0), directory);
+    extractEntry(context_, *index.entryAt(0), directory);
     FAIL() << "no exception";
   } catch (const LauncherException& failure) {
     const std::string message = failure.message().str();

@@ -46,9 +46,11 @@ class BudgetedReader : public ByteReader {
 
 }  // namespace
 
-void FileIndex::readIndex(bool withTagFiles) { readIndexOf(launcherFile(), withTagFiles); }
+void FileIndex::readIndex(RunContext& context, bool withTagFiles) {
+  readIndexOf(context, context.settings.launcherFile(), withTagFiles);
+}
 
-void FileIndex::readIndexOf(const String& path, bool withTagFiles) {
+void FileIndex::readIndexOf(RunContext& context, const String& path, bool withTagFiles) {
   if (indexRead_) return;
   // Only a failed earlier read can have left entries; start afresh.
   entries_.clear();
@@ -66,12 +68,12 @@ void FileIndex::readIndexOf(const String& path, bool withTagFiles) {
     if (identification == kPayloadIdentification) {
       payloadFound_ = true;
       readEntries(reader, indexOffset);
-      logEntries();
+      logEntries(context);
       if (withTagFiles) {
         BudgetedReader budgeted(
             reader, std::max(kMinimumTagReadBudget,
                              static_cast<int64_t>(fileSize) * kTagReadBudgetPerFileByte));
-        parseEmbeddedTagFiles(budgeted);
+        parseEmbeddedTagFiles(context, budgeted);
         tagFilesParsed_ = true;
       }
     }
@@ -104,20 +106,21 @@ FileIndexEntry* FileIndex::entryById(int32_t id) const {
   return nullptr;
 }
 
-void FileIndex::logEntries() const {
+void FileIndex::logEntries(RunContext& context) const {
   for (int32_t i = 0; i < entries_.count(); ++i) {
     const FileIndexEntry& entry = *entries_.get(i);
-    logMessage("file type: " + decimal(entry.type()) + "\n  file id: " + decimal(entry.id()) +
+    logMessage(context,
+               "file type: " + decimal(entry.type()) + "\n  file id: " + decimal(entry.id()) +
                    "\n  length: " + decimal(static_cast<int32_t>(entry.length())) + "\n  offset: " +
                    decimal(static_cast<int32_t>(entry.offset())) + "\n  file name: " + entry.name(),
                kLogPlain);
   }
 }
 
-void FileIndex::parseEmbeddedTagFiles(ByteReader& reader) {
+void FileIndex::parseEmbeddedTagFiles(RunContext& context, ByteReader& reader) {
   for (int32_t i = 0; i < entries_.count(); ++i) {
     FileIndexEntry& entry = *entries_.get(i);
-    if (isTagFileType(entry.type())) entry.parseTagFile(reader);
+    if (isTagFileType(entry.type())) entry.parseTagFile(context, reader);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/owning_list.h"
 #include "base/string.h"
+#include "core/run_context.h"
 #include "payload/file_index_entry.h"
 #include "platform/byte_reader.h"
 
@@ -24,10 +25,10 @@ class FileIndex {
   // entry is logged. A file without the identification value has an empty
   // index. Throws LauncherException on damage; the index then counts as
   // not read.
-  void readIndex(bool withTagFiles);
+  void readIndex(RunContext& context, bool withTagFiles);
 
   // readIndex on any launcher file, for tools that inspect one.
-  void readIndexOf(const String& path, bool withTagFiles);
+  void readIndexOf(RunContext& context, const String& path, bool withTagFiles);
 
   // Reads the entry count and the entries at indexOffset; on failure the
   // entries read before stay.
@@ -46,8 +47,8 @@ class FileIndex {
   bool tagFilesParsed() const { return tagFilesParsed_; }
 
  private:
-  void logEntries() const;
-  void parseEmbeddedTagFiles(ByteReader& reader);
+  void logEntries(RunContext& context) const;
+  void parseEmbeddedTagFiles(RunContext& context, ByteReader& reader);
 
   OwningList<FileIndexEntry> entries_;
   bool indexRead_ = false;

@@ -68,9 +68,11 @@ uint32_t FileIndexEntry::encodedSize() const {
   return kEntryFixedSize + name_.length() + (compressed_ ? kCompressedFieldsSize : 0);
 }
 
-void FileIndexEntry::parseTagFile(ByteReader& reader) {
+void FileIndexEntry::parseTagFile(RunContext& context, ByteReader& reader) {
   tagFile_ = std::make_unique<TagFile>();
-  tagFile_->parse(reader, name_, static_cast<int32_t>(offset_), static_cast<int32_t>(length_));
+  logSyntaxErrors(context, [&] {
+    tagFile_->parse(reader, name_, static_cast<int32_t>(offset_), static_cast<int32_t>(length_));
+  });
 }
 
 void FileIndexEntry::setCompressed(uint32_t fileCount, uint32_t size) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "platform/byte_reader.h"
 #include "tags/tag_file.h"
 
@@ -29,7 +30,7 @@ class FileIndexEntry {
 
   // Parses the entry's bytes in place as a tag file, the name as its source
   // name; the tag reader's failures are thrown on unchanged.
-  void parseTagFile(ByteReader& reader);
+  void parseTagFile(RunContext& context, ByteReader& reader);
 
   void setCompressed(uint32_t fileCount, uint32_t size);
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/exceptions.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "payload/file_layout.h"
 #include "payload/testing/payload_support.h"
 
@@ -26,9 +26,10 @@ std::string launcherWith(const std::string& image, const Bytes& index, uint8_t k
   return file.str();
 }
 
-std::string failureOf(FileIndex& index, const std::string& path, bool withTagFiles = false) {
+std::string failureOf(RunContext& context, FileIndex& index, const std::string& path,
+                      bool withTagFiles = false) {
   try {
-    index.readIndexOf(String(path.c_str()), withTagFiles);
+    index.readIndexOf(context, String(path.c_str()), withTagFiles);
   } catch (const LauncherException& failure) {
     return failure.message().str();
   }
@@ -36,14 +37,18 @@ std::string failureOf(FileIndex& index, const std::string& path, bool withTagFil
 }
 
 TEST(FileIndexTest, ReadsTheExampleIndex) {
+  RunContext context;
   // Five files back to back behind a program image of 274,432 bytes.
   const uint32_t imageEnd = 274432;
   const struct {
     uint32_t type;
     uint32_t length;
     const char* name;
-  } files[] = {{0, 174, "instructions.txt"}, {5, 2100, "Verify.jar"}, {2, 300, "launch.txt"},
-               {1, 250, "jvm1.txt"},         {6, 5000, "app.jar"}};
+  } files[] = {{0, 174, "instructions.txt"},
+               {5, 2100, "Verify.jar"},
+               {2, 300, "launch.txt"},
+               {1, 250, "jvm1.txt"},
+               {6, 5000, "app.jar"}};
   std::string image(imageEnd, 'M');
   Bytes indexBytes;
   indexBytes.u32(5);
@@ -58,9 +63,9 @@ TEST(FileIndexTest, ReadsTheExampleIndex) {
   const std::string path = tempPath("example.exe");
   writeFile(path, launcherWith(image, indexBytes, 1));
 
-  RunLogCapture log;
+  RunLogCapture log{context};
   FileIndex index;
-  index.readIndexOf(String(path.c_str()), false);
+  index.readIndexOf(context, String(path.c_str()), false);
   std::remove(path.c_str());
 
   ASSERT_EQ(index.entryCount(), 5);
@@ -117,8 +122,7 @@ const EntryFailure kEntryFailures[] = {
      "Unable to load the string value.", 0},
     {"cut inside the decompressed count", Bytes().u32(1).text(entryStart().str()).u8(1).u16(0),
      "Unable to load decompressed file count.", 0},
-    {"cut inside the decompressed size",
-     Bytes().u32(1).text(entryStart().str()).u8(1).u32(4).u8(0),
+    {"cut inside the decompressed size", Bytes().u32(1).text(entryStart().str()).u8(1).u32(4).u8(0),
      "Unable to load decompressed size.", 0},
     {"second entry missing", Bytes().u32(2).text(entryStart().str()).u8(0),
      "Invalid file type in file index.", 1},
@@ -167,9 +171,14 @@ TEST(FileIndexTest, ReadsEntriesThatEndAtTheirName) {
 TEST(FileIndexTest, CompressedFlagDecidesTheEntrySize) {
   Bytes bytes;
   bytes.u32(3)
-      .entryHead(6, 1, 100, 200, "app.jar").u8(1).u32(12).u32(40960)
-      .entryHead(3, 2, 5, 300, "cp.jar").u8(2)  // 2 is not compressed: no extra fields
-      .entryHead(4, 0xFFFFFFFFu, 0, 0, "").u8(0);
+      .entryHead(6, 1, 100, 200, "app.jar")
+      .u8(1)
+      .u32(12)
+      .u32(40960)
+      .entryHead(3, 2, 5, 300, "cp.jar")
+      .u8(2)  // 2 is not compressed: no extra fields
+      .entryHead(4, 0xFFFFFFFFu, 0, 0, "")
+      .u8(0);
   MemoryReader stream{String(bytes.str())};
   FileIndex index;
   index.readEntries(stream, 0);
@@ -223,6 +232,7 @@ TEST(FileIndexTest, NumberReadersNeedAllTheirBytes) {
 }
 
 TEST(FileIndexTest, FileLevelFailures) {
+  RunContext context;
   const Bytes badType = Bytes().u32(1).u8(9);
   const struct {
     const char* name;
@@ -242,18 +252,19 @@ TEST(FileIndexTest, FileLevelFailures) {
     std::remove(path.c_str());
     if (!c.file.empty()) writeFile(path, c.file);
     FileIndex index;
-    EXPECT_EQ(failureOf(index, path), c.message) << c.name;
+    EXPECT_EQ(failureOf(context, index, path), c.message) << c.name;
     EXPECT_FALSE(index.indexRead()) << c.name;
     std::remove(path.c_str());
   }
 }
 
 TEST(FileIndexTest, FileWithoutIdentificationHasAnEmptyIndexAndLogsNothing) {
+  RunContext context;
   const std::string path = tempPath("plain.exe");
   writeFile(path, Bytes().text("MZ program").u32(1).u8(0).trailer(2, 0xCA82CA83u).str());
-  RunLogCapture log;
+  RunLogCapture log{context};
   FileIndex index;
-  index.readIndexOf(String(path.c_str()), true);
+  index.readIndexOf(context, String(path.c_str()), true);
   std::remove(path.c_str());
   EXPECT_TRUE(index.indexRead());
   EXPECT_FALSE(index.payloadFound());
@@ -264,26 +275,26 @@ TEST(FileIndexTest, FileWithoutIdentificationHasAnEmptyIndexAndLogsNothing) {
 TEST(FileIndexTest, ReadsTheRunningLauncherOnceOnly) {
   const std::string path = tempPath("own.exe");
   writeFile(path, launcherWith("MZ", Bytes().u32(1).entryHead(7, 3, 0, 2, "inner.exe").u8(0)));
-  const String savedPath = runSettings.launcherPath;
-  runSettings.launcherPath = String(path.c_str());
+  RunContext context;
+  context.settings.launcherPath = String(path.c_str());
   FileIndex index;
-  index.readIndex(false);
+  index.readIndex(context, false);
   std::remove(path.c_str());
-  index.readIndex(true);  // returns at once: the file is gone and nothing is parsed
-  runSettings.launcherPath = savedPath;
+  index.readIndex(context, true);  // returns at once: the file is gone and nothing is parsed
   ASSERT_EQ(index.entryCount(), 1);
   EXPECT_EQ(index.entryAt(0)->name(), "inner.exe");
 }
 
 TEST(FileIndexTest, FailedReadKeepsEntriesButCountsAsUnread) {
+  RunContext context;
   const std::string path = tempPath("cut.exe");
   writeFile(path, launcherWith("MZ", Bytes().u32(3).entryHead(3, 1, 0, 2, "a.jar").u8(0).u8(8)));
   FileIndex index;
-  EXPECT_EQ(failureOf(index, path), "Invalid file type in file index.");
+  EXPECT_EQ(failureOf(context, index, path), "Invalid file type in file index.");
   EXPECT_FALSE(index.indexRead());
   ASSERT_EQ(index.entryCount(), 1);
   // A second attempt reads afresh instead of adding the entries again.
-  EXPECT_EQ(failureOf(index, path), "Invalid file type in file index.");
+  EXPECT_EQ(failureOf(context, index, path), "Invalid file type in file index.");
   EXPECT_EQ(index.entryCount(), 1);
   std::remove(path.c_str());
 }
@@ -299,8 +310,10 @@ std::string payloadWithTagFiles(const std::string& instructions) {
   for (const auto& [type, text, name] :
        {std::tuple{0u, instructions, "instructions.txt"}, std::tuple{1u, descriptor, "jvm.txt"},
         std::tuple{6u, jar, "app.jar"}, std::tuple{2u, launch, "launch.txt"}}) {
-    index.entryHead(type, type, static_cast<uint32_t>(text.size()),
-                    static_cast<uint32_t>(body.size()), name).u8(0);
+    index
+        .entryHead(type, type, static_cast<uint32_t>(text.size()),
+                   static_cast<uint32_t>(body.size()), name)
+        .u8(0);
     body += text;
   }
   Bytes file;
@@ -309,10 +322,11 @@ std::string payloadWithTagFiles(const std::string& instructions) {
 }
 
 TEST(FileIndexTest, ParsesEveryEmbeddedTagFileInPlace) {
+  RunContext context;
   const std::string path = tempPath("tags.exe");
   writeFile(path, payloadWithTagFiles("INSTRUCTIONS:\n  INITIALIZE_UI\n  FIND_JVM\n/:\n"));
   FileIndex index;
-  index.readIndexOf(String(path.c_str()), true);
+  index.readIndexOf(context, String(path.c_str()), true);
   std::remove(path.c_str());
   ASSERT_EQ(index.entryCount(), 4);
   ASSERT_NE(index.entryAt(0)->tagFile(), nullptr);
@@ -325,24 +339,30 @@ TEST(FileIndexTest, ParsesEveryEmbeddedTagFileInPlace) {
 }
 
 TEST(FileIndexTest, SyntaxErrorInAnEmbeddedTagFileFailsTheLoad) {
+  RunContext context;
   const std::string path = tempPath("broken.exe");
   writeFile(path, payloadWithTagFiles("INSTRUCTIONS:  x\nINITIALIZE_UI\n"));
-  RunLogCapture log;
+  RunLogCapture log{context};
   FileIndex withTags;
   const std::string message =
       "Syntax error in instructions.txt at line 2 ==> Missing colon at the end of the tag name.";
-  EXPECT_EQ(failureOf(withTags, path, true), message);
+  EXPECT_EQ(failureOf(context, withTags, path, true), message);
   EXPECT_NE(log.text().find("ERROR: " + message + "\n"), std::string::npos);
   EXPECT_FALSE(withTags.indexRead());
   FileIndex withoutTags;
-  EXPECT_EQ(failureOf(withoutTags, path, false), "");
+  EXPECT_EQ(failureOf(context, withoutTags, path, false), "");
   std::remove(path.c_str());
 }
 
 TEST(FileIndexTest, LookupsByPositionAndId) {
   Bytes bytes;
-  bytes.u32(3).entryHead(1, 5, 0, 0, "first").u8(0).entryHead(1, 5, 0, 0, "second").u8(0)
-      .entryHead(2, 6, 0, 0, "third").u8(0);
+  bytes.u32(3)
+      .entryHead(1, 5, 0, 0, "first")
+      .u8(0)
+      .entryHead(1, 5, 0, 0, "second")
+      .u8(0)
+      .entryHead(2, 6, 0, 0, "third")
+      .u8(0);
   MemoryReader stream{String(bytes.str())};
   FileIndex index;
   index.readEntries(stream, 0);
@@ -357,6 +377,7 @@ TEST(FileIndexTest, LookupsByPositionAndId) {
 // Entries that all name one region would otherwise parse it once each:
 // time and memory as the square of the file size.
 TEST(FileIndexTest, EntriesSharingOneTagRegionAreRefused) {
+  RunContext context;
   std::string region;
   for (int i = 0; i < 2000; ++i) region += "TAG" + std::to_string(i) + ": value\n";
   const std::string image = "MZ";
@@ -369,10 +390,10 @@ TEST(FileIndexTest, EntriesSharingOneTagRegionAreRefused) {
   const std::string path = tempPath("shared.exe");
   writeFile(path, launcherWith(image + region, index));
   FileIndex withTags;
-  EXPECT_EQ(failureOf(withTags, path, true),
+  EXPECT_EQ(failureOf(context, withTags, path, true),
             "The embedded tag files overlap or run past their place in the file.");
   FileIndex withoutTags;
-  EXPECT_EQ(failureOf(withoutTags, path, false), "");
+  EXPECT_EQ(failureOf(context, withoutTags, path, false), "");
   EXPECT_EQ(withoutTags.entryCount(), 2000);
   std::remove(path.c_str());
 }
@@ -409,6 +430,7 @@ bool isDamageMessage(const std::string& message) {
 // the file cut short. Each must read completely or fail with a
 // LauncherException that says what is wrong and leaves the index unread.
 TEST(FileIndexTest, DamagedFilesReadOrFailCleanly) {
+  RunContext context;
   const std::string good =
       payloadWithTagFiles("INSTRUCTIONS:\n  INITIALIZE_UI\n  \"quoted \"\" value\"\n/:\n");
   const std::string path = tempPath("damaged.exe");
@@ -433,7 +455,7 @@ TEST(FileIndexTest, DamagedFilesReadOrFailCleanly) {
     writeFile(path, bytes);
     FileIndex index;
     try {
-      index.readIndexOf(String(path.c_str()), true);
+      index.readIndexOf(context, String(path.c_str()), true);
     } catch (const LauncherException& failure) {
       ++failed;
       EXPECT_TRUE(isDamageMessage(failure.message().str())) << failure.message().str();

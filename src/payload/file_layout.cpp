@@ -5,14 +5,10 @@
 #include <string>
 
 #include "base/exceptions.h"
-#include "core/run_settings.h"
 
 namespace tw {
 
 namespace {
-
-// The kind byte of the running launcher file, -1 until read.
-int32_t ownLauncherKind = -1;
 
 struct TypeNames {
   const char* name;
@@ -97,8 +93,6 @@ void writeUInt32BE(String& bytes, uint32_t value) { writeBigEndian(bytes, value,
 void writeUInt16BE(String& bytes, uint16_t value) { writeBigEndian(bytes, value, 2); }
 
 int32_t launcherKind(const char* path) {
-  const bool own = runSettings.launcherPath == path;
-  if (own && ownLauncherKind != -1) return ownLauncherKind;
   int32_t kind = -1;
   FileReader reader;
   if (reader.open(String(path)).ok()) {
@@ -107,10 +101,14 @@ int32_t launcherKind(const char* path) {
       kind = reader.next();
     }
   }
-  if (own) ownLauncherKind = kind;
   return kind;
 }
 
-void forgetLauncherKind() { ownLauncherKind = -1; }
+int32_t ownLauncherKind(RunContext& context) {
+  if (context.launcherKind == RunContext::kKindUnread) {
+    context.launcherKind = launcherKind(context.settings.launcherPath.cStr());
+  }
+  return context.launcherKind;
+}
 
 }  // namespace tw

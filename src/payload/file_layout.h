@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "platform/byte_reader.h"
 
 namespace tw {
@@ -64,10 +65,10 @@ uint32_t readUInt32BE(ByteReader& reader, const char* message);
 uint16_t readUInt16BE(ByteReader& reader, const char* message);
 
 // The launcher kind byte of a launcher file (9 bytes before its end), or -1
-// when it cannot be read. Read once for the running launcher file, whose
-// answer is kept until forgetLauncherKind.
+// when it cannot be read.
 int32_t launcherKind(const char* path);
-void forgetLauncherKind();
+// The kind byte of the run's own launcher file, read once per run.
+int32_t ownLauncherKind(RunContext& context);
 
 // Append one number to bytes, most significant byte first.
 void writeUInt32BE(String& bytes, uint32_t value);

@@ -135,8 +135,9 @@ DiskTagFiles parseTagFiles(const std::vector<PackedFile>& files) {
 void verify(const String& path, const String& output, const OwningList<FileIndexEntry>& written,
             const DiskTagFiles& diskTags) {
   FileIndex index;
+  RunContext context;  // of its own: nothing of the check goes to a log
   try {
-    index.readIndexOf(path, true);
+    index.readIndexOf(context, path, true);
   } catch (const LauncherException& failure) {
     fail(output, "the written file does not read back: " + failure.message());
   }

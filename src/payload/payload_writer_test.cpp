@@ -119,7 +119,8 @@ TEST_F(LauncherFileTest, WritesStubFilesIndexKindAndTrailer) {
 
   const std::string bytes = readFile(out);
   FileIndex index;
-  index.readIndexOf(String(out.c_str()), true);
+  RunContext context;
+  index.readIndexOf(context, String(out.c_str()), true);
   ASSERT_EQ(index.entryCount(), 8);
   uint32_t offset = static_cast<uint32_t>(std::string("MZ stub program").size());
   for (int32_t i = 0; i < 8; ++i) {
@@ -146,7 +147,8 @@ TEST_F(LauncherFileTest, RefusesBadInputAndLeavesNoOutput) {
   const std::string stub = make("stub.exe", "MZ");
   const std::string data = make("data.bin", "x");
   const std::string missing = tempPath("missing.bin");
-  const std::string packedStub = make("packed.exe", Bytes().text("MZ").u32(0).u8(0).trailer(2).str());
+  const std::string packedStub =
+      make("packed.exe", Bytes().text("MZ").u32(0).u8(0).trailer(2).str());
   const std::string broken = make("broken.txt", "INSTRUCTIONS:\n  x\n");
   const struct {
     const char* name;
@@ -239,9 +241,20 @@ TEST(FileLayoutTest, FileTypesByNumberAndName) {
     const char* text;
     int32_t type;  // -1: not a type
   } cases[] = {
-      {"0", 0}, {"7", 7}, {"8", -1}, {"-1", -1}, {"InstructionsFile", 0},
-      {"jvmdescriptorfile", 1}, {"launch", 2}, {"CLASSPATH", 3}, {"installer", 4},
-      {"verifier", 5}, {"ApplicationArchive", 6}, {"launcher", 7}, {"", -1}, {"jar", -1},
+      {"0", 0},
+      {"7", 7},
+      {"8", -1},
+      {"-1", -1},
+      {"InstructionsFile", 0},
+      {"jvmdescriptorfile", 1},
+      {"launch", 2},
+      {"CLASSPATH", 3},
+      {"installer", 4},
+      {"verifier", 5},
+      {"ApplicationArchive", 6},
+      {"launcher", 7},
+      {"", -1},
+      {"jar", -1},
       {"01", -1},
   };
   for (const auto& c : cases) {

@@ -5,7 +5,7 @@
 #include "base/exceptions.h"
 #include "core/interruption.h"
 #include "core/message_text.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "platform/interrupt.h"
 
 namespace tw {

@@ -5,9 +5,9 @@
 
 namespace tw {
 
-bool ArgumentList::parseCommandLine() {
+bool ArgumentList::parseCommandLine(const RunSettings& settings) {
   arguments_.clear();
-  if (!runSettings.isWindows9x) return sys::systemArguments(arguments_).ok();
+  if (!settings.isWindows9x) return sys::systemArguments(arguments_).ok();
   StringList split = splitCommandLine9x(sys::rawCommandLine());
   for (int32_t i = 0; i < split.count(); ++i) arguments_.append(split.at(i));
   return true;

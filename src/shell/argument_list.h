@@ -6,6 +6,7 @@
 
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/run_settings.h"
 
 namespace tw {
 
@@ -13,7 +14,7 @@ class ArgumentList {
  public:
   // On the NT family (and on Linux) the system splits the command line; on
   // the 95/98/Me family the launcher's own rules (splitCommandLine9x) do.
-  bool parseCommandLine();
+  bool parseCommandLine(const RunSettings& settings);
 
   int32_t count() const { return arguments_.count(); }
   // The argument at index, or null outside 0 ... count - 1.

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitCommandLineTest, testing::ValuesIn(kSplits)
 
 TEST(ArgumentListTest, ArgumentOutsideTheListIsNull) {
   ArgumentList arguments;
-  ASSERT_TRUE(arguments.parseCommandLine());
+  ASSERT_TRUE(arguments.parseCommandLine(RunSettings()));
   ASSERT_GE(arguments.count(), 1);  // the test program's own name
   EXPECT_NE(arguments.argument(0), nullptr);
   EXPECT_EQ(arguments.argument(-1), nullptr);

@@ -7,7 +7,7 @@
 #include "commands/search_actions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "payload/file_index.h"
 #include "platform/byte_reader.h"
 #include "shell/run_modes.h"
@@ -30,36 +30,36 @@ String unquoted(const String& argument) {
 }
 
 // Reads the input file and switches the run log to its LOGFILE.
-std::unique_ptr<TagFile> readInputFile(const String& argument) {
+std::unique_ptr<TagFile> readInputFile(RunContext& context, const String& argument) {
   const String name = unquoted(argument);
   FileReader file;
   if (name.empty() || !file.open(name).ok()) {
     throw LauncherException(messageForCode(kMessageOpenInputFile));
   }
-  logMessage("Loading input file " + argument, kLogPlain);
+  logMessage(context, "Loading input file " + argument, kLogPlain);
   auto input = std::make_unique<TagFile>();
-  input->parse(file, argument, 0, -1);
-  setLogFile(input->value("LOGFILE", 0));
+  logSyntaxErrors(context, [&] { input->parse(file, argument, 0, -1); });
+  setLogFile(context, input->value("LOGFILE", 0));
   return input;
 }
 
 }  // namespace
 
-bool runInputFile(const String& argument, int32_t& result) {
+bool runInputFile(LauncherRun& run, const String& argument, int32_t& result) {
   std::unique_ptr<TagFile> input;
   try {
-    input = readInputFile(argument);
+    input = readInputFile(run.context, argument);
   } catch (const LauncherException& failure) {
     uiShowMessage(messageForCode(kMessageInputFile) + failure.message());
     throw;
   }
   try {
-    launcherRun().configuration.applyInputFile(*input);
+    run.configuration.applyInputFile(*input);
   } catch (const LauncherException& failure) {
     uiShowMessage(failure.message());
     throw;
   }
-  loadFileIndex(true);
+  loadFileIndex(run, true);
 
   const bool showProgress = input->boolValue("SHOW_PROGRESS", false);
   const bool showFailMessage = input->boolValue("SHOW_FAIL_MSG", false);
@@ -70,7 +70,7 @@ bool runInputFile(const String& argument, int32_t& result) {
     uiHideProgress(0);
   }
 
-  JvmSearch& search = launcherRun().configuration.jvmSearch();
+  JvmSearch& search = run.configuration.jvmSearch();
   const String action = input->value("ACTION", 0);
   if (action == "RUN_INSTRUCTIONS") return true;
   if (action == "SEARCH" || action == "SEARCH_ALL") {
@@ -86,7 +86,7 @@ bool runInputFile(const String& argument, int32_t& result) {
     const String file = input->value("VERIFY_JVM_FILE", 0);
     const String home = input->value("VERIFY_JVM_HOME", 0);
     if (file.empty() || home.empty()) {
-      logMessage(kVerifyJvmIncomplete, kLogError);
+      logMessage(run.context, kVerifyJvmIncomplete, kLogError);
       result = -1;
     } else {
       verifyJvmAction(search, showProgress, showFailMessage, file, home);
@@ -98,7 +98,7 @@ bool runInputFile(const String& argument, int32_t& result) {
     const String installer = input->value("INSTALL_JVM_EXE", 0);
     const String destination = input->value("INSTALL_JVM_DEST", 0);
     if (!installer.empty() && !destination.empty()) {
-      installJvmAction(showProgress, installer, destination);
+      installJvmAction(run.context, showProgress, installer, destination);
     }
     uiSetProgress(100);
     return false;

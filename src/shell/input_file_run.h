@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "base/string.h"
+#include "shell/run_modes.h"
 
 namespace tw {
 
 // Carries out the input file named by "-tw:in"; may change result. Returns
 // whether its action asks for the default run (RUN_INSTRUCTIONS).
-bool runInputFile(const String& inputFile, int32_t& result);
+bool runInputFile(LauncherRun& run, const String& inputFile, int32_t& result);
 
 }  // namespace tw
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/log.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "core/testing/recording_status.h"
 #include "core/testing/test_files.h"
 #include "shell/run_modes.h"
@@ -21,17 +21,13 @@ using testing_support::writeFile;
 class InputFileRunTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetRunSettings();
-    resetLauncherRun();
     // A launcher without a payload: its index is empty.
     launcher_ = tempPath("plain.exe");
     writeFile(launcher_, "MZ a program without a payload");
-    runSettings.launcherPath = String(launcher_.c_str());
+    context_.settings.launcherPath = String(launcher_.c_str());
   }
   void TearDown() override {
-    setLogFile(String());
-    resetRunSettings();
-    resetLauncherRun();
+    setLogFile(context_, String());
     std::remove(launcher_.c_str());
     std::remove(input_.c_str());
   }
@@ -41,11 +37,13 @@ class InputFileRunTest : public testing::Test {
     input_ = tempPath("in.tag");
     writeFile(input_, lines);
     int32_t result = 0;
-    bool runDefault = runInputFile(String(input_.c_str()), result);
+    bool runDefault = runInputFile(*run_, String(input_.c_str()), result);
     EXPECT_EQ(result, 0);
     return runDefault;
   }
 
+  RunContext context_;
+  std::unique_ptr<LauncherRun> run_ = std::make_unique<LauncherRun>(context_);
   std::string launcher_;
   std::string input_;
 };
@@ -64,7 +62,7 @@ TEST_F(InputFileRunTest, ShowProgressAndShowFailMessageDecideTheProgressDisplay)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tags);
-    resetLauncherRun();
+    run_ = std::make_unique<LauncherRun>(context_);
     testing_support::RecordingStatus status;
     EXPECT_TRUE(runInput(std::string("ACTION: RUN_INSTRUCTIONS\n") + c.tags));
     EXPECT_EQ(status.progressDisplay, c.display);

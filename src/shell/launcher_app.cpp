@@ -7,7 +7,7 @@
 #include "core/log.h"
 #include "core/message_codes.h"
 #include "core/message_text.h"
-#include "core/status.h"
+#include "core/status_display.h"
 #include "files/removal.h"
 #include "payload/file_layout.h"
 #include "shell/argument_list.h"
@@ -26,15 +26,18 @@ namespace {
 // removal itself must not replace the run's result.
 class EndOfRunGuard {
  public:
-  EndOfRunGuard() = default;
+  explicit EndOfRunGuard(RunContext& context) : context_(context) {}
   EndOfRunGuard(const EndOfRunGuard&) = delete;
   EndOfRunGuard& operator=(const EndOfRunGuard&) = delete;
   ~EndOfRunGuard() {
     try {
-      removeTempFiles();
+      removeTempFiles(context_);
     } catch (...) {
     }
   }
+
+ private:
+  RunContext& context_;
 };
 
 bool isWhiteSpace(int c) {
@@ -47,24 +50,25 @@ int readConsoleByte(void*) { return sys::consoleReadByte(); }
 
 int32_t ConsoleLauncher::run() {
   ArgumentList arguments;
-  if (!arguments.parseCommandLine() || arguments.count() == 0) return -1;
+  if (!arguments.parseCommandLine(context_.settings) || arguments.count() == 0) return -1;
 
   String launcher = sys::moduleFileName();
   StringList args;
   for (int32_t i = 1; i < arguments.count(); ++i) args.append(String(arguments.argument(i)));
 
-  EndOfRunGuard cleanup;
+  EndOfRunGuard cleanup(context_);
   RunResult outcome;
   try {
-    outcome = runLauncher(args, launcher);
+    outcome = runLauncher(context_, args, launcher);
   } catch (const RunInterrupted& interrupted) {
     // The child it waited for has ended; the guard removes the files.
     const String status = decimal(interrupted.exitStatus());
-    logMessage("The run was interrupted; it ends with exit status " + status + ".", kLogError);
+    logMessage(context_, "The run was interrupted; it ends with exit status " + status + ".",
+               kLogError);
     uiShowMessage(messageForCode(kMessageCanceled));
     return static_cast<int32_t>(interrupted.exitStatus());
   }
-  if (showsLaunchErrorOutput(outcome.exitValue, launcherKind(launcher.cStr()),
+  if (showsLaunchErrorOutput(outcome.exitValue, ownLauncherKind(context_),
                              outcome.launchErrorOutput)) {
     showMessage(outcome.launchErrorOutput);  // shown in silent mode too
   }

@@ -1,12 +1,15 @@
-// The application object: the launcher's whole user interface. Every status
-// line, progress step, message and prompt reaches the user through these
-// operations (called by the status display of shell/ui.h).
+// The application object: LauncherApp, the launcher's whole user interface,
+// and ConsoleLauncher, its console implementation (plain text on standard
+// output). Every status line, progress step, message and prompt reaches the
+// user through these operations, called by the StatusLineDisplay of
+// shell/status_line_display.h.
 #ifndef TW_SHELL_LAUNCHER_APP_H_
 #define TW_SHELL_LAUNCHER_APP_H_
 
 #include <cstdint>
 
 #include "base/string.h"
+#include "core/run_context.h"
 #include "platform/system.h"
 
 namespace tw {
@@ -48,6 +51,9 @@ class ConsoleLauncher : public LauncherApp {
   static constexpr uint32_t kPromptBufferSize = 1024;
   static constexpr uint32_t kDirectoryPromptId = 30;
 
+  // context is the run's, which run() hands to the driver.
+  explicit ConsoleLauncher(RunContext& context) : context_(context) {}
+
   int32_t run() override;
   void showStatus(const String& text) override;
   void showStatusDetail(const String& mainText, const String& detailText) override;
@@ -65,6 +71,8 @@ class ConsoleLauncher : public LauncherApp {
   void printLine(const String& text);
   void endLineIfNeeded();
   void printDot();
+
+  RunContext& context_;
 };
 
 // Whether the run shows what the launched command wrote to its error

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/message_text.h"
-#include "core/run_settings.h"
-#include "shell/testing/ui_state.h"
-#include "shell/ui.h"
+#include "core/run_context.h"
+#include "shell/status_line_display.h"
+#include "shell/testing/status_line_support.h"
 
 namespace tw {
 namespace {
@@ -25,10 +25,11 @@ std::string dots(int count) { return std::string(static_cast<size_t>(count), '.'
 
 class ConsoleTest : public testing::Test {
  protected:
-  void SetUp() override { testing_support::resetUiState(&console_); }
-  void TearDown() override { testing_support::resetUiState(nullptr); }
+  void SetUp() override { testing_support::resetUiState(context_, &console_); }
+  void TearDown() override { testing_support::resetUiState(context_, nullptr); }
 
-  ConsoleLauncher console_;
+  RunContext context_;
+  ConsoleLauncher console_{context_};
 };
 
 TEST_F(ConsoleTest, FirstStatusLineIsPrecededByAnEmptyLine) {
@@ -53,7 +54,7 @@ TEST_F(ConsoleTest, DotsBreakAfterEverySeventiethStep) {
       {140, dots(70) + "\n" + dots(70) + "\n"},
   };
   for (const Case& row : cases) {
-    ConsoleLauncher console;
+    ConsoleLauncher console(context_);
     EXPECT_EQ(consoleOutput([&] { console.stepProgress(row.steps); }), row.expected)
         << row.steps << " steps";
   }
@@ -117,7 +118,7 @@ TEST_F(ConsoleTest, SetProgressBreaksLines) {
        dots(70) + "\n\n"},
   };
   for (const Case& row : cases) {
-    ConsoleLauncher console;
+    ConsoleLauncher console(context_);
     EXPECT_EQ(consoleOutput([&] { row.actions(console); }), row.expected) << row.name;
   }
 }
@@ -194,12 +195,12 @@ TEST_F(ConsoleTest, ClearingTheDetailPrintsNothing) {
     uiShowPhase(9);
   });
   std::string searching = formatText(3).str();
-  EXPECT_EQ(output, "\n" + searching + "\n" + formatText(7, {"C:\\java"}).str() + "\n" +
-                        searching + "\n\n");
+  EXPECT_EQ(output, "\n" + searching + "\n" + formatText(7, {"C:\\java"}).str() + "\n" + searching +
+                        "\n\n");
 }
 
 TEST_F(ConsoleTest, SilentModePrintsNothing) {
-  runSettings.silentMode = true;
+  context_.settings.silentMode = true;
   std::string output = consoleOutput([] {
     uiShowPhase(kPhaseSearching);
     uiSetDetail(kDetailSearching, "C:\\java");
@@ -231,11 +232,8 @@ TEST(ReadWord, ReadsOneWordAfterLeadingWhiteSpace) {
     const char* input;
     const char* word;
   } cases[] = {
-      {"C:\\jre\n", "C:\\jre"},
-      {"  \t\r\n C:\\jre rest", "C:\\jre"},
-      {"", ""},
-      {" \n\t ", ""},
-      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+      {"C:\\jre\n", "C:\\jre"}, {"  \t\r\n C:\\jre rest", "C:\\jre"},       {"", ""},
+      {" \n\t ", ""},           {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
   };
   for (const auto& row : cases) {
     Input input{row.input};

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "core/log.h"
-#include "core/run_settings.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "core/status_display.h"
 #include "platform/interrupt.h"
 #include "platform/system.h"
 #include "shell/launcher_app.h"
-#include "shell/ui.h"
+#include "shell/status_line_display.h"
 
 namespace {
 
@@ -19,20 +19,21 @@ const char kDebugLogVariable[] = "DBGWIN32PPK";
 // Longer values are not supported: the name must fit a path buffer.
 const uint32_t kDebugLogPathLimit = 259;
 
-void openDebugLog() {
+void openDebugLog(tw::RunContext& context) {
   tw::String path;
   if (!tw::sys::getEnvironment(kDebugLogVariable, path) || path.empty()) return;
   if (path.length() > kDebugLogPathLimit) return;
-  tw::debugLogPath = path;
-  tw::debugLogOn = true;
-  tw::debugLog("Console Launcher Started", true);
+  context.log.debugLogPath = path;
+  context.log.debugLogOn = true;
+  tw::debugLog(context, "Console Launcher Started", true);
 }
 
 int32_t runApplication() {
-  tw::runSettings.isWindows9x = tw::sys::isWindows9xFamily();
-  openDebugLog();
-  auto launcher = std::make_unique<tw::ConsoleLauncher>();
-  tw::ApplicationStatus status(launcher.get());
+  tw::RunContext context;
+  context.settings.isWindows9x = tw::sys::isWindows9xFamily();
+  openDebugLog(context);
+  auto launcher = std::make_unique<tw::ConsoleLauncher>(context);
+  tw::StatusLineDisplay status(context, launcher.get());
   tw::setStatusDisplay(&status);
   int32_t exitValue = -1;
   if (launcher->initialise(tw::sys::ownModule())) exitValue = launcher->run();

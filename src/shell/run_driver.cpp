@@ -5,8 +5,8 @@
 #include "base/exceptions.h"
 #include "core/log.h"
 #include "core/message_codes.h"
-#include "core/run_settings.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "core/status_display.h"
 #include "platform/system.h"
 #include "shell/input_file_run.h"
 #include "shell/run_modes.h"
@@ -26,29 +26,32 @@ String fromCurrentDirectory(const String& path) {
 
 }  // namespace
 
-RunResult runLauncher(const StringList& args, const String& launcher) {
-  runSettings.launcherPath = launcher;
-  runSettings.originalLauncherPath = launcher;
-  for (int32_t i = 0; i < args.count(); ++i) runSettings.commandLineArgs.append(args.at(i));
+RunResult runLauncher(RunContext& context, const StringList& args, const String& launcher) {
+  RunSettings& settings = context.settings;
+  settings.launcherPath = launcher;
+  settings.originalLauncherPath = launcher;
+  for (int32_t i = 0; i < args.count(); ++i) settings.commandLineArgs.append(args.at(i));
+  LauncherRun run(context);
   try {
-    return runDriver(args);
+    return runDriver(run, args);
   } catch (const LauncherException& failure) {
     uiShowMessage(failure.message());
-    logMessage(failure.message(), kLogError);
+    logMessage(context, failure.message(), kLogError);
     RunResult failed;
     failed.exitValue = -1;
     // A launch before the failure still has its error output shown.
-    if (const Instructions* instructions = launcherRun().configuration.instructions()) {
+    if (const Instructions* instructions = run.configuration.instructions()) {
       failed.launchErrorOutput = instructions->launchErrorOutput();
     }
     return failed;
   }
 }
 
-RunResult runDriver(const StringList& args) {
+RunResult runDriver(LauncherRun& run, const StringList& args) {
+  RunSettings& settings = run.context.settings;
   int32_t result = 0;
   bool runDefault = true;
-  runSettings.originalLauncherGiven = false;
+  settings.originalLauncherGiven = false;
   uiSetProgress(0);
 
   const int32_t count = args.count();
@@ -57,30 +60,30 @@ RunResult runDriver(const StringList& args) {
     const bool hasValue = i + 1 < count;
     if (option == "-tw:log") {
       if (hasValue) {
-        setLogFile(args.at(++i));
+        setLogFile(run.context, args.at(++i));
       } else {
         result = -1;
         uiShowMessage(messageForCode(kMessageMissingLogFile));
       }
     } else if (option == "-tw:orig") {
       if (hasValue) {
-        runSettings.originalLauncherGiven = true;
-        runSettings.originalLauncherPath = args.at(++i);
+        settings.originalLauncherGiven = true;
+        settings.originalLauncherPath = args.at(++i);
       } else {
         result = -1;
         uiShowMessage("Missing original launcher file name.");
       }
     } else if (option == "-tw:tempdir") {
-      if (hasValue) runSettings.tempDirOption = args.at(++i);
+      if (hasValue) settings.tempDirOption = args.at(++i);
     } else if (option == "-tw:silent") {
-      runSettings.silentMode = true;
+      settings.silentMode = true;
     } else if (option == "-silent") {
-      runSettings.silentMode = true;
-      runSettings.passThroughArgs.append(option);
+      settings.silentMode = true;
+      settings.passThroughArgs.append(option);
     } else if (option == "-tw:javahome") {
-      if (hasValue) runSettings.userJavaHome = fromCurrentDirectory(args.at(++i));
+      if (hasValue) settings.userJavaHome = fromCurrentDirectory(args.at(++i));
     } else if (option == "-tw:extract") {
-      extractEmbeddedFiles();
+      extractEmbeddedFiles(run);
       uiSetProgress(100);
       runDefault = false;
     } else if (option == "-tw:in") {
@@ -88,7 +91,7 @@ RunResult runDriver(const StringList& args) {
         // An input file that runs the instructions turns the default run
         // on, also after "-tw:version" or "-tw:extract"; a later option
         // may still turn it off.
-        runDefault = runInputFile(args.at(++i), result);
+        runDefault = runInputFile(run, args.at(++i), result);
       } else {
         result = -1;
         uiShowMessage(messageForCode(kMessageMissingInputFile));
@@ -98,23 +101,23 @@ RunResult runDriver(const StringList& args) {
       uiShowMessage(kLauncherVersion);
       runDefault = false;
     } else if (option == "-tw:javaconsole") {
-      runSettings.consoleRequested = true;
+      settings.consoleRequested = true;
     } else if (option == "-accessibility" || option == "-console") {
-      runSettings.consoleRequested = true;
-      runSettings.passThroughArgs.append(String("-console"));
+      settings.consoleRequested = true;
+      settings.passThroughArgs.append(String("-console"));
     } else if (option == "-cp:p") {
-      if (hasValue) runSettings.classpathPrepend = args.at(++i);
+      if (hasValue) settings.classpathPrepend = args.at(++i);
     } else if (option == "-cp:a") {
-      if (hasValue) runSettings.classpathAppend = args.at(++i);
+      if (hasValue) settings.classpathAppend = args.at(++i);
     } else {
-      runSettings.passThroughArgs.append(option);
+      settings.passThroughArgs.append(option);
     }
   }
 
   RunResult outcome;
   outcome.exitValue = result;
   if (runDefault) {
-    outcome = runEmbeddedInstructions();
+    outcome = runEmbeddedInstructions(run);
     uiSetProgress(100);
   }
   return outcome;

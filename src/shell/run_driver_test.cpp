@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@
 #include "platform/system.h"
 #include "shell/launcher_app.h"
 #include "shell/run_modes.h"
-#include "shell/testing/ui_state.h"
+#include "shell/testing/status_line_support.h"
 
 namespace tw {
 namespace {
@@ -66,18 +68,13 @@ std::string readFile(const std::string& path) {
 class DriverTest : public testing::Test {
  protected:
   void SetUp() override {
-    resetRunSettings();
-    forgetLauncherKind();
-    resetLauncherRun();
-    runLogPath = String();
-    logSeparatorWritten = false;
-    testing_support::resetUiState(&console_);
+    context_.log.runLogPath = String();
+    context_.log.separatorWritten = false;
+    testing_support::resetUiState(context_, &console_);
   }
   void TearDown() override {
-    testing_support::resetUiState(nullptr);
-    resetRunSettings();
-    resetLauncherRun();
-    runLogPath = String();
+    testing_support::resetUiState(context_, nullptr);
+    context_.log.runLogPath = String();
     for (const std::string& path : tempPaths_) std::remove(path.c_str());
   }
 
@@ -91,12 +88,14 @@ class DriverTest : public testing::Test {
   // Runs the driver; what it printed goes to output.
   int32_t drive(const std::vector<std::string>& args, std::string& output) {
     testing::internal::CaptureStdout();
-    int32_t result = runDriver(listOf(args)).exitValue;
+    int32_t result = runDriver(*run_, listOf(args)).exitValue;
     output = testing::internal::GetCapturedStdout();
     return result;
   }
 
-  ConsoleLauncher console_;
+  RunContext context_;
+  std::unique_ptr<LauncherRun> run_ = std::make_unique<LauncherRun>(context_);
+  ConsoleLauncher console_{context_};
   std::vector<std::string> tempPaths_;
 };
 
@@ -117,7 +116,7 @@ TEST_F(DriverTest, SilentSilencesOnlyWhatFollows) {
       {{"-tw:version", "-tw:silent", "-tw:version"}, "2.52\n"},
   };
   for (const auto& row : cases) {
-    runSettings.silentMode = false;
+    context_.settings.silentMode = false;
     std::string output;
     EXPECT_EQ(drive(row.args, output), 0);
     EXPECT_EQ(output, row.output) << row.args[0];
@@ -131,16 +130,16 @@ TEST_F(DriverTest, ValueOptionsStoreTheirSettings) {
              "b.jar;c.jar", "-tw:orig", "C:\\apps\\setup.exe", "-tw:log", "run.log", "-tw:version"},
             output),
       0);
-  EXPECT_EQ(runSettings.tempDirOption.str(), "D:\\tmp");
-  EXPECT_EQ(runSettings.userJavaHome.str(), kAbsoluteHome);
-  EXPECT_EQ(runSettings.classpathPrepend.str(), "a.jar");
-  EXPECT_EQ(runSettings.classpathAppend.str(), "b.jar;c.jar");
-  EXPECT_TRUE(runSettings.originalLauncherGiven);
-  EXPECT_EQ(originalLauncherFile().str(), "C:\\apps\\setup.exe");
-  EXPECT_EQ(originalLauncherDirectory().str(), "C:\\apps");
-  EXPECT_EQ(runLogPath.str(), "run.log");
-  EXPECT_TRUE(runSettings.passThroughArgs.count() == 0);
-  EXPECT_FALSE(runSettings.consoleRequested);
+  EXPECT_EQ(context_.settings.tempDirOption.str(), "D:\\tmp");
+  EXPECT_EQ(context_.settings.userJavaHome.str(), kAbsoluteHome);
+  EXPECT_EQ(context_.settings.classpathPrepend.str(), "a.jar");
+  EXPECT_EQ(context_.settings.classpathAppend.str(), "b.jar;c.jar");
+  EXPECT_TRUE(context_.settings.originalLauncherGiven);
+  EXPECT_EQ(context_.settings.originalLauncherFile().str(), "C:\\apps\\setup.exe");
+  EXPECT_EQ(context_.settings.originalLauncherDirectory().str(), "C:\\apps");
+  EXPECT_EQ(context_.log.runLogPath.str(), "run.log");
+  EXPECT_TRUE(context_.settings.passThroughArgs.count() == 0);
+  EXPECT_FALSE(context_.settings.consoleRequested);
 }
 
 TEST_F(DriverTest, AValueIsTheNextArgumentWhateverItLooksLike) {
@@ -149,13 +148,13 @@ TEST_F(DriverTest, AValueIsTheNextArgumentWhateverItLooksLike) {
                    "-tw:log", "-tw:in", "-tw:orig", "-silent", "-tw:version"},
                   output),
             0);
-  EXPECT_EQ(runSettings.userJavaHome.str(), inCurrentDirectory("-tw:version"));
-  EXPECT_EQ(runSettings.tempDirOption.str(), "-tw:silent");
-  EXPECT_EQ(runSettings.classpathPrepend.str(), "");
-  EXPECT_EQ(runLogPath.str(), "-tw:in");
-  EXPECT_EQ(runSettings.originalLauncherPath.str(), "-silent");
-  EXPECT_FALSE(runSettings.silentMode);
-  EXPECT_EQ(runSettings.passThroughArgs.count(), 0);
+  EXPECT_EQ(context_.settings.userJavaHome.str(), inCurrentDirectory("-tw:version"));
+  EXPECT_EQ(context_.settings.tempDirOption.str(), "-tw:silent");
+  EXPECT_EQ(context_.settings.classpathPrepend.str(), "");
+  EXPECT_EQ(context_.log.runLogPath.str(), "-tw:in");
+  EXPECT_EQ(context_.settings.originalLauncherPath.str(), "-silent");
+  EXPECT_FALSE(context_.settings.silentMode);
+  EXPECT_EQ(context_.settings.passThroughArgs.count(), 0);
   EXPECT_EQ(output, "2.52\n");
 }
 
@@ -164,8 +163,8 @@ TEST_F(DriverTest, RepeatedOptionsKeepTheLaterValue) {
   drive({"-tw:javahome", "A", "-tw:javahome", "B", "-cp:a", "x", "-cp:a", "y", "-tw:version",
          "-tw:version"},
         output);
-  EXPECT_EQ(runSettings.userJavaHome.str(), inCurrentDirectory("B"));
-  EXPECT_EQ(runSettings.classpathAppend.str(), "y");
+  EXPECT_EQ(context_.settings.userJavaHome.str(), inCurrentDirectory("B"));
+  EXPECT_EQ(context_.settings.classpathAppend.str(), "y");
   EXPECT_EQ(output, "2.52\n2.52\n");
 }
 
@@ -188,13 +187,13 @@ TEST_F(DriverTest, ARelativeJavaHomeIsTakenFromTheCurrentDirectory) {
   for (const auto& c : cases) {
     std::string output;
     drive({"-tw:javahome", c.given, "-tw:version"}, output);
-    EXPECT_EQ(runSettings.userJavaHome.str(), c.stored) << c.given;
+    EXPECT_EQ(context_.settings.userJavaHome.str(), c.stored) << c.given;
   }
   if (kWindows) {
     // A path from the root of the current drive gets that drive.
     std::string output;
     drive({"-tw:javahome", "\\jdk", "-tw:version"}, output);
-    EXPECT_EQ(runSettings.userJavaHome.str(), inCurrentDirectory("").substr(0, 2) + "\\jdk");
+    EXPECT_EQ(context_.settings.userJavaHome.str(), inCurrentDirectory("").substr(0, 2) + "\\jdk");
   }
 }
 
@@ -203,20 +202,20 @@ TEST_F(DriverTest, OtherArgumentsReachTheApplicationInOrder) {
   drive({"-Dx=1", "-silent", "-accessibility", "app arg", "-tw:javaconsole", "-console", "",
          "-TW:VERSION", "-tw:version ", "\"", "-tw:version"},
         output);
-  EXPECT_EQ(itemsOf(runSettings.passThroughArgs),
+  EXPECT_EQ(itemsOf(context_.settings.passThroughArgs),
             (std::vector<std::string>{"-Dx=1", "-silent", "-console", "app arg", "-console", "",
                                       "-TW:VERSION", "-tw:version ", "\""}));
-  EXPECT_TRUE(runSettings.consoleRequested);
-  EXPECT_TRUE(runSettings.silentMode);
+  EXPECT_TRUE(context_.settings.consoleRequested);
+  EXPECT_TRUE(context_.settings.silentMode);
   EXPECT_EQ(output, "");
 }
 
 TEST_F(DriverTest, ConsoleOptionsEachRequestTheConsole) {
   for (const char* option : {"-tw:javaconsole", "-accessibility", "-console"}) {
-    runSettings.consoleRequested = false;
+    context_.settings.consoleRequested = false;
     std::string output;
     drive({option, "-tw:version"}, output);
-    EXPECT_TRUE(runSettings.consoleRequested) << option;
+    EXPECT_TRUE(context_.settings.consoleRequested) << option;
   }
 }
 
@@ -239,7 +238,7 @@ TEST_F(DriverTest, MissingValues) {
     EXPECT_EQ(drive({"-tw:version", row.option}, output), row.result) << row.option;
     EXPECT_EQ(output, "2.52\n" + row.message) << row.option;
   }
-  EXPECT_FALSE(runSettings.originalLauncherGiven);
+  EXPECT_FALSE(context_.settings.originalLauncherGiven);
 }
 
 TEST_F(DriverTest, InputFileThatRunsTheInstructionsTurnsTheDefaultRunBackOn) {
@@ -266,14 +265,13 @@ TEST_F(DriverTest, InputFileThatRunsTheInstructionsTurnsTheDefaultRunBackOn) {
       {"before another action", {"-tw:in", run, "-tw:in", install}, false},
   };
   for (const auto& row : cases) {
-    resetLauncherRun();
-    resetVariables();
-    runSettings.launcherPath = String(stub.c_str());
+    run_ = std::make_unique<LauncherRun>(context_);
+    context_.variables = InstructionVariables();
+    context_.settings.launcherPath = String(stub.c_str());
     std::string output;
     EXPECT_EQ(drive(row.args, output), 0) << row.name << ": " << output;
-    EXPECT_EQ(getStringVariable(1).str(), row.runs ? "ran" : "") << row.name;
+    EXPECT_EQ(getStringVariable(context_, 1).str(), row.runs ? "ran" : "") << row.name;
   }
-  resetVariables();
 }
 
 TEST_F(DriverTest, MissingInputFileEndsTheRunWithoutTheDefaultRun) {
@@ -297,18 +295,18 @@ class LauncherRunTest : public DriverTest {};
 TEST_F(LauncherRunTest, SetsThePathsAndKeepsEveryArgument) {
   testing::internal::CaptureStdout();
   int32_t result =
-      runLauncher(listOf({"-tw:tempdir", "T", "x", "-tw:version"}), "C:\\apps\\setup.exe")
+      runLauncher(context_, listOf({"-tw:tempdir", "T", "x", "-tw:version"}), "C:\\apps\\setup.exe")
           .exitValue;
   std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(output, "2.52\n");
-  EXPECT_EQ(launcherFile().str(), "C:\\apps\\setup.exe");
-  EXPECT_EQ(launcherDirectory().str(), "C:\\apps");
-  EXPECT_EQ(originalLauncherFile().str(), "C:\\apps\\setup.exe");
-  EXPECT_FALSE(runSettings.originalLauncherGiven);
-  EXPECT_EQ(itemsOf(runSettings.commandLineArgs),
+  EXPECT_EQ(context_.settings.launcherFile().str(), "C:\\apps\\setup.exe");
+  EXPECT_EQ(context_.settings.launcherDirectory().str(), "C:\\apps");
+  EXPECT_EQ(context_.settings.originalLauncherFile().str(), "C:\\apps\\setup.exe");
+  EXPECT_FALSE(context_.settings.originalLauncherGiven);
+  EXPECT_EQ(itemsOf(context_.settings.commandLineArgs),
             (std::vector<std::string>{"-tw:tempdir", "T", "x", "-tw:version"}));
-  EXPECT_EQ(itemsOf(runSettings.passThroughArgs), std::vector<std::string>{"x"});
+  EXPECT_EQ(itemsOf(context_.settings.passThroughArgs), std::vector<std::string>{"x"});
 }
 
 TEST_F(LauncherRunTest, FailureOfTheDefaultRunIsShownLoggedAndGivesMinusOne) {
@@ -317,7 +315,7 @@ TEST_F(LauncherRunTest, FailureOfTheDefaultRunIsShownLoggedAndGivesMinusOne) {
   writeFile(log, "");
   String missing = String(tempPath("missing.exe").c_str());
   testing::internal::CaptureStdout();
-  int32_t result = runLauncher(listOf({"-tw:log", log}), missing).exitValue;
+  int32_t result = runLauncher(context_, listOf({"-tw:log", log}), missing).exitValue;
   std::string output = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(result, -1);
@@ -331,7 +329,7 @@ TEST_F(LauncherRunTest, MissingLogValueDoesNotStopTheDefaultRun) {
   std::string log = tempPath("run.log");
   writeFile(log, "");
   testing::internal::CaptureStdout();
-  int32_t result = runLauncher(listOf({"-tw:log", log, "-tw:silent", "-tw:log"}),
+  int32_t result = runLauncher(context_, listOf({"-tw:log", log, "-tw:silent", "-tw:log"}),
                                String(tempPath("missing.exe").c_str()))
                        .exitValue;
   std::string output = testing::internal::GetCapturedStdout();
@@ -365,19 +363,23 @@ TEST_F(DriverTest, LauncherKindReadsTheByteNineFromTheEnd) {
   EXPECT_EQ(launcherKind(tempPath("does-not-exist").c_str()), -1);
 }
 
-TEST_F(DriverTest, LauncherKindOfTheRunningLauncherIsReadOnce) {
+TEST_F(DriverTest, LauncherKindOfTheRunningLauncherIsReadOncePerRun) {
   std::string own = tempPath("own");
   std::string other = tempPath("other");
   writeFile(own, std::string("\x02") + "TRAILER!");
   writeFile(other, std::string("\x02") + "TRAILER!");
-  runSettings.launcherPath = String(own.c_str());
+  context_.settings.launcherPath = String(own.c_str());
 
-  EXPECT_EQ(launcherKind(own.c_str()), 2);
+  EXPECT_EQ(ownLauncherKind(context_), 2);
   EXPECT_EQ(launcherKind(other.c_str()), 2);
   writeFile(own, std::string("\x05") + "TRAILER!");
   writeFile(other, std::string("\x05") + "TRAILER!");
-  EXPECT_EQ(launcherKind(own.c_str()), 2);
+  EXPECT_EQ(ownLauncherKind(context_), 2);
   EXPECT_EQ(launcherKind(other.c_str()), 5);
+  // The next run reads its launcher afresh.
+  RunContext next;
+  next.settings.launcherPath = context_.settings.launcherPath;
+  EXPECT_EQ(ownLauncherKind(next), 5);
 }
 
 TEST(LauncherPaths, DirectoryIsThePathUpToItsLastSeparator) {
@@ -395,14 +397,13 @@ TEST(LauncherPaths, DirectoryIsThePathUpToItsLastSeparator) {
       {"C:\\apps\\", "C:\\apps"},
   };
   for (const auto& row : cases) {
-    runSettings.launcherPath = row.path;
-    runSettings.originalLauncherPath = row.path;
-    EXPECT_EQ(launcherDirectory().str(), row.directory) << row.path;
-    EXPECT_EQ(originalLauncherDirectory().str(), row.directory) << row.path;
-    EXPECT_EQ(launcherFile().str(), row.path);
+    RunSettings settings;
+    settings.launcherPath = row.path;
+    settings.originalLauncherPath = row.path;
+    EXPECT_EQ(settings.launcherDirectory().str(), row.directory) << row.path;
+    EXPECT_EQ(settings.originalLauncherDirectory().str(), row.directory) << row.path;
+    EXPECT_EQ(settings.launcherFile().str(), row.path);
   }
-  runSettings.launcherPath = String();
-  runSettings.originalLauncherPath = String();
 }
 
 }  // namespace

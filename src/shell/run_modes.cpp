@@ -10,23 +10,9 @@
 
 namespace tw {
 
-namespace {
-
-std::unique_ptr<LauncherRun>& currentRun() {
-  static std::unique_ptr<LauncherRun> run = std::make_unique<LauncherRun>();
-  return run;
-}
-
-}  // namespace
-
-LauncherRun& launcherRun() { return *currentRun(); }
-
-void resetLauncherRun() { currentRun() = std::make_unique<LauncherRun>(); }
-
-void loadFileIndex(bool withTagFiles) {
-  LauncherRun& run = launcherRun();
+void loadFileIndex(LauncherRun& run, bool withTagFiles) {
   try {
-    run.index.readIndex(withTagFiles);
+    run.index.readIndex(run.context, withTagFiles);
     if (!run.configured && run.index.tagFilesParsed()) {
       run.configured = true;
       run.configuration.useEmbeddedTagFiles(run.index);
@@ -36,17 +22,16 @@ void loadFileIndex(bool withTagFiles) {
   }
 }
 
-RunResult runEmbeddedInstructions() {
-  loadFileIndex(true);
-  LauncherRun& run = launcherRun();
-  LauncherCommands commands(run.index, run.configuration);
+RunResult runEmbeddedInstructions(LauncherRun& run) {
+  loadFileIndex(run, true);
+  LauncherCommands commands(run.context, run.index, run.configuration);
   return runInstructions(run.configuration.instructions(), commands);
 }
 
-void extractEmbeddedFiles() {
-  loadFileIndex(false);
+void extractEmbeddedFiles(LauncherRun& run) {
+  loadFileIndex(run, false);
   try {
-    extractAll(launcherRun().index);
+    extractAll(run.context, run.index);
   } catch (const LauncherException& failure) {
     throw LauncherException(messageForCode(kMessageExtract) + failure.message());
   }

@@ -7,37 +7,40 @@
 
 #include <cstdint>
 
-#include "commands/run_configuration.h"
 #include "base/string.h"
+#include "commands/run_configuration.h"
+#include "core/run_context.h"
 #include "instructions/instructions.h"
 #include "payload/file_index.h"
 
 namespace tw {
 
 // The launcher file's index and the configuration built from it, read once
-// per process.
+// per run; runLauncher owns it, beside the run context it works in.
 struct LauncherRun {
+  explicit LauncherRun(RunContext& runContext)
+      : context(runContext), configuration(runContext, &index) {}
+  LauncherRun(const LauncherRun&) = delete;
+  LauncherRun& operator=(const LauncherRun&) = delete;
+
+  RunContext& context;
   FileIndex index;
-  RunConfiguration configuration{&index};
+  RunConfiguration configuration;
   bool configured = false;  // the embedded tag files have been taken
 };
-
-LauncherRun& launcherRun();
-// Starts afresh with an unread index and an empty configuration (tests).
-void resetLauncherRun();
 
 // Loads the file index (with its tag files when asked) unless it is loaded
 // already, and builds the configuration from its tag files once; a failure
 // gets the text of message code 8 in front.
-void loadFileIndex(bool withTagFiles);
+void loadFileIndex(LauncherRun& run, bool withTagFiles);
 
 // Loads the file index with its tag files and runs the instructions. Throws
 // LauncherException.
-RunResult runEmbeddedInstructions();
+RunResult runEmbeddedInstructions(LauncherRun& run);
 
 // Writes every embedded file into the current directory. Throws
 // LauncherException.
-void extractEmbeddedFiles();
+void extractEmbeddedFiles(LauncherRun& run);
 
 }  // namespace tw
 

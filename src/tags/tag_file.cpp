@@ -66,7 +66,9 @@ class TagFile::LineSource {
   int64_t consumed_ = 0;
 };
 
-TagFile::TagFile(const String& fileName) {
+TagFile::TagFile(const String& fileName) { load(fileName); }
+
+void TagFile::load(const String& fileName) {
   FileReader reader;
   if (!reader.open(fileName).ok()) {
     throw LauncherException("Unable to load input file: " + fileName);
@@ -131,8 +133,7 @@ void TagFile::readBlock(LineSource& source, const String& name) {
 void TagFile::syntaxError(int32_t line, const char* reason) const {
   const String text = "Syntax error in " + sourceName_ + " at line " +
                       String(std::to_string(line)) + " ==> " + reason;
-  logMessage(text, kLogError);
-  throw LauncherException(text);
+  throw TagSyntaxError(text);
 }
 
 const TagFile::Tag* TagFile::find(const String& name) const {

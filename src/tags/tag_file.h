@@ -14,8 +14,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/exceptions.h"
 #include "base/string.h"
 #include "base/string_list.h"
+#include "core/log.h"
+#include "core/run_context.h"
 #include "platform/byte_reader.h"
 
 namespace tw {
@@ -29,6 +32,8 @@ class TagFile {
   // "Unable to load input file: <fileName>" when it cannot be opened, and
   // the errors of parse.
   explicit TagFile(const String& fileName);
+  // Reads and parses the file (what the constructor above does).
+  void load(const String& fileName);
 
   TagFile(const TagFile&) = delete;
   TagFile& operator=(const TagFile&) = delete;
@@ -93,6 +98,25 @@ class TagFile {
   String sourceName_;
   int32_t lineNumber_ = 0;
 };
+
+// A syntax error in a tag file: the text names the file, the line and the
+// reason.
+class TagSyntaxError : public LauncherException {
+ public:
+  using LauncherException::LauncherException;
+};
+
+// Runs read, a call that reads a tag file; a syntax error it throws goes
+// to the run log at error level on its way out.
+template <typename Read>
+void logSyntaxErrors(RunContext& context, const Read& read) {
+  try {
+    read();
+  } catch (const TagSyntaxError& failure) {
+    logMessage(context, failure.message(), kLogError);
+    throw;
+  }
+}
 
 }  // namespace tw
 

@@ -104,15 +104,19 @@ const ErrorCase kErrorCases[] = {
      false},
 };
 
-class TagErrorTest : public testing::TestWithParam<ErrorCase> {};
+class TagErrorTest : public testing::TestWithParam<ErrorCase> {
+ protected:
+  RunContext context_;
+};
 
 TEST_P(TagErrorTest, FailsWithMessage) {
   const ErrorCase& c = GetParam();
-  RunLogCapture log;
+  RunLogCapture log{context_};
   MemoryReader stream{String(c.text)};
   TagFile tags;
   try {
-    tags.parse(stream, "test.txt", 0, -1);
+    // As the launcher reads its tag files: a syntax error reaches the run log.
+    logSyntaxErrors(context_, [&] { tags.parse(stream, "test.txt", 0, -1); });
     FAIL() << c.name << ": no exception";
   } catch (const LauncherException& failure) {
     EXPECT_EQ(failure.message(), c.message) << c.name;

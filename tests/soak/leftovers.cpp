@@ -22,7 +22,7 @@
 
 #include "base/exceptions.h"
 #include "base/paths.h"
-#include "core/run_settings.h"
+#include "core/run_context.h"
 #include "files/removal.h"
 #include "instructions/variables.h"
 #include "payload/file_layout.h"
@@ -155,10 +155,7 @@ class Soak {
 
   // One run as the entry point makes it, with the end-of-run removal.
   int32_t runOnce(const Case& each) {
-    resetRunSettings();
-    forgetLauncherKind();
-    resetLauncherRun();
-    resetVariables();
+    RunContext context;
     (void)sys::deleteFile(log());
     StringList args;
     args.append("-tw:silent");
@@ -174,9 +171,9 @@ class Soak {
         failWrites = std::make_unique<sys::test_hooks::InjectedFailure>(
             sys::test_hooks::Operation::kFileWrite, sys::kErrorDiskFull);
       }
-      exitValue = runLauncher(args, each.launcher).exitValue;
+      exitValue = runLauncher(context, args, each.launcher).exitValue;
     }
-    removeTempFiles();
+    removeTempFiles(context);
     return exitValue;
   }
 
@@ -231,6 +228,7 @@ int main(int argc, char** argv) {
   (void)tw::sys::createDirectory(work);
   tw::Soak soak(work);
   const bool passed = soak.prepare() && soak.run(runs);
-  tw::deletePath(work);
+  tw::RunContext cleanup;
+  tw::deletePath(cleanup, work);
   return passed ? 0 : 1;
 }

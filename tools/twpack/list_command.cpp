@@ -145,9 +145,10 @@ int runList(const tw::StringList& args) {
   const tw::String path = args.at(0);
 
   tw::FileIndex index;
+  tw::RunContext context;  // the packer keeps no run log
   tw::String damage;
   try {
-    index.readIndexOf(path, true);
+    index.readIndexOf(context, path, true);
   } catch (const tw::LauncherException& failure) {
     if (!index.payloadFound()) inputError(path + ": " + failure.message());
     damage = failure.message();

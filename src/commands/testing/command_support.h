@@ -8,17 +8,7 @@
 
 namespace tw::testing_support {
 
-class CommandTest : public SearchTest {
- protected:
-  void SetUp() override {
-    SearchTest::SetUp();
-    resetVariables();
-  }
-  void TearDown() override {
-    resetVariables();
-    SearchTest::TearDown();
-  }
-};
+class CommandTest : public SearchTest {};
 
 }  // namespace tw::testing_support
 

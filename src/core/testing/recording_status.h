@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/status.h"
+#include "core/status_display.h"
 
 namespace tw::testing_support {
 

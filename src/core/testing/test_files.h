@@ -9,6 +9,7 @@
 
 #include "base/string.h"
 #include "core/log.h"
+#include "core/run_context.h"
 #include "platform/system.h"
 
 namespace tw::testing_support {
@@ -58,16 +59,16 @@ inline std::string readTextFile(const std::string& path) {
   return text;
 }
 
-// Points the run log at a fresh file while it lives.
+// Points the context's run log at a fresh file while it lives.
 class RunLogCapture {
  public:
-  RunLogCapture() : path_(tempPath("run.log")) {
+  explicit RunLogCapture(RunContext& context) : context_(context), path_(tempPath("run.log")) {
     (void)sys::deleteFile(String(path_));
-    setLogFile(String(path_.c_str()));
-    logSeparatorWritten = false;
+    setLogFile(context_, String(path_.c_str()));
+    context_.log.separatorWritten = false;
   }
   ~RunLogCapture() {
-    setLogFile(String());
+    setLogFile(context_, String());
     (void)sys::deleteFile(String(path_));
   }
   RunLogCapture(const RunLogCapture&) = delete;
@@ -77,6 +78,7 @@ class RunLogCapture {
   bool exists() const { return fileExists(path_); }
 
  private:
+  RunContext& context_;
   std::string path_;
 };
 

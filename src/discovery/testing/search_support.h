@@ -48,7 +48,7 @@ class SearchTest : public LaunchTest {
     }
     (void)sys::removeEnvironment("JAVA_HOME");
     (void)sys::setEnvironment("PATH", scratch_.makeDir("no-java"));
-    search_ = std::make_unique<JvmSearch>(payload_.get(), machine_);
+    search_ = std::make_unique<JvmSearch>(context_, payload_.get(), machine_);
     search_->setVerifier("\"" + besideTests("Verify.jar") + "\"", "\"Verify\"");
   }
 

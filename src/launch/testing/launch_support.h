@@ -71,18 +71,9 @@ class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     moduleHandle = sys::ownModule();
-    reset();
-    runSettings.tempDirOption = withTrailingSeparator(scratch_.makeDir("temp"));
+    context_.settings.tempDirOption = withTrailingSeparator(scratch_.makeDir("temp"));
     scratch_.makeDir("setup");
     useLauncher({}, 0);
-  }
-  void TearDown() override { reset(); }
-
-  static void reset() {
-    resetRunSettings();
-    tempDirRemovalList.clear();
-    tempFileRemovalList.clear();
-    forgetLauncherKind();
   }
 
   // Makes setup/setup.exe (the running and original launcher) from a small
@@ -100,11 +91,11 @@ class LaunchTest : public ::testing::Test {
     }
     launcher_ = scratch_.at("setup/setup.exe");
     writeLauncherFile(launcher_, stub, packed, kind);
-    runSettings.launcherPath = launcher_;
-    runSettings.originalLauncherPath = launcher_;
-    forgetLauncherKind();
+    context_.settings.launcherPath = launcher_;
+    context_.settings.originalLauncherPath = launcher_;
+    context_.launcherKind = RunContext::kKindUnread;
     payload_ = std::make_unique<FileIndex>();
-    payload_->readIndexOf(launcher_, true);
+    payload_->readIndexOf(context_, launcher_, true);
   }
 
   // The base temporary directory without its trailing separator.
@@ -113,14 +104,15 @@ class LaunchTest : public ::testing::Test {
   // The temporary entries made so far, in order.
   std::vector<std::string> tempDirs() const {
     std::vector<std::string> dirs;
-    for (int32_t i = 0; i < tempDirRemovalList.count(); ++i)
-      dirs.push_back(tempDirRemovalList.at(i).str());
+    for (int32_t i = 0; i < context_.removals.directories.count(); ++i)
+      dirs.push_back(context_.removals.directories.at(i).str());
     return dirs;
   }
 
+  RunContext context_;
   ScratchDirectory scratch_;
   RecordingStatus status_;
-  RunLogCapture log_;
+  RunLogCapture log_{context_};
   String launcher_;
   std::unique_ptr<FileIndex> payload_;
 };

@@ -57,7 +57,6 @@ class Bytes {
 class PackedLauncherTest : public testing::Test {
  protected:
   void TearDown() override {
-    runSettings.launcherPath = String();
     for (const std::string& path : files_) std::remove(path.c_str());
   }
 
@@ -87,6 +86,7 @@ class PackedLauncherTest : public testing::Test {
     return result;
   }
 
+  RunContext context_;
   RecordingStatus status_;
   std::vector<std::string> files_;
 };

@@ -43,6 +43,8 @@ struct PosixHandle {
 PosixHandle* fromHandle(Handle handle) { return static_cast<PosixHandle*>(handle); }
 
 // Children whose handles were closed while they ran; reaped when they end.
+// Process-wide: a child belongs to the process, not to the run that started
+// it, and any later start reaps those that have ended.
 std::vector<pid_t>& detachedChildren() {
   static std::vector<pid_t> children;
   return children;

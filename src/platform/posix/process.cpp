@@ -17,6 +17,8 @@ namespace tw::sys {
 
 namespace {
 
+// The arguments the C runtime handed to main, kept for the process as the
+// Windows command line is.
 StringList& processArguments() {
   static StringList arguments;
   return arguments;

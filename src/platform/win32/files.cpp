@@ -105,7 +105,8 @@ Result resolveLinks(const String& path, String& resolved) {
     return Result();
   }
   using FinalPathName = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
-  static auto finalPathName = reinterpret_cast<FinalPathName>(reinterpret_cast<void*>(
+  // Looked up once per process: older systems lack the function.
+  static const auto finalPathName = reinterpret_cast<FinalPathName>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
   HANDLE file = CreateFileA(path.cStr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -65,6 +65,7 @@ Function resolve(HMODULE library, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
+// The functions are looked up once per process and never change.
 const RegistryFunctions& registry() {
   static const RegistryFunctions functions = [] {
     RegistryFunctions loaded;

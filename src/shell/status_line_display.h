@@ -1,14 +1,15 @@
-// The launcher's status display: keeps the status-line state, respects
-// silent mode, and turns the status calls of core/status.h into operations
-// of the application object (shell/launcher_app.h), which decides how they
-// appear.
-#ifndef TW_SHELL_UI_H_
-#define TW_SHELL_UI_H_
+// StatusLineDisplay, the shell's implementation of the status interface
+// (core/status_display.h): it keeps the status-line state, respects silent
+// mode, and turns the status calls into operations of the application
+// object (shell/launcher_app.h), which decides how they appear.
+#ifndef TW_SHELL_STATUS_LINE_DISPLAY_H_
+#define TW_SHELL_STATUS_LINE_DISPLAY_H_
 
 #include <cstdint>
 
-#include "core/status.h"
 #include "base/string.h"
+#include "core/run_context.h"
+#include "core/status_display.h"
 
 namespace tw {
 
@@ -22,10 +23,11 @@ struct StatusLine {
   String detailArgument;
 };
 
-class ApplicationStatus : public StatusDisplay {
+class StatusLineDisplay : public StatusDisplay {
  public:
-  // app may be null: then only the state is kept.
-  explicit ApplicationStatus(LauncherApp* app) : app_(app) {}
+  // app may be null: then only the state is kept. context is the run's,
+  // whose settings say whether the run is silent.
+  StatusLineDisplay(RunContext& context, LauncherApp* app) : context_(context), app_(app) {}
 
   // Unless silent: makes the phase's text the main message and shows the
   // status (with the detail, if one is set). A phase above 4 clears the
@@ -52,6 +54,9 @@ class ApplicationStatus : public StatusDisplay {
   void refreshStatus();
   void refreshDetail();
 
+  bool silent() const { return context_.settings.silentMode; }
+
+  RunContext& context_;
   LauncherApp* app_;
   StatusLine line_;
 };
@@ -65,4 +70,4 @@ String decodeTitle(const String& title);
 
 }  // namespace tw
 
-#endif  // TW_SHELL_UI_H_
+#endif  // TW_SHELL_STATUS_LINE_DISPLAY_H_

@@ -1,9 +1,8 @@
-#include "shell/ui.h"
+#include "shell/status_line_display.h"
 
 #include <string>
 
 #include "core/message_text.h"
-#include "core/run_settings.h"
 #include "platform/system.h"
 #include "shell/launcher_app.h"
 
@@ -18,8 +17,6 @@ const uint32_t kPhaseCount = sizeof kPhaseIds / sizeof kPhaseIds[0];
 const int32_t kSearchingId = 7;
 const int32_t kScanningId = 25;
 const int32_t kVerifyingId = 26;
-
-bool silent() { return runSettings.silentMode; }
 
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -48,17 +45,17 @@ bool readEscape(const String& title, uint32_t position, char16_t& character) {
 
 }  // namespace
 
-String ApplicationStatus::mainText() const {
+String StatusLineDisplay::mainText() const {
   if (line_.mainMessageId <= 0 || !app_) return String();
   String title = app_->getTitle();
   return formatText(static_cast<uint32_t>(line_.mainMessageId), {title.cStr()});
 }
 
-String ApplicationStatus::detailText() const {
+String StatusLineDisplay::detailText() const {
   return formatText(static_cast<uint32_t>(line_.detailMessageId), {line_.detailArgument.cStr()});
 }
 
-void ApplicationStatus::refreshStatus() {
+void StatusLineDisplay::refreshStatus() {
   String main = mainText();
   if (line_.detailMessageId > 0) {
     app_->showStatusDetail(main, detailText());
@@ -67,12 +64,12 @@ void ApplicationStatus::refreshStatus() {
   }
 }
 
-void ApplicationStatus::refreshDetail() {
+void StatusLineDisplay::refreshDetail() {
   String main = mainText();
   if (line_.detailMessageId > 0) app_->showStatusDetail(main, detailText());
 }
 
-void ApplicationStatus::showPhase(uint32_t phase) {
+void StatusLineDisplay::showPhase(uint32_t phase) {
   if (silent()) return;
   if (phase >= kPhaseCount) {
     line_.mainMessageId = -1;
@@ -83,7 +80,7 @@ void ApplicationStatus::showPhase(uint32_t phase) {
   if (app_) refreshStatus();
 }
 
-void ApplicationStatus::setDetail(int32_t kind, const String& argument) {
+void StatusLineDisplay::setDetail(int32_t kind, const String& argument) {
   if (silent()) return;
   int32_t id = -1;
   if (kind == kDetailSearching && !argument.empty()) id = kSearchingId;
@@ -100,17 +97,17 @@ void ApplicationStatus::setDetail(int32_t kind, const String& argument) {
   if (app_) refreshDetail();
 }
 
-void ApplicationStatus::step(int32_t count) {
+void StatusLineDisplay::step(int32_t count) {
   if (silent() || !app_) return;
   app_->stepProgress(count);
 }
 
-void ApplicationStatus::setProgress(int32_t value) {
+void StatusLineDisplay::setProgress(int32_t value) {
   if (silent() || !app_) return;
   app_->setProgress(value);
 }
 
-void ApplicationStatus::showProgress() {
+void StatusLineDisplay::showProgress() {
   if (!app_) return;
   if (silent()) {
     app_->hideProgressUi(0);
@@ -119,25 +116,25 @@ void ApplicationStatus::showProgress() {
   }
 }
 
-void ApplicationStatus::hideProgress(int32_t seconds) {
+void StatusLineDisplay::hideProgress(int32_t seconds) {
   if (app_) app_->hideProgressUi(seconds);
 }
 
-void ApplicationStatus::showMessage(const String& text) {
+void StatusLineDisplay::showMessage(const String& text) {
   if (silent() || !app_) return;
   app_->showMessage(text);
 }
 
-void ApplicationStatus::setTitle(const String& title) {
+void StatusLineDisplay::setTitle(const String& title) {
   if (app_) app_->setTitle(decodeTitle(title));
 }
 
-String ApplicationStatus::askDirectory() {
+String StatusLineDisplay::askDirectory() {
   if (silent() || !app_) return String();
   return app_->promptForDirectory();
 }
 
-DetailState ApplicationStatus::detail() const {
+DetailState StatusLineDisplay::detail() const {
   DetailState state;
   state.kind = line_.detailKind;
   state.argument = line_.detailArgument;

@@ -1,12 +1,13 @@
-// The one way the launcher's parts reach the user: status lines, progress,
-// messages and the prompt. The calls go to the installed StatusDisplay; the
-// launcher installs the console's (shell/), and without one every call does
-// nothing, which is what tests and tools want.
+// The status interface: the one way the launcher's parts reach the user
+// (status lines, progress, messages and the prompt). StatusDisplay is what
+// receives the calls; the ui... functions hand them to the installed one.
+// The launcher installs the shell's (shell/status_line_display.h), and
+// without one every call does nothing, which is what tests and tools want.
 //
 // The user sees a main message (what the launcher is doing, chosen by a
 // phase) and a detail message (what it is looking at).
-#ifndef TW_CORE_STATUS_H_
-#define TW_CORE_STATUS_H_
+#ifndef TW_CORE_STATUS_DISPLAY_H_
+#define TW_CORE_STATUS_DISPLAY_H_
 
 #include <cstdint>
 
@@ -91,4 +92,4 @@ class StatusSaver {
 
 }  // namespace tw
 
-#endif  // TW_CORE_STATUS_H_
+#endif  // TW_CORE_STATUS_DISPLAY_H_

@@ -1,4 +1,4 @@
-#include "core/status.h"
+#include "core/status_display.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "shell/ui.h"
+#include "shell/status_line_display.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/message_text.h"
-#include "core/run_settings.h"
-#include "core/status.h"
+#include "core/run_context.h"
+#include "core/status_display.h"
 #include "shell/launcher_app.h"
-#include "shell/testing/ui_state.h"
+#include "shell/testing/status_line_support.h"
 
 namespace tw {
 namespace {
@@ -28,7 +28,9 @@ class RecordingApp : public LauncherApp {
   void stepProgress(int32_t count) override { record("step", std::to_string(count)); }
   void setProgress(int32_t value) override { record("progress", std::to_string(value)); }
   void showProgressUi() override { record("show-progress", ""); }
-  void hideProgressUi(int32_t seconds) override { record("hide-progress", std::to_string(seconds)); }
+  void hideProgressUi(int32_t seconds) override {
+    record("hide-progress", std::to_string(seconds));
+  }
   bool isProgressUiShown() override { return false; }
   void showMessage(const String& text) override { record("message", text.str()); }
   String getTitle() override { return title_; }
@@ -56,10 +58,11 @@ class UiTest : public testing::Test {
  protected:
   void SetUp() override {
     moduleHandle = sys::ownModule();
-    testing_support::resetUiState(&app_);
+    testing_support::resetUiState(context_, &app_);
   }
-  void TearDown() override { testing_support::resetUiState(nullptr); }
+  void TearDown() override { testing_support::resetUiState(context_, nullptr); }
 
+  RunContext context_;
   RecordingApp app_;
 };
 
@@ -100,7 +103,7 @@ TEST_F(UiTest, DetailKindsSetOrClearTheDetailMessage) {
   const struct {
     int32_t kind;
     const char* argument;
-    int32_t id;         // detail message id afterwards
+    int32_t id;  // detail message id afterwards
     int32_t storedKind;
   } cases[] = {
       {kDetailSearching, "C:\\java", 7, kDetailSearching},
@@ -178,7 +181,7 @@ TEST_F(UiTest, StatusSaverWithoutDetailClearsWhatWasSetMeanwhile) {
 TEST_F(UiTest, SilentModeKeepsEverythingButTitleAndHidingFromTheUser) {
   uiShowPhase(1);
   uiSetDetail(kDetailSearching, "C:\\java");
-  runSettings.silentMode = true;
+  context_.settings.silentMode = true;
   app_.calls.clear();
 
   uiShowPhase(3);
@@ -192,7 +195,8 @@ TEST_F(UiTest, SilentModeKeepsEverythingButTitleAndHidingFromTheUser) {
   uiHideProgress(3);
   uiSetTitle("T\\u0041");
 
-  EXPECT_EQ(app_.calls, (std::vector<std::string>{"hide-progress:0", "hide-progress:3", "title:TA"}));
+  EXPECT_EQ(app_.calls,
+            (std::vector<std::string>{"hide-progress:0", "hide-progress:3", "title:TA"}));
   // The status-line state is untouched.
   EXPECT_EQ(testing_support::statusLine().mainMessageId, 3);
   EXPECT_EQ(testing_support::statusLine().detailKind, kDetailSearching);
@@ -211,8 +215,8 @@ TEST_F(UiTest, OtherFunctionsPassStraightToTheApplication) {
 }
 
 TEST_F(UiTest, WithoutApplicationNothingFails) {
-  testing_support::resetUiState(nullptr);
-  ApplicationStatus status(nullptr);
+  testing_support::resetUiState(context_, nullptr);
+  StatusLineDisplay status(context_, nullptr);
   setStatusDisplay(&status);
   uiShowPhase(1);
   uiSetDetail(kDetailSearching, "x");
@@ -248,16 +252,13 @@ TEST(DecodeTitle, EscapesBecomeCodePageCharacters) {
 
 TEST(DecodeTitle, BrokenEscapesKeepTheirBytes) {
   const char* const kept[] = {
-      "ends in \\u00e", "\\u", "\\", "\\x0041", "C:\\users\\me", "\\u12g4",
-      "\\u-001", "\\u 12a", "\\u0x41", "back\\\\slash", "\xc3\xa9t\xe9",
-      "",
+      "ends in \\u00e", "\\u",     "\\",      "\\x0041",       "C:\\users\\me", "\\u12g4",
+      "\\u-001",        "\\u 12a", "\\u0x41", "back\\\\slash", "\xc3\xa9t\xe9", "",
   };
   for (const char* title : kept) EXPECT_EQ(decodeTitle(title).str(), title) << title;
 }
 
-TEST(DecodeTitle, ZeroCharacterEndsTheTitle) {
-  EXPECT_EQ(decodeTitle("ab\\u0000cd").str(), "ab");
-}
+TEST(DecodeTitle, ZeroCharacterEndsTheTitle) { EXPECT_EQ(decodeTitle("ab\\u0000cd").str(), "ab"); }
 
 #ifndef _WIN32
 TEST(DecodeTitle, ConvertsToUtf8OnThisBuild) {
