@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -34,7 +33,10 @@ String childCommand(const std::string& steps) {
          String(steps.c_str());
 }
 
-bool exists(const String& path) { return std::ifstream(path.cStr()).good(); }
+bool exists(const String& path) {
+  uint32_t attributes = 0;
+  return sys::fileAttributes(path, attributes).ok();
+}
 
 bool waitForFile(const String& path) {
   for (int waited = 0; waited < 2000; ++waited) {

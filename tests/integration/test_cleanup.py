@@ -6,15 +6,10 @@ import time
 
 import pytest
 
+from support.programs import temp_entries
 from support.wine import wine_windows_version
 
 SELF_DELETION_TIMEOUT = 20
-
-
-def temp_entries(directory):
-    """Names in a directory that look like the launcher's temporary names."""
-    return sorted(p.name for p in pathlib.Path(directory).iterdir()
-                  if p.name.upper().startswith("LRE"))
 
 
 def wait_for(condition, timeout=SELF_DELETION_TIMEOUT):

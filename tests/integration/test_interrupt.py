@@ -11,51 +11,16 @@ import time
 
 import pytest
 
-from conftest import RUN_TIMEOUT
-from jvm_support import PROBE_JAR, java_home, read_reports, report_env, standin_home
-from packing import instructions, pack, write_text
-from test_cleanup import temp_entries
+from support.jvms import read_reports, report_env
+from support.programs import RUN_TIMEOUT, temp_entries
+from support.stages import STAGES, application_stage, verifier_stage
 
 # How long the Java program sleeps after its report; the run must end well
 # before, and a program left running writes "slept" into its report then.
 SLEEP_MS = 5000
-ACCEPTED = "java.vm.name=Test VM\n"
-PROPERTIES = "JVM_PROPERTIES: java.vm.name=Test VM\n"
-PROBE_SCRIPT = ("DESC: Probe\n"
-                "ARCHIVE: \"\"\"%APPLICATION_ARCHIVE%()\"\"\"\n"
-                "COMMAND: \"\"\"@JVM_HOME@/@JVM_EXE@\"\" %CP%() TwProbe\"\n")
 CONTROL_C_EXIT = 0xC000013A
 
 
-def verifier_stage(target, tmp_path):
-    """A launcher whose FIND_JVM verifies the stand-in beside it (a path
-    hint): the interrupt comes while the verifier runs."""
-    setup = tmp_path / "setup"
-    setup.mkdir()
-    jvm = standin_home(target, setup / "jre")
-    (setup / "jre" / "standin.properties").write_text(ACCEPTED)
-    files = [(write_text(tmp_path / "instructions.txt", instructions("FIND_JVM 1 0")), 0, 0),
-             (target.program("twlaunch").parent / "Verify.jar", 5, 2),
-             (write_text(tmp_path / "d.jvm", jvm.descriptor(PROPERTIES + "PATH_HINT: jre\n")),
-              1, 3)]
-    return pack(target, setup / target.program("twlaunch").name, files)
-
-
-def application_stage(target, tmp_path):
-    """A launcher that launches the application archive, extracted into the
-    temporary area, with the real JVM natively: the interrupt comes while
-    the application runs."""
-    jvm = java_home(target, tmp_path / "jre")
-    matched = write_text(tmp_path / "matched.jvm", jvm.descriptor("JVM_TEMP: 0\n"))
-    files = [(write_text(tmp_path / "instructions.txt",
-                         instructions(f"LAUNCH \"{target.path(matched)}\" 0")), 0, 0),
-             (write_text(tmp_path / "launch.txt", PROBE_SCRIPT), 2, 1),
-             (PROBE_JAR, 6, 2, "app.jar")]
-    (tmp_path / "setup").mkdir()
-    return pack(target, tmp_path / "setup" / target.program("twlaunch").name, files)
-
-
-STAGES = {"verifier": verifier_stage, "application": application_stage}
 
 
 def start(target, program, args, env, stdout=subprocess.PIPE):

@@ -3,8 +3,8 @@
 the folder refuses the write or the system refuses the name."""
 import pytest
 
-from packing import pack, write_text
-from test_interrupt import verifier_stage
+from support.packing import pack, write_text
+from support.stages import verifier_stage
 
 NOT_FOUND = "A suitable JVM could not be found."
 DISK_SPACE = "There may not be enough temporary disk space."

@@ -98,3 +98,9 @@ def clean_environment():
     env = {k: v for k, v in os.environ.items()
            if k not in LOCALE_VARIABLES and not k.startswith("LC_") and k != "DBGWIN32PPK"}
     return env
+
+
+def temp_entries(directory):
+    """Names in a directory that look like the launcher's temporary names."""
+    return sorted(p.name for p in pathlib.Path(directory).iterdir()
+                  if p.name.upper().startswith("LRE"))
