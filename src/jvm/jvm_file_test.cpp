@@ -5,14 +5,12 @@
 #include <string>
 
 #include "base/exceptions.h"
+#include "jvm/testing/descriptor_text.h"
 
 namespace tw {
 namespace {
 
-void parse(TagFile& tags, const std::string& text) {
-  MemoryReader stream{String(text)};
-  tags.parse(stream, "test.jvm", 0, -1);
-}
+using testing_support::parseDescriptor;
 
 TEST(JvmFileTest, VariablesComeFromTheDescriptor) {
   struct {
@@ -30,7 +28,7 @@ TEST(JvmFileTest, VariablesComeFromTheDescriptor) {
   };
   for (const auto& c : cases) {
     TagFile tags;
-    parse(tags, "JVM_EXE: bin\\java.exe\nEMPTY: \"\"\nTRAILING: D:\\x\\\n");
+    parseDescriptor(tags, "JVM_EXE: bin\\java.exe\nEMPTY: \"\"\nTRAILING: D:\\x\\\n");
     tags.setValue("JVM_HOME", c.home);
     JvmFile jvm(tags);
     // The home comes wrapped, for the passes after this one; buildCommand
@@ -54,7 +52,7 @@ TEST(JvmFileTest, TheDescriptorIsSharedNotCopied) {
 
 TEST(JvmFileTest, ATagThatHoldsItsOwnVariableFails) {
   TagFile tags;
-  parse(tags, "A: x@A@y\nB: @C@\nC: [@B@]\n");
+  parseDescriptor(tags, "A: x@A@y\nB: @C@\nC: [@B@]\n");
   JvmFile jvm(tags);
   for (const char* text : {"@A@", "@B@"}) {
     try {

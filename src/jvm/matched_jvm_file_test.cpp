@@ -5,22 +5,19 @@
 #include <string>
 
 #include "core/testing/scratch_directory.h"
+#include "jvm/testing/descriptor_text.h"
 
 namespace tw {
 namespace {
 
+using testing_support::parseDescriptor;
 using testing_support::ScratchDirectory;
-
-void parse(TagFile& tags, const std::string& text) {
-  MemoryReader stream{String(text)};
-  tags.parse(stream, "test.jvm", 0, -1);
-}
 
 TEST(MatchedJvmFileTest, KeepsExistingTagsInPlaceInTheDescriptorAndTheFile) {
   ScratchDirectory scratch;
   const String path = scratch.at("matched.jvm");
   TagFile tags;
-  parse(tags, "DESC: d\nJVM_HOME: old\nJVM_EXE: e\n");
+  parseDescriptor(tags, "DESC: d\nJVM_HOME: old\nJVM_EXE: e\n");
   writeMatchedJvmFile(tags, "new home", path, true);
   TagFile written(path);
   const char* order[] = {"DESC", "JVM_HOME", "JVM_EXE", "JVM_FILE", "JVM_TEMP"};

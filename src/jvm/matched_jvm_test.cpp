@@ -7,16 +7,13 @@
 #include "core/run_context.h"
 #include "core/testing/scratch_directory.h"
 #include "files/temp_area.h"
+#include "jvm/testing/descriptor_text.h"
 
 namespace tw {
 namespace {
 
+using testing_support::parseDescriptor;
 using testing_support::ScratchDirectory;
-
-void parse(TagFile& tags, const std::string& text) {
-  MemoryReader stream{String(text)};
-  tags.parse(stream, "test.jvm", 0, -1);
-}
 
 class MatchedJvmTest : public ::testing::Test {
  protected:
@@ -30,7 +27,7 @@ class MatchedJvmTest : public ::testing::Test {
 
 TEST_F(MatchedJvmTest, WritesADescriptorCopyPerMatch) {
   TagFile tags;
-  parse(tags, "DESC: d\nJVM_EXE: e\n");
+  parseDescriptor(tags, "DESC: d\nJVM_EXE: e\n");
   MatchedJvm first("C:\\one", tags);
   MatchedJvm second("C:\\two", tags);
   second.setTemporary(true);
@@ -62,7 +59,7 @@ TEST_F(MatchedJvmTest, RelocateCopiesTheHome) {
   scratch_.makeDir("home/bin");
   scratch_.makeFile("home/bin/java", "program");
   TagFile tags;
-  parse(tags, "DESC: d\n");
+  parseDescriptor(tags, "DESC: d\n");
   MatchedJvm jvm(scratch_.at("home"), tags);
   jvm.relocate(scratch_.at("copy"));
   EXPECT_EQ(jvm.home(), scratch_.at("copy"));

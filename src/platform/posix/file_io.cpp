@@ -63,6 +63,24 @@ bool kernelCopyPays(loff_t sourcePosition, int targetFd) {
   return targetPosition >= 0 && page > 0 && sourcePosition % page == targetPosition % page;
 }
 
+// Calls readOnce until count bytes are read or the file ends, repeating an
+// interrupted call. False (errno set) when a read fails.
+template <typename ReadOnce>
+bool readUntilDone(void* buffer, uint32_t count, uint32_t& done, ReadOnce readOnce) {
+  char* bytes = static_cast<char*>(buffer);
+  while (done < count) {
+    const ssize_t got = readOnce(bytes + done, count - done);
+    if (got > 0) {
+      done += static_cast<uint32_t>(got);
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 File::~File() { (void)close(); }
@@ -118,19 +136,10 @@ Result File::readAt(uint64_t position, void* buffer, uint32_t count, uint32_t& d
   if (!handle_) return Result::failure(kErrorInvalidHandle, path_);
   Result result;
   if (injected(faults::Operation::kFileRead, path_, result)) return result;
-  char* bytes = static_cast<char*>(buffer);
-  while (done < count) {
-    ssize_t got =
-        pread(fdOf(handle_), bytes + done, count - done, static_cast<off_t>(position + done));
-    if (got > 0) {
-      done += static_cast<uint32_t>(got);
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      return errnoFailure(path_);
-    }
-  }
-  return Result();
+  const bool read = readUntilDone(buffer, count, done, [&](char* bytes, uint32_t wanted) {
+    return pread(fdOf(handle_), bytes, wanted, static_cast<off_t>(position + done));
+  });
+  return read ? Result() : errnoFailure(path_);
 }
 
 Result File::read(void* buffer, uint32_t count, uint32_t& done) {
@@ -138,18 +147,10 @@ Result File::read(void* buffer, uint32_t count, uint32_t& done) {
   if (!handle_) return Result::failure(kErrorInvalidHandle, path_);
   Result result;
   if (injected(faults::Operation::kFileRead, path_, result)) return result;
-  char* bytes = static_cast<char*>(buffer);
-  while (done < count) {
-    ssize_t got = ::read(fdOf(handle_), bytes + done, count - done);
-    if (got > 0) {
-      done += static_cast<uint32_t>(got);
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      return errnoFailure(path_);
-    }
-  }
-  return Result();
+  const bool read = readUntilDone(buffer, count, done, [&](char* bytes, uint32_t wanted) {
+    return ::read(fdOf(handle_), bytes, wanted);
+  });
+  return read ? Result() : errnoFailure(path_);
 }
 
 Result File::write(const void* buffer, uint32_t count) {
