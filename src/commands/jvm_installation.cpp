@@ -63,15 +63,16 @@ void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode
   setNumberVariable(context, 1, 0);
   setStringVariable(context, 1, String());
   if (mode == 0) {
-    uiHideProgress(0);
+    uiHideProgress(context, 0);
   } else {
-    uiShowProgress();
-    uiShowPhase(kPhasePreparing);
+    uiShowProgress(context);
+    uiShowPhase(context, kPhasePreparing);
   }
 
   const FileIndexEntry* installer = firstInstaller(index);
   if (!installer) throw LauncherException(messageForCode(kMessageNoInstaller));
-  const String destination = mode == kAskForDestination ? uiAskDirectory() : newTempDir(context);
+  const String destination =
+      mode == kAskForDestination ? uiAskDirectory(context) : newTempDir(context);
   if (destination.empty()) return;
 
   const String program = extractEntry(context, *installer, destination);
@@ -86,6 +87,7 @@ void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode
     String errors;
     options.standardOutput = &output;
     options.standardError = &errors;
+    options.progress = &context.display();
     // The quotes keep a destination with blanks one program name.
     runChild("\"" + program + "\"", options);
   }

@@ -59,7 +59,7 @@ TEST_F(InstallJvmTest, ModesZeroAndOneInstallIntoANewTemporaryDirectory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     useTestInstaller();
-    testing_support::RecordingStatus status;
+    testing_support::RecordingStatus status{context_};
     context_.removals.directories.clear();
     installJvmCommand(context_, *payload_, c.mode);
 

@@ -28,10 +28,10 @@ LaunchResult nothingLaunched() {
 LaunchResult runLaunchScript(LaunchScript& script, JvmFile& jvm, int16_t seconds) {
   const RunSettings& settings = script.context().settings;
   if (seconds > 0) {
-    uiShowPhase(kPhaseRunning);
-    uiSetDetail(kDetailNone, String());
+    uiShowPhase(script.context(), kPhaseRunning);
+    uiSetDetail(script.context(), kDetailNone, String());
   }
-  uiHideProgress(seconds);
+  uiHideProgress(script.context(), seconds);
   LaunchResult result;
   result.exitCode =
       executeLaunchScript(script, jvm, &settings.passThroughArgs, settings.consoleRequested);

@@ -28,7 +28,7 @@ void RunConfiguration::useInstructions(const TagFile& tagFile) {
 void RunConfiguration::useLaunchScript(const TagFile& tagFile) {
   launchScript_ = std::make_unique<LaunchScript>(context_, tagFile, true, payload_);
   // A title from an input file wins over the script's, whichever came first.
-  if (!titleGiven_) uiSetTitle(launchScript_->description());
+  if (!titleGiven_) uiSetTitle(context_, launchScript_->description());
 }
 
 void RunConfiguration::useEmbeddedTagFiles(const FileIndex& index) {
@@ -78,7 +78,7 @@ void RunConfiguration::applyInputFile(const TagFile& input) {
   if (!classpath.empty() && !className.empty()) jvmSearch_.setVerifier(classpath, className);
   const String title = input.value("UI_TITLE", 0);
   if (!title.empty()) {
-    uiSetTitle(title);
+    uiSetTitle(context_, title);
     titleGiven_ = true;
   }
   const int32_t descriptors = input.valueCount("JVM");

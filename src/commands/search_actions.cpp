@@ -26,7 +26,7 @@ void searchAction(JvmSearch& search, bool showProgress, bool showFailMessage) {
   } catch (const TempAreaException& failure) {
     // The search reports no failure of the temporary area itself.
     logMessage(search.context(), failure.message(), kLogError);
-    if (showFailMessage) uiShowMessage(failure.message());
+    if (showFailMessage) uiShowMessage(search.context(), failure.message());
   } catch (const LauncherException&) {
     // The search has logged and shown the reason; the caller sees no answer.
   } catch (const RunInterrupted&) {
@@ -38,7 +38,7 @@ void searchAction(JvmSearch& search, bool showProgress, bool showFailMessage) {
 
 void searchAllAction(JvmSearch& search, bool showProgress, bool showFailMessage) {
   logMessage(search.context(), "Finding all matching JVMs", kLogPlain);
-  showSearchPhase(showProgress);
+  showSearchPhase(search.context(), showProgress);
   try {
     OwningList<MatchedJvm> results;
     search.findAll(results);
@@ -53,7 +53,7 @@ void searchAllAction(JvmSearch& search, bool showProgress, bool showFailMessage)
   } catch (const LauncherException& failure) {
     const String text = messageForCode(kMessageSearchAll) + failure.message();
     logMessage(search.context(), text, kLogError);
-    if (showFailMessage) uiShowMessage(text);
+    if (showFailMessage) uiShowMessage(search.context(), text);
     writeAnswerLine(0);
   }
 }

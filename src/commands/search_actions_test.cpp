@@ -129,7 +129,7 @@ TEST_F(SearchActionsTest, AFailingSearchAllAnswersZeroAndSaysWhy) {
   const std::string text = messageForCode(kMessageSearchAll).str() + reason;
   for (bool showFailMessage : {false, true}) {
     SCOPED_TRACE(showFailMessage);
-    testing_support::RecordingStatus status;
+    testing_support::RecordingStatus status{context_};
     testing_support::RunLogCapture log{context_};
     searchDescriptor("DESC: Test JVM\n");
     EXPECT_EQ(answerOf([&] { searchAllAction(*search_, true, showFailMessage); }),

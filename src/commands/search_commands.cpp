@@ -24,7 +24,7 @@ String number(int32_t value) { return String(std::to_string(value)); }
 void reportNotFound(RunContext& context, const String& text, int32_t level,
                     bool showFailureMessage) {
   logMessage(context, text, level);
-  if (showFailureMessage) uiShowMessage(text);
+  if (showFailureMessage) uiShowMessage(context, text);
 }
 
 // Sets S1, S2 and N1 for the first JVM found, if any.
@@ -47,18 +47,18 @@ void takeFirstFound(JvmSearch& search, bool showFailureMessage) {
 
 }  // namespace
 
-void showSearchPhase(bool showProgress) {
+void showSearchPhase(RunContext& context, bool showProgress) {
   if (showProgress) {
-    uiShowPhase(kPhaseSearching);
-    uiShowProgress();
+    uiShowPhase(context, kPhaseSearching);
+    uiShowProgress(context);
   } else {
-    uiHideProgress(0);
+    uiHideProgress(context, 0);
   }
 }
 
 void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage) {
   logMessage(search.context(), "Finding a JVM", kLogPlain);
-  showSearchPhase(showProgress);
+  showSearchPhase(search.context(), showProgress);
   setStringVariable(search.context(), 1, String());
   setStringVariable(search.context(), 2, String());
   setNumberVariable(search.context(), 1, 0);
@@ -78,7 +78,7 @@ void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessag
 
 void verifyCommand(const FileIndex& index, JvmSearch& search, bool showProgress,
                    bool showFailureMessage, int32_t fileId) {
-  showSearchPhase(showProgress);
+  showSearchPhase(search.context(), showProgress);
   const FileIndexEntry* entry = index.entryById(fileId);
   if (!entry) {
     throw LauncherException("Cannot verify jvm file at index " + number(fileId) +
@@ -99,7 +99,7 @@ void verifyCommand(const FileIndex& index, JvmSearch& search, bool showProgress,
 void verifyJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage,
                       TagFile& descriptor, const String& home) {
   setNumberVariable(search.context(), 1, 0);
-  if (showProgress) uiSetDetail(kDetailVerifying, descriptor.value("DESC", 0));
+  if (showProgress) uiSetDetail(search.context(), kDetailVerifying, descriptor.value("DESC", 0));
   JvmFile jvm(descriptor);
   const VerifierSettings& verifier = search.verifierSettings();
   std::unique_ptr<MatchedJvm> matched = home.empty()
@@ -112,7 +112,7 @@ void verifyJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMess
     logMessage(search.context(), "After VERIFY, the jvm home is " + verifiedHome, kLogPlain);
     return;
   }
-  if (showFailureMessage) uiShowMessage(messageForCode(kMessageInvalidJvm));
+  if (showFailureMessage) uiShowMessage(search.context(), messageForCode(kMessageInvalidJvm));
   logMessage(search.context(), "In VERIFY, the jvm is invalid.", kLogPlain);
 }
 

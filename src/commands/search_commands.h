@@ -17,7 +17,7 @@ namespace tw {
 
 // The display of a search about to run: with showProgress the searching
 // phase and the progress bar, without it no progress at all.
-void showSearchPhase(bool showProgress);
+void showSearchPhase(RunContext& context, bool showProgress);
 
 // FIND_JVM: runs the search and, when it finds a JVM, writes its matched-JVM
 // file (removed at the end of the run) and sets S1, S2 and N1. A JVM not

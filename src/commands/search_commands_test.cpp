@@ -66,7 +66,7 @@ TEST_F(SearchCommandsTest, FindJvmReportsAJvmNotFound) {
   const std::string advice = messageForCode(kMessageNoSuitableJvm).str();
   for (bool showFailureMessage : {false, true}) {
     SCOPED_TRACE(showFailureMessage);
-    testing_support::RecordingStatus status;
+    testing_support::RecordingStatus status{context_};
     testing_support::RunLogCapture log{context_};
     searchDescriptor("PATH_HINT: nowhere\n");
     leaveOldResults();
@@ -86,7 +86,7 @@ TEST_F(SearchCommandsTest, AFailingSearchIsReportedBehindTheAdviceAndThrownOn) {
   const std::string advice = messageForCode(kMessageNoSuitableJvm).str();
   for (bool showFailureMessage : {false, true}) {
     SCOPED_TRACE(showFailureMessage);
-    testing_support::RecordingStatus status;
+    testing_support::RecordingStatus status{context_};
     testing_support::RunLogCapture log{context_};
     searchDescriptor("PLATFORM_HINT: \\HKLM\\SOFTWARE\\JavaHome\n");
     leaveOldResults();
@@ -105,7 +105,7 @@ TEST_F(SearchCommandsTest, AFailureOfTheTempAreaIsThrownOnWithoutTheAdvice) {
   const std::string advice = messageForCode(kMessageNoSuitableJvm).str();
   standinHome("setup/jre");
   searchDescriptor("PATH_HINT: jre\n");
-  testing_support::RecordingStatus status;
+  testing_support::RecordingStatus status{context_};
   testing_support::RunLogCapture log{context_};
   // The matched-JVM file of the JVM found gets no name.
   sys::test_hooks::InjectedFailure noName(sys::test_hooks::Operation::kTempFileName,
@@ -205,7 +205,7 @@ TEST_F(VerifyCommandTest, AnInvalidJvmIsShownOnRequest) {
   const std::string invalid = messageForCode(kMessageInvalidJvm).str();
   for (bool showFailureMessage : {false, true}) {
     SCOPED_TRACE(showFailureMessage);
-    testing_support::RecordingStatus status;
+    testing_support::RecordingStatus status{context_};
     useDescriptors("JVM_HOME: " + wrong.str() + "\nJVM_PROPERTIES: java.version=1.8...\n");
     verify(false, showFailureMessage, 3);
     EXPECT_EQ(getNumberVariable(context_, 1), 0);
@@ -228,7 +228,7 @@ TEST_F(VerifyCommandTest, ProgressShowsTheSearchPhaseAndTheDescriptor) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.showProgress);
-    testing_support::RecordingStatus status;
+    testing_support::RecordingStatus status{context_};
     useDescriptors("DESC: Own JVM\nJVM_HOME: " + home.str() +
                    "\nJVM_PROPERTIES: java.version=1.8...\n");
     verify(c.showProgress, false, 3);

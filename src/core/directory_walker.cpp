@@ -3,6 +3,7 @@
 #include "base/exceptions.h"
 #include "base/paths.h"
 #include "core/message_text.h"
+#include "core/run_context.h"
 #include "core/status_display.h"
 #include "platform/system.h"
 
@@ -39,7 +40,7 @@ bool DirectoryWalker::listDirectory(const String& prefix, int32_t& fileCount) {
         pending_.append(path);
       } else {
         stop = visitFile(path);
-        if (++fileCount % kFilesPerStep == 0) uiStep(1);
+        if (++fileCount % kFilesPerStep == 0) uiStep(context_, 1);
       }
     }
     if (stop) break;

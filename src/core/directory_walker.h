@@ -11,12 +11,15 @@
 
 namespace tw {
 
+class RunContext;
+
 class DirectoryWalker {
  public:
   // One progress step is shown per this many files.
   static constexpr int32_t kFilesPerStep = 100;
 
-  DirectoryWalker() = default;
+  // The walk's progress steps go to context's display.
+  explicit DirectoryWalker(RunContext& context) : context_(context) {}
   virtual ~DirectoryWalker() = default;
   DirectoryWalker(const DirectoryWalker&) = delete;
   DirectoryWalker& operator=(const DirectoryWalker&) = delete;
@@ -43,6 +46,7 @@ class DirectoryWalker {
   // Lists one directory; returns the stop flag.
   bool listDirectory(const String& directory, int32_t& fileCount);
 
+  RunContext& context_;
   StringList visited_;
   StringList pending_;
 };

@@ -24,6 +24,9 @@ using testing_support::ScratchDirectory;
 // skip directories by name.
 class RecordingWalker : public DirectoryWalker {
  public:
+  explicit RecordingWalker(RunContext& context) : DirectoryWalker(context) {}
+  RecordingWalker() : RecordingWalker(ownContext_) {}
+
   bool visitFile(const String& path) override {
     files.push_back(path.str());
     return stopAfter > 0 && static_cast<int>(files.size()) >= stopAfter;
@@ -39,6 +42,9 @@ class RecordingWalker : public DirectoryWalker {
   std::vector<std::string> asked;
   int stopAfter = 0;
   std::string skipSuffix;
+
+ private:
+  RunContext ownContext_;
 };
 
 std::vector<std::string> visitedOf(const DirectoryWalker& walker) {
@@ -155,8 +161,9 @@ TEST(DirectoryWalkerTest, ShowsOneProgressStepPerHundredFiles) {
   for (int i = 0; i < 250; ++i) {
     scratch.makeFile((i % 2 ? "sub/f" : "f") + std::to_string(i));
   }
-  testing_support::RecordingStatus status;
-  RecordingWalker walker;
+  RunContext context;
+  testing_support::RecordingStatus status{context};
+  RecordingWalker walker(context);
   walker.walk(scratch.path());
   EXPECT_EQ(walker.files.size(), 250u);
   EXPECT_EQ(status.steps, 2);

@@ -8,10 +8,7 @@
 namespace tw {
 namespace {
 
-class MessageForCode : public testing::Test {
- protected:
-  void SetUp() override { moduleHandle = sys::ownModule(); }
-};
+class MessageForCode : public testing::Test {};
 
 // The English texts, as the launcher shows them without a translation.
 TEST_F(MessageForCode, GivesTheEnglishTextOfEveryCode) {

@@ -7,7 +7,7 @@
 
 namespace tw {
 
-sys::ModuleHandle moduleHandle = nullptr;
+sys::ModuleHandle moduleHandle() { return sys::ownModule(); }
 
 MessageText::MessageText(sys::ModuleHandle module)
     : buffer_(kInitialCapacity, '\0'), module_(module) {}
@@ -57,19 +57,19 @@ void formatString(MessageText& target, uint32_t id, std::initializer_list<const 
 }
 
 String loadText(uint32_t id) {
-  MessageText text(moduleHandle);
+  MessageText text(moduleHandle());
   text.loadString(id);
   return text.str();
 }
 
 String formatText(uint32_t id, std::initializer_list<const char*> inserts) {
-  MessageText text(moduleHandle);
+  MessageText text(moduleHandle());
   formatString(text, id, inserts);
   return text.str();
 }
 
 String systemErrorText(uint32_t code) {
-  MessageText text(moduleHandle);
+  MessageText text(moduleHandle());
   text.formatSystemError(code);
   return text.str();
 }

@@ -12,9 +12,9 @@
 
 namespace tw {
 
-// The module whose string table every MessageText of the launcher reads;
-// set once at start-up.
-extern sys::ModuleHandle moduleHandle;
+// The module whose string table the launcher's texts come from: its own
+// program image.
+sys::ModuleHandle moduleHandle();
 
 class MessageText {
  public:
@@ -47,7 +47,8 @@ class MessageText {
 // ("%1!s!", "%2!s!", ...); the result replaces the target's text. Throws
 // LauncherException "Format message failed. Err = <code>" when the system
 // cannot format the text or the result is empty.
-void formatString(MessageText& target, uint32_t id, std::initializer_list<const char*> inserts = {});
+void formatString(MessageText& target, uint32_t id,
+                  std::initializer_list<const char*> inserts = {});
 
 // Conveniences on the launcher's own module.
 String loadText(uint32_t id);

@@ -10,13 +10,10 @@
 namespace tw {
 namespace {
 
-class MessageTextTest : public testing::Test {
- protected:
-  void SetUp() override { moduleHandle = sys::ownModule(); }
-};
+class MessageTextTest : public testing::Test {};
 
 TEST_F(MessageTextTest, LoadsAShortEntry) {
-  MessageText text(moduleHandle);
+  MessageText text(moduleHandle());
   int32_t length = text.loadString(3);
   EXPECT_EQ(length, static_cast<int32_t>(std::strlen(text.text())));
   EXPECT_STREQ(text.text(), "Searching for Java(tm) Virtual Machine...");
@@ -24,7 +21,7 @@ TEST_F(MessageTextTest, LoadsAShortEntry) {
 }
 
 TEST_F(MessageTextTest, BufferGrowsUntilALongEntryFits) {
-  MessageText text(moduleHandle);
+  MessageText text(moduleHandle());
   const char* expected =
       "A suitable JVM could not be found. Please run the program again using the option "
       "-tw:javahome <JAVA HOME DIR>";
@@ -41,7 +38,7 @@ TEST_F(MessageTextTest, KeepsLeadingAndTrailingSpaces) {
 }
 
 TEST_F(MessageTextTest, MissingEntryIsEmpty) {
-  MessageText text(moduleHandle);
+  MessageText text(moduleHandle());
   EXPECT_EQ(text.loadString(9999), 0);
   EXPECT_STREQ(text.text(), "");
 }
@@ -65,7 +62,7 @@ TEST_F(MessageTextTest, FormatOfAMissingEntryFails) {
 TEST_F(MessageTextTest, SystemErrorTextIsNotEmpty) {
   String text = systemErrorText(2);
   EXPECT_FALSE(text.empty());
-  MessageText message(moduleHandle);
+  MessageText message(moduleHandle());
   message.formatSystemError(5);
   EXPECT_GT(std::strlen(message.text()), 0u);
 }

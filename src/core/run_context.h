@@ -1,6 +1,7 @@
 // The state of one launcher run: the settings the options and the system
-// decided, where its log lines go, what the end-of-run removal deletes, the
-// instructions' variables and the own launcher file's kind byte. The entry
+// decided, where its log lines go, where its status calls go, what the
+// end-of-run removal deletes, the instructions' variables and the own
+// launcher file's kind byte. The entry
 // point makes one context and hands it down by reference to everything
 // that reads or changes that state; a unit test makes its own, so no test
 // sees what another left behind. What belongs to the shell (the file index
@@ -13,6 +14,7 @@
 #include "base/string_list.h"
 #include "core/log.h"
 #include "core/run_settings.h"
+#include "core/status_display.h"
 
 namespace tw {
 
@@ -50,6 +52,15 @@ class RunContext {
   // cannot be read has kind -1).
   static constexpr int32_t kKindUnread = -2;
   int32_t launcherKind = kKindUnread;
+
+  // The display the run's status calls reach: the one set (not owned), or
+  // one that does nothing.
+  StatusDisplay& display() { return installedDisplay_ ? *installedDisplay_ : silentDisplay_; }
+  void setDisplay(StatusDisplay* display) { installedDisplay_ = display; }
+
+ private:
+  StatusDisplay silentDisplay_;
+  StatusDisplay* installedDisplay_ = nullptr;
 };
 
 }  // namespace tw

@@ -1,45 +1,39 @@
 #include "core/status_display.h"
 
+#include "core/run_context.h"
+
 namespace tw {
 
-namespace {
+void uiShowPhase(RunContext& context, uint32_t phase) { context.display().showPhase(phase); }
 
-StatusDisplay silentDisplay;
-StatusDisplay* installedDisplay = nullptr;
-
-}  // namespace
-
-void setStatusDisplay(StatusDisplay* display) { installedDisplay = display; }
-
-StatusDisplay& statusDisplay() { return installedDisplay ? *installedDisplay : silentDisplay; }
-
-void uiShowPhase(uint32_t phase) { statusDisplay().showPhase(phase); }
-
-void uiSetDetail(int32_t kind, const String& argument) {
-  statusDisplay().setDetail(kind, argument);
+void uiSetDetail(RunContext& context, int32_t kind, const String& argument) {
+  context.display().setDetail(kind, argument);
 }
 
-void uiStep(int32_t count) { statusDisplay().step(count); }
+void uiStep(RunContext& context, int32_t count) { context.display().step(count); }
 
-void uiSetProgress(int32_t value) { statusDisplay().setProgress(value); }
+void uiSetProgress(RunContext& context, int32_t value) { context.display().setProgress(value); }
 
-void uiShowProgress() { statusDisplay().showProgress(); }
+void uiShowProgress(RunContext& context) { context.display().showProgress(); }
 
-void uiHideProgress(int32_t seconds) { statusDisplay().hideProgress(seconds); }
+void uiHideProgress(RunContext& context, int32_t seconds) {
+  context.display().hideProgress(seconds);
+}
 
-void uiShowMessage(const String& text) { statusDisplay().showMessage(text); }
+void uiShowMessage(RunContext& context, const String& text) { context.display().showMessage(text); }
 
-void uiSetTitle(const String& title) { statusDisplay().setTitle(title); }
+void uiSetTitle(RunContext& context, const String& title) { context.display().setTitle(title); }
 
-String uiAskDirectory() { return statusDisplay().askDirectory(); }
+String uiAskDirectory(RunContext& context) { return context.display().askDirectory(); }
 
-StatusSaver::StatusSaver() : saved_(statusDisplay().detail()) {}
+StatusSaver::StatusSaver(RunContext& context)
+    : context_(context), saved_(context.display().detail()) {}
 
 StatusSaver::~StatusSaver() {
   // A destructor must not throw: a text that cannot be formatted only
   // leaves the status line as it is.
   try {
-    uiSetDetail(saved_.kind, saved_.argument);
+    uiSetDetail(context_, saved_.kind, saved_.argument);
   } catch (...) {
   }
 }

@@ -1,8 +1,9 @@
 // The status interface: the one way the launcher's parts reach the user
 // (status lines, progress, messages and the prompt). StatusDisplay is what
-// receives the calls; the ui... functions hand them to the installed one.
-// The launcher installs the shell's (shell/status_line_display.h), and
-// without one every call does nothing, which is what tests and tools want.
+// receives the calls; the ui... functions hand them to the display of the
+// run (RunContext::display). The launcher gives its run the shell's
+// (shell/status_line_display.h); a run without one does nothing on these
+// calls, which is what tests and tools want.
 //
 // The user sees a main message (what the launcher is doing, chosen by a
 // phase) and a detail message (what it is looking at).
@@ -55,38 +56,37 @@ class StatusDisplay {
   virtual DetailState detail() const { return DetailState(); }
 };
 
-// Installs display (not owned); null puts the silent default back.
-void setStatusDisplay(StatusDisplay* display);
-StatusDisplay& statusDisplay();
+class RunContext;
 
 // The phase's text becomes the main message (a phase above 4 clears it).
-void uiShowPhase(uint32_t phase);
+void uiShowPhase(RunContext& context, uint32_t phase);
 // Sets or clears the detail message; kinds 1 and 3 need an argument.
-void uiSetDetail(int32_t kind, const String& argument);
+void uiSetDetail(RunContext& context, int32_t kind, const String& argument);
 // Progress steps, and the progress value.
-void uiStep(int32_t count);
-void uiSetProgress(int32_t value);
+void uiStep(RunContext& context, int32_t count);
+void uiSetProgress(RunContext& context, int32_t value);
 // Shows the progress display (hidden in silent mode); hides it.
-void uiShowProgress();
-void uiHideProgress(int32_t seconds);
+void uiShowProgress(RunContext& context);
+void uiHideProgress(RunContext& context, int32_t seconds);
 // A plain message.
-void uiShowMessage(const String& text);
+void uiShowMessage(RunContext& context, const String& text);
 // Sets the application's title, silent or not.
-void uiSetTitle(const String& title);
+void uiSetTitle(RunContext& context, const String& title);
 // Asks the user for a directory; empty in silent mode.
-String uiAskDirectory();
+String uiAskDirectory(RunContext& context);
 
 // Restores the detail message when it goes out of scope: records the detail
 // kind and argument when made, and shows them again (or clears the detail
 // when none was set) when destroyed.
 class StatusSaver {
  public:
-  StatusSaver();
+  explicit StatusSaver(RunContext& context);
   ~StatusSaver();
   StatusSaver(const StatusSaver&) = delete;
   StatusSaver& operator=(const StatusSaver&) = delete;
 
  private:
+  RunContext& context_;
   DetailState saved_;
 };
 

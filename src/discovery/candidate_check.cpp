@@ -22,18 +22,18 @@ std::unique_ptr<MatchedJvm> checkCandidate(RunContext& context, JvmFile& jvm, co
   if (exe.empty() || home.empty()) return nullptr;
   throwIfInterrupted();
 
-  StatusSaver status;
+  StatusSaver status(context);
   const String description = descriptor.value("DESC", 0);
-  uiSetDetail(kDetailVerifying, description);
+  uiSetDetail(context, kDetailVerifying, description);
   const String executable = withTrailingSeparator(home) + exe;
   logMessage(context, "Verifying JVM at " + executable + "\n   for JVM: " + description, kLogPlain);
   if (!fileExists(context, executable)) {
     logMessage(context, executable + " does not exist", kLogPlain);
-    uiStep(kMissingExecutableSteps);
+    uiStep(context, kMissingExecutableSteps);
     return nullptr;
   }
   if (origin == CandidateOrigin::kFoundOnDisk && !isSafeToRun(context, executable)) {
-    uiStep(kMissingExecutableSteps);
+    uiStep(context, kMissingExecutableSteps);
     return nullptr;
   }
   if (!verifyJvm(context, jvm, home, verifier.classPath, verifier.className)) return nullptr;

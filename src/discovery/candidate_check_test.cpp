@@ -70,7 +70,7 @@ TEST_F(CandidateCheckTest, AJvmThatReportsOtherPropertiesIsRejectedButRecordedAs
 
 TEST_F(CandidateCheckTest, TheDetailLineShowsTheDescriptorAndIsPutBack) {
   const String home = standinHome("jre");
-  uiSetDetail(kDetailSearching, "Acme");
+  uiSetDetail(context_, kDetailSearching, "Acme");
   EXPECT_EQ(check(descriptor("DESC: Acme 1.8\n"), home + kSeparator.c_str() + "missing"), nullptr);
   EXPECT_NE(check(descriptor("DESC: Acme 1.8\n"), home), nullptr);
   EXPECT_EQ(status_.details,

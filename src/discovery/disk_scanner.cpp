@@ -12,9 +12,9 @@ constexpr char kRecycleFolder[] = "RECYCLE";
 constexpr char kWindowsTempFolder[] = "Temp";
 }  // namespace
 
-DiskScanner::DiskScanner(const StringList& names, const String& baseTempDir,
+DiskScanner::DiskScanner(RunContext& context, const StringList& names, const String& baseTempDir,
                          ExecutableListener& listener)
-    : names_(names), listener_(listener) {
+    : DirectoryWalker(context), names_(names), listener_(listener) {
   tempDirs_.append(withTrailingSeparator(baseTempDir));
   String systemTemp;
   if (sys::tempPath(systemTemp).ok()) tempDirs_.append(withTrailingSeparator(systemTemp));

@@ -26,7 +26,8 @@ class DiskScanner : public DirectoryWalker {
  public:
   // names: the executable names (relative paths such as jre\bin\java.exe),
   // each compared once per file; baseTempDir: the base temporary directory.
-  DiskScanner(const StringList& names, const String& baseTempDir, ExecutableListener& listener);
+  DiskScanner(RunContext& context, const StringList& names, const String& baseTempDir,
+              ExecutableListener& listener);
 
   // Walks one scan root, which ends in a separator ("C:\").
   bool walk(const String& root) override;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "core/run_context.h"
 #include "core/testing/scratch_directory.h"
 #include "platform/saved_variable.h"
 #include "platform/test_hooks.h"
@@ -59,7 +60,8 @@ TEST(DiskScannerTest, ReportsAPathOnceForEveryNameItEndsIn) {
   };
   for (const Case& c : cases) {
     RecordingListener listener;
-    DiskScanner scanner(names, native("C:\\TEMP"), listener);
+    RunContext context;
+    DiskScanner scanner(context, names, native("C:\\TEMP"), listener);
     EXPECT_FALSE(scanner.visitFile(native(c.path)));
     EXPECT_EQ(static_cast<int>(listener.found.size()), c.reports) << c.path;
     for (const std::string& found : listener.found) EXPECT_EQ(found, native(c.path).str());
@@ -70,7 +72,8 @@ TEST(DiskScannerTest, AListenerThatEndsTheScanHearsOfNoFurtherName) {
   const StringList names = namesOf({"java.exe", "bin\\java.exe"});
   RecordingListener listener;
   listener.stopAt = 1;
-  DiskScanner scanner(names, native("C:\\TEMP"), listener);
+  RunContext context;
+  DiskScanner scanner(context, names, native("C:\\TEMP"), listener);
   EXPECT_TRUE(scanner.visitFile(native("C:\\jdk\\bin\\java.exe")));
   EXPECT_EQ(listener.found.size(), 1u);
 }
@@ -79,7 +82,8 @@ TEST(DiskScannerTest, AListenerThatEndsTheScanHearsOfNoFurtherName) {
 std::vector<std::string> scannedHomes(const String& root, const String& baseTempDir) {
   const StringList names = namesOf({"bin\\java"});
   RecordingListener listener;
-  DiskScanner scanner(names, baseTempDir, listener);
+  RunContext context;
+  DiskScanner scanner(context, names, baseTempDir, listener);
   EXPECT_FALSE(scanner.walk(withTrailingSeparator(root)));
   std::vector<std::string> homes;
   const std::string suffix = native("\\bin\\java").str();

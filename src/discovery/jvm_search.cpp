@@ -92,8 +92,8 @@ bool JvmSearch::searchHints() {
   for (int32_t i = 0; i < descriptors_.count() && !found_ && !scanAllowed; ++i) {
     JvmFile& jvm = *descriptors_.get(i);
     scanAllowed = jvm.descriptor().boolValue("SEARCH_ALL", false);
-    StatusSaver status;
-    uiSetDetail(kDetailSearching, jvm.descriptor().value("DESC", 0));
+    StatusSaver status(context_);
+    uiSetDetail(context_, kDetailSearching, jvm.descriptor().value("DESC", 0));
     found_ = searchPlatformHints(jvm, tools());
     if (!found_) found_ = searchPathHints(jvm, tools());
     if (!found_) found_ = searchPlatformPaths(jvm, tools());
@@ -122,12 +122,12 @@ StringList JvmSearch::executableNames() const {
 void JvmSearch::scanDisks(OwningList<MatchedJvm>& results) {
   unverified_.clear();
   const StringList names = executableNames();
-  StatusSaver status;
-  uiSetDetail(kDetailScanning, String());
+  StatusSaver status(context_);
+  uiSetDetail(context_, kDetailScanning, String());
   logMessage(context_, "Beginning exhaustive search", kLogPlain);
   StringList roots;
   fixedDriveRoots(machine_, roots);
-  DiskScanner scanner(names, baseTempDir(context_), *this);
+  DiskScanner scanner(context_, names, baseTempDir(context_), *this);
   for (int32_t i = 0; i < roots.count(); ++i) {
     if (scanner.walk(String(roots.at(i)).append(kPathSeparator))) break;
   }

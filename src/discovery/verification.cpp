@@ -38,7 +38,7 @@ bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home, const Stri
     logMessage(context, "Unable to verify the JVM at " + home + ": " + failure.message(),
                kLogError);
   }
-  uiStep(kVerificationSteps);
+  uiStep(context, kVerificationSteps);
   return matches;
 }
 

@@ -77,7 +77,6 @@ TEST(DiskSpaceTest, AsksTheSystemForTheDestination) {
 
 #ifdef _WIN32
 TEST(DiskSpaceTest, DriveWithoutFreeSpaceFiguresThrows) {
-  moduleHandle = sys::ownModule();
   try {
     // The test prefix has no drive B:, and tests make their drives from P: on.
     hasDiskSpace("B:\\nowhere\\x", 1, 1);
@@ -91,10 +90,7 @@ TEST(DiskSpaceTest, DriveWithoutFreeSpaceFiguresThrows) {
 
 class FileExistsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    moduleHandle = sys::ownModule();
-    setLogFile(context_, scratch.at("run.log"));
-  }
+  void SetUp() override { setLogFile(context_, scratch.at("run.log")); }
   void TearDown() override { setLogFile(context_, String()); }
   RunContext context_;
   ScratchDirectory scratch;

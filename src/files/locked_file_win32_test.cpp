@@ -23,7 +23,6 @@ using testing_support::ScratchDirectory;
 class LockedFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    moduleHandle = sys::ownModule();
     context_.settings.tempDirOption = scratch.makeDir("base");
     setLogFile(context_, scratch.at("run.log"));
   }

@@ -37,7 +37,7 @@ bool deleteOne(RunContext& context, const String& path);
 // walked through, so nothing outside the tree is touched.
 class TreeDeleter : public DirectoryWalker {
  public:
-  explicit TreeDeleter(RunContext& context) : context_(context) {}
+  explicit TreeDeleter(RunContext& context) : DirectoryWalker(context), context_(context) {}
 
   bool walk(const String& root) override;
   bool visitFile(const String& path) override;

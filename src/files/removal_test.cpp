@@ -23,7 +23,6 @@ using testing_support::ScratchDirectory;
 class RemovalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    moduleHandle = sys::ownModule();
     base = scratch.makeDir("base");
     context_.settings.tempDirOption = base;
     setLogFile(context_, scratch.at("run.log"));

@@ -21,8 +21,6 @@ using testing_support::ScratchDirectory;
 // Each test starts with empty removal lists and the base directory unset.
 class TempAreaTest : public ::testing::Test {
  protected:
-  void SetUp() override { moduleHandle = sys::ownModule(); }
-
   RunContext context_;
   ScratchDirectory scratch;
 };

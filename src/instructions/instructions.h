@@ -81,7 +81,7 @@ struct RunResult {
 RunResult runInstructions(Instructions* instructions, JvmCommands& commands);
 
 // The INITIALIZE_UI command: the initialising status with the title.
-void initializeUiCommand();
+void initializeUiCommand(RunContext& context);
 
 }  // namespace tw
 

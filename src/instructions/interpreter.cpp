@@ -119,7 +119,7 @@ void Instructions::executeCommand(JvmCommands& commands, const String& word, con
   if (!findCommand(word, command)) instructionError("Invalid command (" + word + "). ");
   switch (command) {
     case Command::kInitializeUi:
-      initializeUiCommand();
+      initializeUiCommand(run_);
       break;
     case Command::kFindJvm: {
       bool showProgress = evaluateBoolean(requireWord(text, position, kFindJvmFirst), kNoContext);
@@ -200,10 +200,10 @@ void Instructions::executeSet(const String& text, uint32_t position) {
   }
 }
 
-void initializeUiCommand() {
-  uiShowPhase(0);
-  uiSetDetail(0, String());
-  uiShowProgress();
+void initializeUiCommand(RunContext& context) {
+  uiShowPhase(context, 0);
+  uiSetDetail(context, 0, String());
+  uiShowProgress(context);
 }
 
 RunResult runInstructions(Instructions* instructions, JvmCommands& commands) {

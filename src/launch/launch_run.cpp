@@ -91,6 +91,7 @@ int32_t executeLaunchScript(LaunchScript& script, JvmFile& jvm, const StringList
     options.wait = true;
     options.standardOutput = &output.standardOutput;
     options.standardError = &output.standardError;
+    options.progress = &context.display();
     exitCode = runChild(command, options);
   }
   if (!console && script.capture()) {

@@ -62,10 +62,12 @@ LauncherException writeFailure(const String& path, uint32_t error) {
 
 uint32_t blocksIn(uint32_t bytes) { return (bytes + kCopyBlockSize - 1) / kCopyBlockSize; }
 
-// Copies [offset, end) of source to the end of target, one progress step
-// per block of kCopyBlockSize bytes (a last, shorter one included); a source
-// that ends early ends the copy. Fails as the first failed read or write.
-sys::Result copyRange(sys::File& source, uint64_t offset, uint64_t end, sys::File& target) {
+// Copies [offset, end) of source to the end of target, one progress step on
+// the run's display per block of kCopyBlockSize bytes (a last, shorter one
+// included); a source that ends early ends the copy. Fails as the first
+// failed read or write.
+sys::Result copyRange(RunContext& context, sys::File& source, uint64_t offset, uint64_t end,
+                      sys::File& target) {
   const uint32_t chunkSize = kCopyBlockSize * kBlocksPerCopy;
   std::vector<char> scratch(std::min<uint64_t>(end - offset, chunkSize));
   for (uint64_t position = offset; position < end;) {
@@ -74,7 +76,7 @@ sys::Result copyRange(sys::File& source, uint64_t offset, uint64_t end, sys::Fil
     const sys::Result copied =
         sys::copyFileBytes(source, position, target, wanted, scratch.data(), count);
     if (!copied.ok()) return copied;
-    uiStep(static_cast<int32_t>(blocksIn(count)));
+    uiStep(context, static_cast<int32_t>(blocksIn(count)));
     position += count;
     if (count < wanted) break;
   }
@@ -110,7 +112,7 @@ String extractEntry(RunContext& context, const FileIndexEntry& entry, const Stri
   sys::Result written = target.replace(path);
   if (written.ok()) {
     const uint64_t offset = entry.offset();
-    written = copyRange(source, offset, offset + entry.length(), target);
+    written = copyRange(context, source, offset, offset + entry.length(), target);
   }
   const sys::Result closed = target.close();
   if (written.ok()) written = closed;

@@ -172,13 +172,13 @@ uint32_t ChildProcess::captureUntilEnd(sys::Handle process, sys::Handle outputPi
         sys::pauseForChildOutput(process, outputPipe, errorPipe, kIdlePauseMilliseconds);
       }
     }
-    lastOutputRead = drainPipe(outputPipe, options_.standardOutput);
-    lastErrorRead = drainPipe(errorPipe, options_.standardError);
+    lastOutputRead = drainPipe(outputPipe, options_.standardOutput, options_.progress);
+    lastErrorRead = drainPipe(errorPipe, options_.standardError, options_.progress);
     if (ended && lastOutputRead == 0 && lastErrorRead == 0) return exitCode;
   }
 }
 
-uint32_t drainPipe(sys::Handle readEnd, String* target) {
+uint32_t drainPipe(sys::Handle readEnd, String* target, StatusDisplay* progress) {
   uint32_t waiting = 0;
   sys::Result asked = sys::pipeBytesWaiting(readEnd, waiting);
   if (asked.is(sys::kErrorBrokenPipe)) return 0;
@@ -189,7 +189,7 @@ uint32_t drainPipe(sys::Handle readEnd, String* target) {
   uint32_t read = 0;
   const sys::Result got = sys::readPipe(readEnd, buffer, kChunkBytes, read);
   if (got.is(sys::kErrorBrokenPipe)) {
-    uiStep(1);
+    if (progress) progress->step(1);
     return 0;
   }
   check(got, "ReadFile failed  ==>  ");
@@ -197,7 +197,7 @@ uint32_t drainPipe(sys::Handle readEnd, String* target) {
   const void* zero = std::memchr(buffer, '\0', read);
   uint32_t length = zero ? static_cast<uint32_t>(static_cast<const char*>(zero) - buffer) : read;
   if (target) target->append(buffer, length);
-  uiStep(1);
+  if (progress) progress->step(1);
   return read;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/string.h"
+#include "core/status_display.h"
 #include "platform/system.h"
 
 namespace tw {
@@ -37,13 +38,14 @@ class ScopedHandle {
 
 // How runChild starts a child.
 struct ChildOptions {
-  String workingDirectory;           // empty: the launcher's current directory
-  bool showConsole = false;          // otherwise no console window, detached
-  bool newConsole = false;           // a console of its own
-  bool capture = false;              // wait and collect both output streams
-  bool wait = true;                  // without capture: wait for the end
-  String* standardOutput = nullptr;  // capture targets, owned by the caller;
-  String* standardError = nullptr;   // either may be null
+  String workingDirectory;            // empty: the launcher's current directory
+  bool showConsole = false;           // otherwise no console window, detached
+  bool newConsole = false;            // a console of its own
+  bool capture = false;               // wait and collect both output streams
+  bool wait = true;                   // without capture: wait for the end
+  String* standardOutput = nullptr;   // capture targets, owned by the caller;
+  String* standardError = nullptr;    // either may be null
+  StatusDisplay* progress = nullptr;  // a step per chunk captured, when given
 };
 
 // The state of one runChild call. Captured text is appended to the targets.
@@ -69,8 +71,8 @@ class ChildProcess {
 // Reads one chunk of at most 4,096 bytes waiting in a pipe and appends it to
 // target up to its first zero byte (a null target discards it). Returns the
 // number of bytes read: 0 when none was waiting or the child has closed the
-// pipe.
-uint32_t drainPipe(sys::Handle readEnd, String* target);
+// pipe. Each read shows a progress step on progress, when given.
+uint32_t drainPipe(sys::Handle readEnd, String* target, StatusDisplay* progress);
 
 // The creation flags of a child: without a console window and detached from
 // the launcher's console unless showConsole; a console of its own with

@@ -50,13 +50,13 @@ bool runInputFile(LauncherRun& run, const String& argument, int32_t& result) {
   try {
     input = readInputFile(run.context, argument);
   } catch (const LauncherException& failure) {
-    uiShowMessage(messageForCode(kMessageInputFile) + failure.message());
+    uiShowMessage(run.context, messageForCode(kMessageInputFile) + failure.message());
     throw;
   }
   try {
     run.configuration.applyInputFile(*input);
   } catch (const LauncherException& failure) {
-    uiShowMessage(failure.message());
+    uiShowMessage(run.context, failure.message());
     throw;
   }
   loadFileIndex(run, true);
@@ -64,10 +64,10 @@ bool runInputFile(LauncherRun& run, const String& argument, int32_t& result) {
   const bool showProgress = input->boolValue("SHOW_PROGRESS", false);
   const bool showFailMessage = input->boolValue("SHOW_FAIL_MSG", false);
   if (showProgress || showFailMessage) {
-    uiShowProgress();
-    if (showProgress) uiSetProgress(0);
+    uiShowProgress(run.context);
+    if (showProgress) uiSetProgress(run.context, 0);
   } else {
-    uiHideProgress(0);
+    uiHideProgress(run.context, 0);
   }
 
   JvmSearch& search = run.configuration.jvmSearch();
@@ -79,7 +79,7 @@ bool runInputFile(LauncherRun& run, const String& argument, int32_t& result) {
     } else {
       searchAllAction(search, showProgress, showFailMessage);
     }
-    uiSetProgress(100);
+    uiSetProgress(run.context, 100);
     return false;
   }
   if (action == "VERIFY_JVM") {
@@ -90,7 +90,7 @@ bool runInputFile(LauncherRun& run, const String& argument, int32_t& result) {
       result = -1;
     } else {
       verifyJvmAction(search, showProgress, showFailMessage, file, home);
-      uiSetProgress(100);
+      uiSetProgress(run.context, 100);
     }
     return false;
   }
@@ -100,11 +100,11 @@ bool runInputFile(LauncherRun& run, const String& argument, int32_t& result) {
     if (!installer.empty() && !destination.empty()) {
       installJvmAction(run.context, showProgress, installer, destination);
     }
-    uiSetProgress(100);
+    uiSetProgress(run.context, 100);
     return false;
   }
   const String message = messageForCode(kMessageInvalidAction) + action;
-  uiShowMessage(message);
+  uiShowMessage(run.context, message);
   throw LauncherException(message);
 }
 

@@ -63,7 +63,7 @@ TEST_F(InputFileRunTest, ShowProgressAndShowFailMessageDecideTheProgressDisplay)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tags);
     run_ = std::make_unique<LauncherRun>(context_);
-    testing_support::RecordingStatus status;
+    testing_support::RecordingStatus status{context_};
     EXPECT_TRUE(runInput(std::string("ACTION: RUN_INSTRUCTIONS\n") + c.tags));
     EXPECT_EQ(status.progressDisplay, c.display);
     EXPECT_EQ(status.progress, c.progress);

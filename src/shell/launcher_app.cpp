@@ -15,11 +15,6 @@
 
 namespace tw {
 
-bool LauncherApp::initialise(sys::ModuleHandle module) {
-  moduleHandle = module;
-  return true;
-}
-
 namespace {
 
 // Runs the end-of-run removal however the run ends; a failure of the
@@ -65,7 +60,7 @@ int32_t ConsoleLauncher::run() {
     const String status = decimal(interrupted.exitStatus());
     logMessage(context_, "The run was interrupted; it ends with exit status " + status + ".",
                kLogError);
-    uiShowMessage(messageForCode(kMessageCanceled));
+    uiShowMessage(context_, messageForCode(kMessageCanceled));
     return static_cast<int32_t>(interrupted.exitStatus());
   }
   if (showsLaunchErrorOutput(outcome.exitValue, ownLauncherKind(context_),

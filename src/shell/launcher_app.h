@@ -34,9 +34,6 @@ class LauncherApp {
   virtual void setTitle(const String& text) = 0;
   virtual String promptForDirectory() = 0;
 
-  // Records the module handle whose string table the launcher reads.
-  bool initialise(sys::ModuleHandle module);
-
  protected:
   int32_t progressValue_ = 0;
   bool progressUiShown_ = false;

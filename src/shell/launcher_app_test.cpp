@@ -158,14 +158,14 @@ TEST_F(ConsoleTest, ProgressDisplayFlagAndTitlePrintNothing) {
 // The ui functions and the console together.
 
 TEST_F(ConsoleTest, PhaseChangeWithADetailReprintsTheDetail) {
-  uiSetTitle("Demo");
+  uiSetTitle(context_, "Demo");
   std::string searching = formatText(3).str();
   std::string verifying = formatText(26, {"C:\\jre"}).str();
-  std::string output = consoleOutput([] {
-    uiShowPhase(kPhaseSearching);
-    uiSetDetail(kDetailVerifying, "C:\\jre");
-    uiStep(6);
-    uiShowPhase(kPhaseRunning);
+  std::string output = consoleOutput([this] {
+    uiShowPhase(context_, kPhaseSearching);
+    uiSetDetail(context_, kDetailVerifying, "C:\\jre");
+    uiStep(context_, 6);
+    uiShowPhase(context_, kPhaseRunning);
   });
   EXPECT_EQ(output, "\n" + searching + "\n" + verifying + "\n......\n" + verifying + "\n");
 }
@@ -173,13 +173,13 @@ TEST_F(ConsoleTest, PhaseChangeWithADetailReprintsTheDetail) {
 TEST_F(ConsoleTest, StatusSaverPrintsTheSavedDetailAgain) {
   std::string searching = formatText(7, {"C:\\java"}).str();
   std::string verifying = formatText(26, {"C:\\java\\bin"}).str();
-  std::string output = consoleOutput([] {
-    uiShowPhase(kPhaseSearching);
-    uiSetDetail(kDetailSearching, "C:\\java");
+  std::string output = consoleOutput([this] {
+    uiShowPhase(context_, kPhaseSearching);
+    uiSetDetail(context_, kDetailSearching, "C:\\java");
     {
-      StatusSaver saved;
-      uiSetDetail(kDetailVerifying, "C:\\java\\bin");
-      uiStep(2);
+      StatusSaver saved(context_);
+      uiSetDetail(context_, kDetailVerifying, "C:\\java\\bin");
+      uiStep(context_, 2);
     }
   });
   EXPECT_EQ(output, "\n" + formatText(3).str() + "\n" + searching + "\n" + verifying + "\n..\n" +
@@ -187,12 +187,12 @@ TEST_F(ConsoleTest, StatusSaverPrintsTheSavedDetailAgain) {
 }
 
 TEST_F(ConsoleTest, ClearingTheDetailPrintsNothing) {
-  std::string output = consoleOutput([] {
-    uiShowPhase(kPhaseSearching);
-    uiSetDetail(kDetailSearching, "C:\\java");
-    uiSetDetail(kDetailSearching, "");
-    uiShowPhase(kPhaseSearching);
-    uiShowPhase(9);
+  std::string output = consoleOutput([this] {
+    uiShowPhase(context_, kPhaseSearching);
+    uiSetDetail(context_, kDetailSearching, "C:\\java");
+    uiSetDetail(context_, kDetailSearching, "");
+    uiShowPhase(context_, kPhaseSearching);
+    uiShowPhase(context_, 9);
   });
   std::string searching = formatText(3).str();
   EXPECT_EQ(output, "\n" + searching + "\n" + formatText(7, {"C:\\java"}).str() + "\n" + searching +
@@ -201,16 +201,16 @@ TEST_F(ConsoleTest, ClearingTheDetailPrintsNothing) {
 
 TEST_F(ConsoleTest, SilentModePrintsNothing) {
   context_.settings.silentMode = true;
-  std::string output = consoleOutput([] {
-    uiShowPhase(kPhaseSearching);
-    uiSetDetail(kDetailSearching, "C:\\java");
-    uiStep(100);
-    uiSetProgress(100);
-    uiShowMessage("hello");
-    uiShowProgress();
-    uiHideProgress(0);
-    EXPECT_EQ(uiAskDirectory().str(), "");
-    uiSetTitle("Demo");
+  std::string output = consoleOutput([this] {
+    uiShowPhase(context_, kPhaseSearching);
+    uiSetDetail(context_, kDetailSearching, "C:\\java");
+    uiStep(context_, 100);
+    uiSetProgress(context_, 100);
+    uiShowMessage(context_, "hello");
+    uiShowProgress(context_);
+    uiHideProgress(context_, 0);
+    EXPECT_EQ(uiAskDirectory(context_).str(), "");
+    uiSetTitle(context_, "Demo");
   });
   EXPECT_EQ(output, "");
   EXPECT_EQ(console_.getTitle().str(), "Demo");

@@ -34,10 +34,9 @@ int32_t runApplication() {
   openDebugLog(context);
   auto launcher = std::make_unique<tw::ConsoleLauncher>(context);
   tw::StatusLineDisplay status(context, launcher.get());
-  tw::setStatusDisplay(&status);
-  int32_t exitValue = -1;
-  if (launcher->initialise(tw::sys::ownModule())) exitValue = launcher->run();
-  tw::setStatusDisplay(nullptr);
+  context.setDisplay(&status);
+  const int32_t exitValue = launcher->run();
+  context.setDisplay(nullptr);
   return exitValue;
 }
 
@@ -63,7 +62,6 @@ int main(int argc, char** argv) {
   } catch (...) {
     // Any failure that reaches this point ends the run quietly with -1.
     exitValue = -1;
-    tw::setStatusDisplay(nullptr);
   }
   tw::sys::consoleFlush();
   // An interrupt that came when nothing was waiting for it (the end of the

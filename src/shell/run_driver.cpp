@@ -35,7 +35,7 @@ RunResult runLauncher(RunContext& context, const StringList& args, const String&
   try {
     return runDriver(run, args);
   } catch (const LauncherException& failure) {
-    uiShowMessage(failure.message());
+    uiShowMessage(context, failure.message());
     logMessage(context, failure.message(), kLogError);
     RunResult failed;
     failed.exitValue = -1;
@@ -52,7 +52,7 @@ RunResult runDriver(LauncherRun& run, const StringList& args) {
   int32_t result = 0;
   bool runDefault = true;
   settings.originalLauncherGiven = false;
-  uiSetProgress(0);
+  uiSetProgress(run.context, 0);
 
   const int32_t count = args.count();
   for (int32_t i = 0; i < count; ++i) {
@@ -63,7 +63,7 @@ RunResult runDriver(LauncherRun& run, const StringList& args) {
         setLogFile(run.context, args.at(++i));
       } else {
         result = -1;
-        uiShowMessage(messageForCode(kMessageMissingLogFile));
+        uiShowMessage(run.context, messageForCode(kMessageMissingLogFile));
       }
     } else if (option == "-tw:orig") {
       if (hasValue) {
@@ -71,7 +71,7 @@ RunResult runDriver(LauncherRun& run, const StringList& args) {
         settings.originalLauncherPath = args.at(++i);
       } else {
         result = -1;
-        uiShowMessage("Missing original launcher file name.");
+        uiShowMessage(run.context, "Missing original launcher file name.");
       }
     } else if (option == "-tw:tempdir") {
       if (hasValue) settings.tempDirOption = args.at(++i);
@@ -84,7 +84,7 @@ RunResult runDriver(LauncherRun& run, const StringList& args) {
       if (hasValue) settings.userJavaHome = fromCurrentDirectory(args.at(++i));
     } else if (option == "-tw:extract") {
       extractEmbeddedFiles(run);
-      uiSetProgress(100);
+      uiSetProgress(run.context, 100);
       runDefault = false;
     } else if (option == "-tw:in") {
       if (hasValue) {
@@ -94,11 +94,11 @@ RunResult runDriver(LauncherRun& run, const StringList& args) {
         runDefault = runInputFile(run, args.at(++i), result);
       } else {
         result = -1;
-        uiShowMessage(messageForCode(kMessageMissingInputFile));
+        uiShowMessage(run.context, messageForCode(kMessageMissingInputFile));
         runDefault = false;
       }
     } else if (option == "-tw:version") {
-      uiShowMessage(kLauncherVersion);
+      uiShowMessage(run.context, kLauncherVersion);
       runDefault = false;
     } else if (option == "-tw:javaconsole") {
       settings.consoleRequested = true;
@@ -118,7 +118,7 @@ RunResult runDriver(LauncherRun& run, const StringList& args) {
   outcome.exitValue = result;
   if (runDefault) {
     outcome = runEmbeddedInstructions(run);
-    uiSetProgress(100);
+    uiSetProgress(run.context, 100);
   }
   return outcome;
 }

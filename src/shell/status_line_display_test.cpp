@@ -56,10 +56,7 @@ const char kRunningNothing[] = "Running ...";  // phase 3 with an empty title
 
 class UiTest : public testing::Test {
  protected:
-  void SetUp() override {
-    moduleHandle = sys::ownModule();
-    testing_support::resetUiState(context_, &app_);
-  }
+  void SetUp() override { testing_support::resetUiState(context_, &app_); }
   void TearDown() override { testing_support::resetUiState(context_, nullptr); }
 
   RunContext context_;
@@ -82,7 +79,7 @@ TEST_F(UiTest, PhasesShowTheirMainMessageWithTheTitle) {
   };
   for (const auto& row : phases) {
     app_.calls.clear();
-    uiShowPhase(row.phase);
+    uiShowPhase(context_, row.phase);
     EXPECT_EQ(testing_support::statusLine().mainMessageId, static_cast<int32_t>(row.id))
         << "phase " << row.phase;
     EXPECT_EQ(app_.calls, std::vector<std::string>{std::string("status:") + row.shown})
@@ -91,10 +88,10 @@ TEST_F(UiTest, PhasesShowTheirMainMessageWithTheTitle) {
 }
 
 TEST_F(UiTest, PhaseAboveFourClearsTheMainMessageAndShowsAnEmptyLine) {
-  uiSetDetail(kDetailVerifying, "C:\\jre");
-  uiShowPhase(1);
+  uiSetDetail(context_, kDetailVerifying, "C:\\jre");
+  uiShowPhase(context_, 1);
   app_.calls.clear();
-  uiShowPhase(7);
+  uiShowPhase(context_, 7);
   EXPECT_EQ(testing_support::statusLine().mainMessageId, -1);
   EXPECT_EQ(app_.calls, std::vector<std::string>{"status"});
 }
@@ -117,8 +114,8 @@ TEST_F(UiTest, DetailKindsSetOrClearTheDetailMessage) {
       {-1, "C:\\java", -1, kDetailNone},
   };
   for (const auto& row : cases) {
-    uiSetDetail(kDetailSearching, "before");
-    uiSetDetail(row.kind, row.argument);
+    uiSetDetail(context_, kDetailSearching, "before");
+    uiSetDetail(context_, row.kind, row.argument);
     EXPECT_EQ(testing_support::statusLine().detailMessageId, row.id)
         << "kind " << row.kind << " '" << row.argument << "'";
     EXPECT_EQ(testing_support::statusLine().detailKind, row.storedKind)
@@ -130,11 +127,11 @@ TEST_F(UiTest, DetailKindsSetOrClearTheDetailMessage) {
 }
 
 TEST_F(UiTest, SettingADetailShowsItAndClearingShowsNothing) {
-  uiShowPhase(1);
+  uiShowPhase(context_, 1);
   app_.calls.clear();
-  uiSetDetail(kDetailSearching, "C:\\java");
-  uiSetDetail(kDetailScanning, "C:\\");
-  uiSetDetail(kDetailSearching, "");
+  uiSetDetail(context_, kDetailSearching, "C:\\java");
+  uiSetDetail(context_, kDetailScanning, "C:\\");
+  uiSetDetail(context_, kDetailSearching, "");
   EXPECT_EQ(app_.calls, (std::vector<std::string>{
                             std::string("detail:") + kSearchingForJava + "|Searching for C:\\java",
                             std::string("detail:") + kSearchingForJava +
@@ -143,20 +140,20 @@ TEST_F(UiTest, SettingADetailShowsItAndClearingShowsNothing) {
 }
 
 TEST_F(UiTest, PhaseChangeShowsTheDetailThatIsStillSet) {
-  uiShowPhase(1);
-  uiSetDetail(kDetailVerifying, "C:\\jre");
+  uiShowPhase(context_, 1);
+  uiSetDetail(context_, kDetailVerifying, "C:\\jre");
   app_.calls.clear();
-  uiShowPhase(3);
+  uiShowPhase(context_, 3);
   EXPECT_EQ(app_.calls, std::vector<std::string>{std::string("detail:") + kRunningNothing +
                                                  "|Verifying C:\\jre"});
 }
 
 TEST_F(UiTest, StatusSaverRestoresTheDetailItRecorded) {
-  uiShowPhase(1);
-  uiSetDetail(kDetailSearching, "C:\\java");
+  uiShowPhase(context_, 1);
+  uiSetDetail(context_, kDetailSearching, "C:\\java");
   {
-    StatusSaver saved;
-    uiSetDetail(kDetailVerifying, "C:\\java\\jre");
+    StatusSaver saved(context_);
+    uiSetDetail(context_, kDetailVerifying, "C:\\java\\jre");
     app_.calls.clear();
   }
   EXPECT_EQ(testing_support::statusLine().detailKind, kDetailSearching);
@@ -166,34 +163,34 @@ TEST_F(UiTest, StatusSaverRestoresTheDetailItRecorded) {
 }
 
 TEST_F(UiTest, StatusSaverWithoutDetailClearsWhatWasSetMeanwhile) {
-  uiShowPhase(1);
+  uiShowPhase(context_, 1);
   {
-    StatusSaver saved;
-    uiSetDetail(kDetailVerifying, "C:\\jre");
+    StatusSaver saved(context_);
+    uiSetDetail(context_, kDetailVerifying, "C:\\jre");
     app_.calls.clear();
   }
   EXPECT_EQ(testing_support::statusLine().detailMessageId, -1);
   EXPECT_TRUE(app_.calls.empty());
-  uiShowPhase(1);
+  uiShowPhase(context_, 1);
   EXPECT_EQ(app_.calls, std::vector<std::string>{std::string("status:") + kSearchingForJava});
 }
 
 TEST_F(UiTest, SilentModeKeepsEverythingButTitleAndHidingFromTheUser) {
-  uiShowPhase(1);
-  uiSetDetail(kDetailSearching, "C:\\java");
+  uiShowPhase(context_, 1);
+  uiSetDetail(context_, kDetailSearching, "C:\\java");
   context_.settings.silentMode = true;
   app_.calls.clear();
 
-  uiShowPhase(3);
-  uiSetDetail(kDetailVerifying, "C:\\jre");
-  uiStep(2);
-  uiSetProgress(100);
-  uiShowMessage("hello");
-  { StatusSaver saved; }
-  EXPECT_EQ(uiAskDirectory().str(), "");
-  uiShowProgress();
-  uiHideProgress(3);
-  uiSetTitle("T\\u0041");
+  uiShowPhase(context_, 3);
+  uiSetDetail(context_, kDetailVerifying, "C:\\jre");
+  uiStep(context_, 2);
+  uiSetProgress(context_, 100);
+  uiShowMessage(context_, "hello");
+  { StatusSaver saved(context_); }
+  EXPECT_EQ(uiAskDirectory(context_).str(), "");
+  uiShowProgress(context_);
+  uiHideProgress(context_, 3);
+  uiSetTitle(context_, "T\\u0041");
 
   EXPECT_EQ(app_.calls,
             (std::vector<std::string>{"hide-progress:0", "hide-progress:3", "title:TA"}));
@@ -204,12 +201,12 @@ TEST_F(UiTest, SilentModeKeepsEverythingButTitleAndHidingFromTheUser) {
 }
 
 TEST_F(UiTest, OtherFunctionsPassStraightToTheApplication) {
-  uiStep(6);
-  uiSetProgress(0);
-  uiShowProgress();
-  uiHideProgress(2);
-  uiShowMessage("2.52");
-  EXPECT_EQ(uiAskDirectory().str(), "D:\\jre");
+  uiStep(context_, 6);
+  uiSetProgress(context_, 0);
+  uiShowProgress(context_);
+  uiHideProgress(context_, 2);
+  uiShowMessage(context_, "2.52");
+  EXPECT_EQ(uiAskDirectory(context_).str(), "D:\\jre");
   EXPECT_EQ(app_.calls, (std::vector<std::string>{"step:6", "progress:0", "show-progress",
                                                   "hide-progress:2", "message:2.52", "prompt"}));
 }
@@ -217,15 +214,15 @@ TEST_F(UiTest, OtherFunctionsPassStraightToTheApplication) {
 TEST_F(UiTest, WithoutApplicationNothingFails) {
   testing_support::resetUiState(context_, nullptr);
   StatusLineDisplay status(context_, nullptr);
-  setStatusDisplay(&status);
-  uiShowPhase(1);
-  uiSetDetail(kDetailSearching, "x");
-  uiStep(1);
-  uiShowMessage("x");
-  uiSetTitle("x");
-  EXPECT_EQ(uiAskDirectory().str(), "");
+  context_.setDisplay(&status);
+  uiShowPhase(context_, 1);
+  uiSetDetail(context_, kDetailSearching, "x");
+  uiStep(context_, 1);
+  uiShowMessage(context_, "x");
+  uiSetTitle(context_, "x");
+  EXPECT_EQ(uiAskDirectory(context_).str(), "");
   EXPECT_EQ(status.line().mainMessageId, 3);
-  setStatusDisplay(nullptr);
+  context_.setDisplay(nullptr);
 }
 
 struct TitleCase {

@@ -1,5 +1,5 @@
-// A status display for unit tests below the shell: installed while it
-// lives, it counts progress steps and keeps the messages shown and what
+// A status display for unit tests below the shell: the display of the
+// given run while it lives, it counts progress steps and keeps the messages shown and what
 // was asked of the progress display.
 #ifndef TW_CORE_TESTING_RECORDING_STATUS_H_
 #define TW_CORE_TESTING_RECORDING_STATUS_H_
@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "core/run_context.h"
 #include "core/status_display.h"
 
 namespace tw::testing_support {
 
 class RecordingStatus : public StatusDisplay {
  public:
-  RecordingStatus() { setStatusDisplay(this); }
-  ~RecordingStatus() override { setStatusDisplay(nullptr); }
+  explicit RecordingStatus(RunContext& context) : context_(context) { context.setDisplay(this); }
+  ~RecordingStatus() override { context_.setDisplay(nullptr); }
   RecordingStatus(const RecordingStatus&) = delete;
   RecordingStatus& operator=(const RecordingStatus&) = delete;
 
@@ -50,6 +51,7 @@ class RecordingStatus : public StatusDisplay {
   int32_t directoryQuestions = 0;
 
  private:
+  RunContext& context_;
   DetailState detail_;
 };
 

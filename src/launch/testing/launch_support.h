@@ -70,7 +70,6 @@ struct EmbeddedFile {
 class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    moduleHandle = sys::ownModule();
     context_.settings.tempDirOption = withTrailingSeparator(scratch_.makeDir("temp"));
     scratch_.makeDir("setup");
     useLauncher({}, 0);
@@ -111,7 +110,7 @@ class LaunchTest : public ::testing::Test {
 
   RunContext context_;
   ScratchDirectory scratch_;
-  RecordingStatus status_;
+  RecordingStatus status_{context_};
   RunLogCapture log_{context_};
   String launcher_;
   std::unique_ptr<FileIndex> payload_;

@@ -87,7 +87,7 @@ class PackedLauncherTest : public testing::Test {
   }
 
   RunContext context_;
-  RecordingStatus status_;
+  RecordingStatus status_{context_};
   std::vector<std::string> files_;
 };
 

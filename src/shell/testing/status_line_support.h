@@ -20,7 +20,7 @@ inline std::unique_ptr<StatusLineDisplay>& testStatus() {
 inline void resetUiState(RunContext& context, LauncherApp* app) {
   context.settings.silentMode = false;
   testStatus() = std::make_unique<StatusLineDisplay>(context, app);
-  setStatusDisplay(app ? testStatus().get() : nullptr);
+  context.setDisplay(app ? testStatus().get() : nullptr);
 }
 
 // What the status line of the test's display shows.
