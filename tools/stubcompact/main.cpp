@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
       throw Failure{in.str() + ": " + fault.reason()};
     }
     writeImage(out, result);
-    std::printf("stubcompact: %s: %zu bytes, %zu before\n", out.cStr(), result.size(),
-                bytes.size());
+    std::printf("stubcompact: %s: %zu bytes, %zu before\n", in.cStr(), result.size(), bytes.size());
     return 0;
   } catch (const Failure& failure) {
     std::fprintf(stderr, "stubcompact: %s\n", failure.message.c_str());
