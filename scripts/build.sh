@@ -15,7 +15,17 @@ configure() {
 
 mkdir -p build
 configure build/native -DTW_SANITIZE=ON
-configure build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+# The Windows stub is compacted after its link by a tool of the native tree,
+# which is built first; a tree configured before that step learns its path
+# here.
+stubcompact=$PWD/build/native/stubcompact
+configure build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DTW_HOST_STUBCOMPACT="$stubcompact"
+if ! grep -qx "TW_HOST_STUBCOMPACT:FILEPATH=$stubcompact" build/win32/CMakeCache.txt; then
+    cmake -B build/win32 -DTW_HOST_STUBCOMPACT="$stubcompact" >>build/win32.configure.log 2>&1 \
+        || { cat build/win32.configure.log; exit 1; }
+    # Relink the stub so that the step runs on it.
+    rm -f build/win32/twlaunch.exe
+fi
 build() {
     local dir=$1
     echo "build: $dir"

@@ -20,6 +20,7 @@ layer_of() {
         commands/*) echo 9 ;;
         shell/*) echo 10 ;;
         tools/twpack/*) echo 7 ;;  # the packer may use layers 1 to 7
+        tools/stubcompact/*) echo 7 ;;  # a build tool on the packer's image code
         *) echo "" ;;
     esac
 }
@@ -49,6 +50,10 @@ while IFS= read -r -d '' file; do
         # A packer file including its own folder's headers.
         [ "${file#tools/}" != "$file" ] && [ -f "${file%/*}/$target" ] && continue
         to=$(layer_of "$target")
+        # A build tool including the packer's headers.
+        if [ -z "$to" ] && [ "${file#tools/}" != "$file" ] && [ -f "tools/twpack/$target" ]; then
+            to=7
+        fi
         if [ -z "$to" ]; then
             echo "$file:$number: includes \"$target\", which is in no layer"
             status=1

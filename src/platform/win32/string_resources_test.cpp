@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/string_table_checks.h"
@@ -44,17 +46,25 @@ std::string utf8(const wchar_t* text, int length) {
   return out;
 }
 
+const uint32_t kBlockCount = kStringCount / 16 + 1;
+
+// Where one string-table block of a language lies in module, or null.
+const WCHAR* blockOf(HMODULE module, uint32_t block, WORD langId) {
+  HRSRC found = FindResourceExW(module, reinterpret_cast<LPCWSTR>(RT_STRING),
+                                MAKEINTRESOURCEW(block), langId);
+  if (!found) return nullptr;
+  return static_cast<const WCHAR*>(LockResource(LoadResource(module, found)));
+}
+
 // The texts of ids 1 ... 36 in exactly this language (no fallback), read from
 // the string-table blocks of the module's resources; empty where missing.
-std::vector<std::string> textsOf(WORD language, WORD sublanguage) {
+std::vector<std::string> textsOf(WORD language, WORD sublanguage,
+                                 HMODULE module = GetModuleHandleA(nullptr)) {
   std::vector<std::string> texts(kStringCount + 1);
-  HMODULE module = GetModuleHandleA(nullptr);
   WORD langId = MAKELANGID(language, sublanguage);
-  for (uint32_t block = 1; block <= kStringCount / 16 + 1; ++block) {
-    HRSRC found = FindResourceExW(module, reinterpret_cast<LPCWSTR>(RT_STRING),
-                                  MAKEINTRESOURCEW(block), langId);
-    if (!found) continue;
-    const WCHAR* entry = static_cast<const WCHAR*>(LockResource(LoadResource(module, found)));
+  for (uint32_t block = 1; block <= kBlockCount; ++block) {
+    const WCHAR* entry = blockOf(module, block, langId);
+    if (!entry) continue;
     for (uint32_t slot = 0; slot < 16 && entry; ++slot) {
       uint32_t id = (block - 1) * 16 + slot;
       WORD length = static_cast<WORD>(*entry++);
@@ -81,25 +91,28 @@ TEST(StringResources, EveryLanguageHasAllIdsWithTheInsertsOfEnglish) {
   }
 }
 
+// Language ids that carry the texts of another language of kLanguages.
+struct RegionalVariant {
+  const char* name;
+  WORD language, sublanguage;  // what a user's locale asks for
+  WORD ownLanguage, ownSublanguage;
+};
+const RegionalVariant kVariants[] = {
+    {"German (neutral)", 0x07, 0x00, 0x07, 0x01},
+    {"Spanish (neutral)", 0x0A, 0x00, 0x0A, 0x01},
+    {"French (neutral)", 0x0C, 0x00, 0x0C, 0x01},
+    {"Norwegian (neutral)", 0x14, 0x00, 0x14, 0x01},
+    {"Portuguese (neutral)", 0x16, 0x00, 0x16, 0x02},
+    {"Chinese (neutral)", 0x04, 0x00, 0x04, 0x02},
+    {"Chinese (Hong Kong)", 0x04, 0x03, 0x04, 0x01},
+    {"Chinese (Macau)", 0x04, 0x05, 0x04, 0x01},
+    {"Chinese (Singapore)", 0x04, 0x04, 0x04, 0x02},
+};
+
 TEST(StringResources, RegionalVariantsShareTheirLanguagesTexts) {
   // The loader tries the exact language, then its neutral sublanguage, then
   // English; these make every regional variant find its language.
-  const struct {
-    const char* name;
-    WORD language, sublanguage;  // what a user's locale asks for
-    WORD ownLanguage, ownSublanguage;
-  } variants[] = {
-      {"German (neutral)", 0x07, 0x00, 0x07, 0x01},
-      {"Spanish (neutral)", 0x0A, 0x00, 0x0A, 0x01},
-      {"French (neutral)", 0x0C, 0x00, 0x0C, 0x01},
-      {"Norwegian (neutral)", 0x14, 0x00, 0x14, 0x01},
-      {"Portuguese (neutral)", 0x16, 0x00, 0x16, 0x02},
-      {"Chinese (neutral)", 0x04, 0x00, 0x04, 0x02},
-      {"Chinese (Hong Kong)", 0x04, 0x03, 0x04, 0x01},
-      {"Chinese (Macau)", 0x04, 0x05, 0x04, 0x01},
-      {"Chinese (Singapore)", 0x04, 0x04, 0x04, 0x02},
-  };
-  for (const auto& variant : variants) {
+  for (const RegionalVariant& variant : kVariants) {
     EXPECT_EQ(textsOf(variant.language, variant.sublanguage),
               textsOf(variant.ownLanguage, variant.ownSublanguage))
         << variant.name;
@@ -131,6 +144,78 @@ TEST(StringResources, LoadStringReadsWhatTheSystemsLoadStringReads) {
       if (expectedLength > 0) {
         EXPECT_STREQ(actual, expected) << "id " << id << ", capacity " << capacity;
       }
+    }
+  }
+}
+
+// The launcher stub beside this test program, whose resource section the
+// build rewrites so that identical blocks are stored once; loaded as data,
+// as the system's resource functions read any program file.
+class StubStrings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    std::string stub(path, length);
+    stub = stub.substr(0, stub.find_last_of("\\/") + 1) + "twlaunch.exe";
+    stub_ = LoadLibraryExA(stub.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(stub_, nullptr) << stub << ": error " << GetLastError();
+  }
+  void TearDown() override {
+    if (stub_) FreeLibrary(stub_);
+  }
+  HMODULE stub_ = nullptr;
+};
+
+TEST_F(StubStrings, EveryLanguageAndVariantFindsTheTextsTheResourceCompilerWrote) {
+  // This test program's resources come from the same script, as the
+  // resource compiler wrote them.
+  std::vector<std::pair<WORD, WORD>> ids;
+  for (const ResourceLanguage& language : kLanguages) {
+    ids.emplace_back(language.language, language.sublanguage);
+  }
+  for (const RegionalVariant& variant : kVariants) {
+    ids.emplace_back(variant.language, variant.sublanguage);
+  }
+  for (auto [language, sublanguage] : ids) {
+    SCOPED_TRACE("language " + std::to_string(language) + ", " + std::to_string(sublanguage));
+    const std::vector<std::string> texts = textsOf(language, sublanguage, stub_);
+    EXPECT_EQ(texts, textsOf(language, sublanguage));
+    for (uint32_t id = 1; id <= kStringCount; ++id) EXPECT_FALSE(texts[id].empty()) << id;
+  }
+  EXPECT_TRUE(textsOf(0x1A, 0x00, stub_)[1].empty());
+}
+
+TEST_F(StubStrings, AVariantsBlocksAreTheSameBytesAsItsLanguagesAndOthersAreNot) {
+  for (const RegionalVariant& variant : kVariants) {
+    for (uint32_t block = 1; block <= kBlockCount; ++block) {
+      const WCHAR* own =
+          blockOf(stub_, block, MAKELANGID(variant.ownLanguage, variant.ownSublanguage));
+      ASSERT_NE(own, nullptr) << variant.name << ", block " << block;
+      EXPECT_EQ(blockOf(stub_, block, MAKELANGID(variant.language, variant.sublanguage)), own)
+          << variant.name << ", block " << block;
+    }
+  }
+  // Languages with texts of their own keep blocks of their own.
+  std::vector<const WCHAR*> seen;
+  for (const ResourceLanguage& language : kLanguages) {
+    const WCHAR* block = blockOf(stub_, 1, MAKELANGID(language.language, language.sublanguage));
+    ASSERT_NE(block, nullptr) << language.name;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), block), 0) << language.name;
+    seen.push_back(block);
+  }
+}
+
+TEST_F(StubStrings, LoadStringReadsTheSameTextsFromTheStub) {
+  HMODULE own = GetModuleHandleA(nullptr);
+  for (uint32_t id = 0; id <= kStringCount + 20; ++id) {
+    char expected[1024] = "unchanged";
+    char actual[1024] = "unchanged";
+    const int expectedLength = LoadStringA(own, id, expected, sizeof expected);
+    ASSERT_EQ(LoadStringA(stub_, id, actual, sizeof actual), expectedLength) << "id " << id;
+    if (expectedLength > 0) {
+      EXPECT_STREQ(actual, expected) << "id " << id;
     }
   }
 }

@@ -1,7 +1,9 @@
 #include "resource_tree.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string_view>
 
 #include "byte_io.h"
 
@@ -221,14 +223,22 @@ SectionPlan plan(const ResourceTree& tree) {
     plan.nameNames.emplace_back();
     for (const ResourceName& name : type.names) plan.nameNames.back().push_back(stringAt(name.id));
   }
+  // Leaves with the same bytes (a text table kept under several language
+  // ids, say) share one copy: each keeps its own data entry, and the
+  // entries point to the same data.
+  std::map<std::string_view, uint32_t> stored;
   for (const ResourceType& type : tree.types) {
     plan.data.emplace_back();
     for (const ResourceName& name : type.names) {
       plan.data.back().emplace_back();
       for (const ResourceLeaf& leaf : name.languages) {
-        at = alignUp(at, kDataAlignment);
-        plan.data.back().back().push_back(static_cast<uint32_t>(at));
-        at += leaf.data.size();
+        auto [copy, added] = stored.emplace(leaf.data, 0);
+        if (added) {
+          at = alignUp(at, kDataAlignment);
+          copy->second = static_cast<uint32_t>(at);
+          at += leaf.data.size();
+        }
+        plan.data.back().back().push_back(copy->second);
       }
     }
   }

@@ -90,7 +90,8 @@ ResourceTree readResourceTree(const PeImage& image);
 
 // The bytes of a resource section holding tree, for the address rva at which
 // the section will lie: the directory tables, the data entries, the name
-// strings, then each leaf's data on an 8-byte boundary.
+// strings, then the data on 8-byte boundaries. Leaves with identical bytes
+// share one copy of them, so each distinct block is stored once.
 std::string writeResourceTree(const ResourceTree& tree, uint32_t rva);
 
 }  // namespace twpack

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "byte_io.h"
 #include "pe_test_image.h"
 
@@ -96,6 +102,82 @@ TEST(ResourceTree, NamesComeBeforeNumbersAndEverythingRoundTrips) {
       }
     }
   }
+}
+
+// The data address of every leaf of a written section whose ids are all
+// numbers, keyed "type/name/language", found by walking its tables.
+std::map<std::string, uint32_t> dataAddresses(const std::string& section) {
+  std::map<std::string, uint32_t> addresses;
+  auto entries = [&section](uint32_t table) {
+    std::vector<std::pair<uint32_t, uint32_t>> found;
+    const uint32_t count = get16(section, table + 12) + get16(section, table + 14);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t at = table + 16 + 8 * i;
+      found.emplace_back(get32(section, at), get32(section, at + 4) & ~kTable);
+    }
+    return found;
+  };
+  for (auto [type, names] : entries(0)) {
+    for (auto [name, languages] : entries(names)) {
+      for (auto [language, dataEntry] : entries(languages)) {
+        const std::string key =
+            std::to_string(type) + "/" + std::to_string(name) + "/" + std::to_string(language);
+        addresses[key] = get32(section, dataEntry);
+      }
+    }
+  }
+  return addresses;
+}
+
+TEST(ResourceTree, LeavesWithTheSameBytesShareOneCopy) {
+  const std::string shared = "a block kept under several ids";
+  ResourceTree tree;
+  tree.put(ResourceId::of(kStringResource), ResourceId::of(1), 0x407, shared);
+  tree.put(ResourceId::of(kStringResource), ResourceId::of(1), 0x409, shared);
+  tree.put(ResourceId::of(kStringResource), ResourceId::of(1), 0x40C, "another block");
+  tree.put(ResourceId::of(kStringResource), ResourceId::of(2), 0x409, shared);
+  tree.put(ResourceId::of(kStringResource), ResourceId::of(3), 0x409, shared + "!");
+  tree.put(ResourceId::of(kStringResource), ResourceId::of(4), 0x409, shared.substr(1));
+  tree.put(ResourceId::of(5), ResourceId::of(101), 0x409, shared);
+  tree.put(ResourceId::of(5), ResourceId::of(102), 0x409, "");
+  tree.put(ResourceId::of(5), ResourceId::of(103), 0x409, "");
+  // The code page belongs to the data entry, not to the shared bytes.
+  tree.types[1].names[0].languages[1].codePage = 1252;
+
+  const std::string written = writeResourceTree(tree, kResourcesAt);
+  const std::map<std::string, uint32_t> at = dataAddresses(written);
+  ASSERT_EQ(at.size(), 9u);
+  const uint32_t first = at.at("6/1/1031");
+  for (const char* same : {"6/1/1033", "6/2/1033", "5/101/1033"}) {
+    EXPECT_EQ(at.at(same), first) << same;
+  }
+  // Different bytes, a longer block with the shared one as its start and a
+  // shorter one inside it included, keep their own copies.
+  std::set<uint32_t> distinct;
+  for (const char* own : {"6/1/1031", "6/1/1036", "6/3/1033", "6/4/1033"}) {
+    EXPECT_TRUE(distinct.insert(at.at(own)).second) << own;
+  }
+  // Empty leaves share their place too (it may also be where the next
+  // block starts: they take no bytes).
+  EXPECT_EQ(at.at("5/103/1033"), at.at("5/102/1033"));
+  EXPECT_EQ(at.at("6/1/1031") % 8, 0u);
+  EXPECT_EQ(at.at("6/3/1033") % 8, 0u);
+
+  // One copy of the shared block: the section is larger than one holding
+  // each distinct block once only by the tables of the extra leaves (three
+  // name tables of one entry, their three type entries, one language entry
+  // and four data entries).
+  ResourceTree distinctOnly;
+  distinctOnly.put(ResourceId::of(kStringResource), ResourceId::of(1), 0x407, shared);
+  distinctOnly.put(ResourceId::of(kStringResource), ResourceId::of(1), 0x40C, "another block");
+  distinctOnly.put(ResourceId::of(kStringResource), ResourceId::of(3), 0x409, shared + "!");
+  distinctOnly.put(ResourceId::of(kStringResource), ResourceId::of(4), 0x409, shared.substr(1));
+  distinctOnly.put(ResourceId::of(5), ResourceId::of(102), 0x409, "");
+  const size_t tables = written.size() - writeResourceTree(distinctOnly, kResourcesAt).size();
+  EXPECT_EQ(tables, 3u * (16 + 8) + 3u * 8 + 8 + 4u * 16);
+
+  // Each leaf reads back with its own bytes and code page.
+  EXPECT_EQ(readResourceTree(imageWithDirectory(written)), tree);
 }
 
 TEST(ResourceTree, PutReplacesALanguageAndRemoveTakesNamesAndEmptyTypes) {
