@@ -12,5 +12,8 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${TOOL} failed on ${STUB} (${status}):\n${output}")
 endif()
 file(RENAME "${STUB}.compact" "${STUB}")
+# A program, like the linker's output it replaces.
+file(CHMOD "${STUB}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 string(STRIP "${output}" output)
 message(STATUS "${output}")
