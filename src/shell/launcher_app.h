@@ -75,6 +75,12 @@ class ConsoleLauncher : public LauncherApp {
   RunContext& context_;
 };
 
+// The run of an application object: splits the command line, runs the
+// driver with the arguments after the program name, removes the run's
+// temporary files however it ends, and shows what a failed launch wrote to
+// its error output on app, silent mode or not. Returns the exit value.
+int32_t runFromCommandLine(RunContext& context, LauncherApp& app);
+
 // Whether the run shows what the launched command wrote to its error
 // output: only for a failed run, and not for exit value 1000 of a launcher
 // of kind 0 or 2.

@@ -4,17 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "base/exceptions.h"
+#include "command_line.h"
 #include "manifest.h"
 #include "payload/file_layout.h"
 #include "payload/payload_writer.h"
+#include "platform/system.h"
+#include "stub_choice.h"
 #include "stub_resources.h"
 
 namespace twpack {
 
 const char kBuildHelp[] =
-    "usage: twpack build -o OUTPUT [-s STUB] [-k KIND] [-m MANIFEST]\n"
+    "usage: twpack build -o OUTPUT [-s STUB] [--gui] [-k KIND] [-m MANIFEST]\n"
     "                    [-f FILE -t TYPE -i ID [-n NAME] [-c COUNT SIZE]]...\n"
     "                    [RESOURCE OPTIONS]\n"
     "\n"
@@ -24,6 +26,8 @@ const char kBuildHelp[] =
     "\n"
     "  -o, --output OUTPUT     the launcher file to write\n"
     "  -s, --stub STUB         the launcher program without payload\n"
+    "      --gui               the windowed launcher twlaunchw.exe (no console\n"
+    "                          window), found beside STUB or else beside twpack\n"
     "  -k, --kind KIND         the launcher kind byte, 0 to 255 (default 0)\n"
     "  -m, --manifest FILE     a tag file naming the stub, the kind and the files;\n"
     "                          its files come before those of -f\n"
@@ -68,6 +72,7 @@ namespace {
 struct BuildRequest {
   tw::String output;
   tw::String stub;
+  bool gui = false;
   bool kindGiven = false;
   uint8_t kind = 0;
   tw::String manifest;
@@ -105,6 +110,8 @@ void readOption(ArgumentReader& reader, const tw::String& option, BuildRequest& 
     request.output = reader.value(option);
   } else if (option == "-s" || option == "--stub") {
     request.stub = reader.value(option);
+  } else if (option == "--gui") {
+    request.gui = true;
   } else if (option == "-m" || option == "--manifest") {
     request.manifest = reader.value(option);
   } else if (option == "-k" || option == "--kind") {
@@ -130,7 +137,8 @@ void readOption(ArgumentReader& reader, const tw::String& option, BuildRequest& 
   } else if (option == "-i" || option == "--id") {
     tw::PackedFile& file = lastFile(request, option);
     const tw::String text = reader.value(option);
-    if (!parseInt32(text, file.id)) inputError(file.path + ": the id is not a number: \"" + text + "\"");
+    if (!parseInt32(text, file.id))
+      inputError(file.path + ": the id is not a number: \"" + text + "\"");
     request.idGiven.back() = true;
   } else if (option == "-n" || option == "--name") {
     tw::PackedFile& file = lastFile(request, option);
@@ -234,6 +242,10 @@ int runBuild(const tw::StringList& args) {
     return kExitSuccess;
   }
   applyManifest(request);
+  if (request.gui) {
+    request.stub = windowedStubFor(request.stub, tw::sys::moduleFileName());
+    checkWindowedStub(request.stub);
+  }
   if (request.stub.empty()) usageError("no launcher stub given (-s or STUB in the manifest)");
   checkDistinct(request.files);
   try {
