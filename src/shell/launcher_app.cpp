@@ -61,7 +61,7 @@ int32_t runFromCommandLine(RunContext& context, LauncherApp& app) {
   EndOfRunGuard cleanup(context);
   RunResult outcome;
   try {
-    outcome = runLauncher(context, args, launcher);
+    outcome = runLauncher(context, args, launcher, app.instanceGate());
   } catch (const RunInterrupted& interrupted) {
     // The child it waited for has ended; the guard removes the files.
     const String status = decimal(interrupted.exitStatus());

@@ -11,6 +11,7 @@
 #include "base/string.h"
 #include "core/run_context.h"
 #include "platform/system.h"
+#include "shell/run_modes.h"
 
 namespace tw {
 
@@ -33,6 +34,8 @@ class LauncherApp {
   virtual String getTitle() = 0;
   virtual void setTitle(const String& text) = 0;
   virtual String promptForDirectory() = 0;
+  // What keeps a second instance from running; none by default.
+  virtual InstanceGate* instanceGate() { return nullptr; }
 
   // Records the module handle whose string table the launcher reads.
   bool initialise(sys::ModuleHandle module);

@@ -6,6 +6,12 @@ namespace tw {
 
 int32_t WindowedLauncher::run() { return runFromCommandLine(context_, *this); }
 
+bool WindowedLauncher::SystemInstanceGate::enter(const String& name) {
+  if (claim_.claim(name)) return true;
+  (void)sys::showClaimingInstance(name);
+  return false;
+}
+
 void WindowedLauncher::showStatus(const String& text) {
   mainText_ = text;
   detailText_ = String();

@@ -11,6 +11,7 @@
 #include "base/string.h"
 #include "core/run_context.h"
 #include "platform/desktop.h"
+#include "platform/single_instance.h"
 #include "shell/launcher_app.h"
 
 namespace tw {
@@ -40,6 +41,9 @@ class WindowedLauncher : public LauncherApp {
   String getTitle() override;
   void setTitle(const String& text) override;
   String promptForDirectory() override;
+  // A second start of a launch script that names a single instance brings
+  // the first one's windows to the front and runs nothing.
+  InstanceGate* instanceGate() override { return &gate_; }
 
   // The title of the windows: the run's title, or the launcher file's
   // name without its extension while the run has none.
@@ -51,8 +55,17 @@ class WindowedLauncher : public LauncherApp {
  private:
   void refreshWindow();
 
+  class SystemInstanceGate : public InstanceGate {
+   public:
+    bool enter(const String& name) override;
+
+   private:
+    sys::InstanceClaim claim_;
+  };
+
   RunContext& context_;
   sys::Desktop& desktop_;
+  SystemInstanceGate gate_;
   String mainText_;
   String detailText_;
 };

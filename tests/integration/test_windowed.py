@@ -6,6 +6,7 @@ close. Windows are read through tests/support/twwindows, as a person would
 see them."""
 import os
 import struct
+import subprocess
 
 import pytest
 
@@ -283,3 +284,62 @@ def test_closing_the_progress_window_ends_the_run_and_cleans_up(wine, tmp_path):
     assert temp_entries(base) == []
     assert "The run was interrupted" in log.read_text()
     assert "slept" not in report.read_text(), "the verifier ran on"
+
+
+def single_instance_program(target, tmp_path, name):
+    jvm = java_home(target, tmp_path / "jre")
+    matched = write_text(tmp_path / "matched.jvm", jvm.descriptor("JVM_TEMP: 0\n"))
+    script = SCRIPT.format(console=0) + f"SINGLE_INSTANCE: {name}\n"
+    files = [{"path": write_text(tmp_path / "instructions.txt",
+                                 instructions(f"LAUNCH \"{target.path(matched)}\" 0")),
+              "type": 0, "id": 0},
+             {"path": write_text(tmp_path / "launch.txt", script), "type": 2, "id": 1}]
+    return build_windowed(target, target.work_dir / "Single.exe", files)
+
+
+def foreground(target):
+    completed = subprocess.run(["wine", str(WIN32 / "twwindows.exe"), "foreground"],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=target.env, timeout=60)
+    return completed.stdout.decode("utf-8", "replace").strip()
+
+
+def test_a_second_instance_shows_the_first_and_runs_nothing(wine, tmp_path):
+    program = single_instance_program(wine, tmp_path, "tarrowind-demo")
+    report = tmp_path / "report.txt"
+    env = report_env(wine, report)
+    env.update({"TW_STANDIN_SLEEP": "6000", "TW_STANDIN_WINDOW": "Stand-in App"})
+    first = start(wine, program, [], env)
+    other = None
+    try:
+        code, windows = twwindows(wine, "wait", "java.exe", 20, "Stand-in App")
+        assert code == 0, windows
+        # Another program's window takes the front.
+        other_env = dict(env, TW_STANDIN_WINDOW="Other App", TW_STANDIN_REPORT="")
+        other = start(wine, WIN32 / "java.exe", [], other_env)
+        assert twwindows(wine, "wait", "java.exe", 20, "Other App")[0] == 0
+        assert wait_for(lambda: foreground(wine).endswith("Other App"), 10), foreground(wine)
+
+        second = wine.run(program, [], env=env)
+        assert second.returncode == 0
+        assert len(read_reports(report)) == 1, "the second instance launched"
+        assert foreground(wine) == "foreground java.exe Stand-in App"
+        first.wait(timeout=30)
+    finally:
+        first.kill()
+        if other:
+            other.kill()
+    # Once the first has ended, the next start runs.
+    env["TW_STANDIN_SLEEP"] = "0"
+    assert wine.run(program, [], env=env).returncode == 0
+    assert len(read_reports(report)) == 2
+
+
+def test_a_name_the_system_cannot_hold_only_loses_the_limit(wine, tmp_path):
+    program = single_instance_program(wine, tmp_path, "back\\slash")
+    report = tmp_path / "report.txt"
+    log = tmp_path / "run.log"
+    result = wine.run(program, ["-tw:log", wine.path(log)], env=report_env(wine, report))
+    assert result.returncode == 0
+    assert len(read_reports(report)) == 1
+    assert "SINGLE_INSTANCE cannot name an instance: back\\slash" in log.read_text()

@@ -13,6 +13,8 @@
 //   twwindows close EXE SECONDS TEXT
 //       waits for a visible window of EXE titled TEXT and closes it as its
 //       title bar's close button does
+//   twwindows foreground
+//       prints the foreground window as "foreground EXE TEXT"
 //   twwindows consoles EXE
 //       prints "console PID yes" or "console PID no" for every process
 //       named EXE: whether it is attached to a console
@@ -21,8 +23,9 @@
 // controls as "  control CLASS visible=0|1 TEXT", in UTF-8. Exit value 0
 // on success, 1 when the wait timed out, 2 for a usage error.
 #ifdef _WIN32
-#include <tlhelp32.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -180,13 +183,36 @@ bool waitFor(const std::wstring& exe, double seconds, Match match, std::vector<W
 }
 
 int usage() {
-  std::fputs("usage: twwindows wait|press|close|consoles EXE ...\n", stderr);
+  std::fputs("usage: twwindows wait|press|close|consoles EXE ... | foreground\n", stderr);
   return 2;
 }
 
 }  // namespace
 
+// The program file name of a process, or empty.
+std::wstring processName(DWORD id) {
+  std::wstring name;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return name;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == id) name = entry.szExeFile;
+  }
+  CloseHandle(snapshot);
+  return name;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "foreground") {
+    HWND window = GetForegroundWindow();
+    DWORD process = 0;
+    if (window) GetWindowThreadProcessId(window, &process);
+    std::printf("foreground %s %s\n", utf8(processName(process)).c_str(),
+                window ? utf8(describe(window).text).c_str() : "");
+    return 0;
+  }
   if (argc < 3) return usage();
   const std::string command = argv[1];
   const std::wstring exe = wide(argv[2]);
