@@ -343,3 +343,26 @@ def test_a_name_the_system_cannot_hold_only_loses_the_limit(wine, tmp_path):
     assert result.returncode == 0
     assert len(read_reports(report)) == 1
     assert "SINGLE_INSTANCE cannot name an instance: back\\slash" in log.read_text()
+
+
+def test_the_destination_prompt_is_a_folder_dialog(wine, tmp_path):
+    """INSTALL_JVM 2 asks for the destination with the folder dialog; a
+    cancelled dialog installs nothing, as an empty answer does."""
+    lines = ["INSTALL_JVM 2", "JMP0 @N1@ NONE", ":NONE"]
+    files = [{"path": write_text(tmp_path / "instructions.txt", instructions(*lines)),
+              "type": 0, "id": 0},
+             {"path": WIN32 / "twinstaller.exe", "type": 4, "id": 2}]
+    program = build_windowed(wine, wine.work_dir / "Setup.exe", files)
+    base = tmp_path / "base"
+    base.mkdir()
+    run = start(wine, program, ["-tw:tempdir", wine.path(base)])
+    try:
+        code, windows = twwindows(wine, "press", "Setup.exe", 20, "Cancel")
+        assert code == 0, windows
+        assert any("Choose the JVM Destination Directory" in t
+                   for w in visible(windows) for t in w.texts("Static"))
+        run.wait(timeout=30)
+    finally:
+        run.kill()
+    assert run.returncode == 0
+    assert list(base.iterdir()) == []
