@@ -11,7 +11,7 @@ import subprocess
 import pytest
 
 from support.jvms import ACCEPTED, PROPERTIES, java_home, read_reports, report_env, standin_home
-from support.packing import instructions, twpack, write_text
+from support.packing import craft, instructions, twpack, write_text
 from support.programs import WIN32, Target, clean_environment, temp_entries
 from support.windows import (build_windowed, has_console, press_through, start, twwindows,
                              visible, wait_for)
@@ -336,7 +336,13 @@ def test_a_second_instance_shows_the_first_and_runs_nothing(wine, tmp_path):
 
 
 def test_a_name_the_system_cannot_hold_only_loses_the_limit(wine, tmp_path):
-    program = single_instance_program(wine, tmp_path, "back\\slash")
+    """A launcher file that the packer would refuse, written byte by byte."""
+    jvm = java_home(wine, tmp_path / "jre")
+    matched = write_text(tmp_path / "matched.jvm", jvm.descriptor("JVM_TEMP: 0\n"))
+    steps = instructions(f"LAUNCH \"{wine.path(matched)}\" 0").encode()
+    script = (SCRIPT.format(console=0) + "SINGLE_INSTANCE: back\\slash\n").encode()
+    program = craft(WIN32 / "twlaunchw.exe", wine.work_dir / "Single.exe",
+                    [(0, 0, b"instructions.txt", steps), (2, 1, b"launch.txt", script)])
     report = tmp_path / "report.txt"
     log = tmp_path / "run.log"
     result = wine.run(program, ["-tw:log", wine.path(log)], env=report_env(wine, report))
@@ -366,3 +372,15 @@ def test_the_destination_prompt_is_a_folder_dialog(wine, tmp_path):
         run.kill()
     assert run.returncode == 0
     assert list(base.iterdir()) == []
+
+
+def test_the_packer_refuses_a_name_the_system_cannot_hold(wine, tmp_path):
+    script = write_text(tmp_path / "launch.txt", "DESC: Demo\nSINGLE_INSTANCE: back\\slash\n")
+    output = tmp_path / "app.exe"
+    result = twpack(wine, ["build", "-o", wine.path(output), "-s",
+                           wine.path(WIN32 / "twlaunch.exe"), "--gui",
+                           "-f", wine.path(script), "-t", "2", "-i", "1"])
+    assert result.returncode == 1
+    assert ("launch.txt: SINGLE_INSTANCE \"back\\slash\" cannot name an instance"
+            in result.stderr), result.stderr
+    assert not output.exists()

@@ -1,6 +1,7 @@
 #include "build_command.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,11 @@
 #include "manifest.h"
 #include "payload/file_layout.h"
 #include "payload/payload_writer.h"
+#include "platform/single_instance.h"
 #include "platform/system.h"
 #include "stub_choice.h"
 #include "stub_resources.h"
+#include "tags/tag_file.h"
 
 namespace twpack {
 
@@ -228,6 +231,26 @@ void checkDistinct(const std::vector<tw::PackedFile>& files) {
   }
 }
 
+// A launch script's SINGLE_INSTANCE must be a name the launcher can claim;
+// a script that does not read is left to the read-back of the new file.
+void checkSingleInstanceNames(const std::vector<tw::PackedFile>& files) {
+  for (const tw::PackedFile& file : files) {
+    if (file.type != tw::kLaunchScriptFile) continue;
+    std::unique_ptr<tw::TagFile> tags;
+    try {
+      tags = std::make_unique<tw::TagFile>(file.path);
+    } catch (const tw::LauncherException&) {
+      continue;
+    }
+    if (tags->valueCount("SINGLE_INSTANCE") == 0) continue;
+    const tw::String name = tags->value("SINGLE_INSTANCE");
+    if (!tw::sys::isValidInstanceName(name)) {
+      inputError(file.path + ": SINGLE_INSTANCE \"" + name +
+                 "\" cannot name an instance (1 to 200 characters, no backslash)");
+    }
+  }
+}
+
 }  // namespace
 
 int runBuild(const tw::StringList& args) {
@@ -248,6 +271,7 @@ int runBuild(const tw::StringList& args) {
   }
   if (request.stub.empty()) usageError("no launcher stub given (-s or STUB in the manifest)");
   checkDistinct(request.files);
+  checkSingleInstanceNames(request.files);
   try {
     if (request.resources.any()) {
       const std::string image = stubWithResources(request.stub, request.resources);
