@@ -73,7 +73,13 @@ void ProgressWindow::update(const std::wstring& mainText, const std::wstring& de
 
 void ProgressWindow::close(uint32_t delayMilliseconds) {
   open_ = false;
-  if (window_) PostMessageW(window_, kCloseMessage, delayMilliseconds, 0);
+  // Closing now waits for the window's end, so that opening it again right
+  // after makes a new one rather than taking one that is going.
+  if (delayMilliseconds == 0) {
+    endThread();
+  } else if (window_) {
+    PostMessageW(window_, kCloseMessage, delayMilliseconds, 0);
+  }
 }
 
 void ProgressWindow::endThread() {
