@@ -27,6 +27,20 @@ wine_up() {
         wineserver -k </dev/null >/dev/null 2>&1 || true
         wineserver -w </dev/null >/dev/null 2>&1 || true
     fi
+    # Without an X display windows need Wine's null display driver, or
+    # creating one fails; the windowed launcher's tests read its windows
+    # through the Wine server all the same.
+    # With a display (a virtual X server for screenshots) the usual driver
+    # draws them there.
+    if [ -z "${DISPLAY:-}" ] && ! grep -q '^"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 \
+            || { echo "wine: cannot choose the null display driver" >&2; return 1; }
+        # The desktop process started without a driver: start afresh.
+        wineserver -k </dev/null >/dev/null 2>&1 || true
+        wineserver -w </dev/null >/dev/null 2>&1 || true
+    elif [ -n "${DISPLAY:-}" ] && grep -q '^"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+        wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f </dev/null >/dev/null 2>&1 || true
+    fi
     wineserver -p </dev/null >/dev/null 2>&1 || true  # already running is fine
     wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "wine: cannot start programs" >&2; return 1; }
 }

@@ -64,6 +64,7 @@ LaunchScript::LaunchScript(RunContext& context, const TagFile& tags, bool captur
       includeEmbeddedArchives_(true),
       description_(tags.value("DESC", 0)),
       archive_(tags.value("ARCHIVE", 0)),
+      singleInstance_(tags.value("SINGLE_INSTANCE", 0)),
       payload_(payload) {}
 
 LaunchScript::LaunchScript(RunContext& context, const String& command, bool capture,

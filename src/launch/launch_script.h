@@ -32,7 +32,7 @@ struct LaunchOutput {
 class LaunchScript : public TokenExpander {
  public:
   // From a launch script tag file: COMMAND, DISPLAY_CONSOLE (false),
-  // AUTO_SET_WORKING_DIR (true), DESC and ARCHIVE. The embedded-file
+  // AUTO_SET_WORKING_DIR (true), DESC, ARCHIVE and SINGLE_INSTANCE. The embedded-file
   // functions take the application and class path archives from payload
   // (none when null); it must outlive this object.
   LaunchScript(RunContext& context, const TagFile& tags, bool capture,
@@ -46,6 +46,9 @@ class LaunchScript : public TokenExpander {
   const String& description() const { return description_; }
   const String& command() const { return command_; }
   const String& archive() const { return archive_; }
+  // The name that makes the launcher run once per user session (empty for
+  // no limit): a second start with the same name shows the first one.
+  const String& singleInstance() const { return singleInstance_; }
   bool includeEmbeddedArchives() const { return includeEmbeddedArchives_; }
   const FileIndex* payload() const { return payload_; }
 
@@ -108,6 +111,7 @@ class LaunchScript : public TokenExpander {
   bool includeEmbeddedArchives_ = true;
   String description_;
   String archive_;
+  String singleInstance_;
   const FileIndex* payload_ = nullptr;
   std::vector<PendingVariable> pendingVariables_;
 };

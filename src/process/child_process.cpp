@@ -6,6 +6,7 @@
 #include "core/interruption.h"
 #include "core/message_text.h"
 #include "core/status_display.h"
+#include "platform/desktop.h"
 #include "platform/interrupt.h"
 
 namespace tw {
@@ -201,7 +202,8 @@ uint32_t drainPipe(sys::Handle readEnd, String* target, StatusDisplay* progress)
   return read;
 }
 
-uint32_t childCreationFlags(bool showConsole, bool newConsole) {
+uint32_t childCreationFlags(bool showConsole, bool newConsole, bool windowedLauncher) {
+  if (windowedLauncher) return sys::kCreateNoWindow | sys::kDetachedProcess;
   uint32_t flags = showConsole ? 0 : sys::kCreateNoWindow | sys::kDetachedProcess;
   if (newConsole) flags |= sys::kCreateNewConsole;
   return flags;
@@ -214,7 +216,8 @@ bool sharesConsole(uint32_t creationFlags) {
 int32_t runChild(const String& command, const ChildOptions& options) {
   throwIfInterrupted();
   ChildProcess child(command, options);
-  uint32_t flags = childCreationFlags(options.showConsole, options.newConsole);
+  uint32_t flags =
+      childCreationFlags(options.showConsole, options.newConsole, sys::isWindowedProgram());
   return options.capture ? child.runWithCapture(flags) : child.runWithoutCapture(flags);
 }
 

@@ -76,8 +76,9 @@ uint32_t drainPipe(sys::Handle readEnd, String* target, StatusDisplay* progress)
 
 // The creation flags of a child: without a console window and detached from
 // the launcher's console unless showConsole; a console of its own with
-// newConsole.
-uint32_t childCreationFlags(bool showConsole, bool newConsole);
+// newConsole. A windowed launcher has no console to share, and no child of
+// it gets a console window: its children are always started without one.
+uint32_t childCreationFlags(bool showConsole, bool newConsole, bool windowedLauncher);
 
 // Whether a child started with these flags shares the launcher's console
 // (and so receives the console's events).

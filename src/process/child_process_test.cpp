@@ -189,6 +189,31 @@ TEST(RunChildTest, ReportsWhatCouldNotBeStarted) {
   }
 }
 
+// A windowed launcher has no console: whatever the caller asks for, its
+// children neither share one nor get a window of their own.
+TEST(ChildCreationFlagsTest, GiveAConsoleOnlyToChildrenOfAConsoleLauncher) {
+  const uint32_t hidden = sys::kCreateNoWindow | sys::kDetachedProcess;
+  struct Case {
+    bool showConsole;
+    bool newConsole;
+    bool windowed;
+    uint32_t flags;
+    bool shares;
+  } cases[] = {
+      {true, false, false, 0, true},
+      {false, false, false, hidden, false},
+      {true, true, false, sys::kCreateNewConsole, false},
+      {true, false, true, hidden, false},
+      {false, false, true, hidden, false},
+      {true, true, true, hidden, false},
+  };
+  for (const Case& c : cases) {
+    const uint32_t flags = childCreationFlags(c.showConsole, c.newConsole, c.windowed);
+    EXPECT_EQ(flags, c.flags) << c.showConsole << c.newConsole << c.windowed;
+    EXPECT_EQ(sharesConsole(flags), c.shares) << c.showConsole << c.newConsole << c.windowed;
+  }
+}
+
 TEST(ScopedHandleTest, ClosesWhatItHoldsOnce) {
   sys::Handle reading = nullptr;
   sys::Handle writing = nullptr;

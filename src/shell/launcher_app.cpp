@@ -43,29 +43,31 @@ int readConsoleByte(void*) { return sys::consoleReadByte(); }
 
 }  // namespace
 
-int32_t ConsoleLauncher::run() {
+int32_t ConsoleLauncher::run() { return runFromCommandLine(context_, *this); }
+
+int32_t runFromCommandLine(RunContext& context, LauncherApp& app) {
   ArgumentList arguments;
-  if (!arguments.parseCommandLine(context_.settings) || arguments.count() == 0) return -1;
+  if (!arguments.parseCommandLine(context.settings) || arguments.count() == 0) return -1;
 
   String launcher = sys::moduleFileName();
   StringList args;
   for (int32_t i = 1; i < arguments.count(); ++i) args.append(String(arguments.argument(i)));
 
-  EndOfRunGuard cleanup(context_);
+  EndOfRunGuard cleanup(context);
   RunResult outcome;
   try {
-    outcome = runLauncher(context_, args, launcher);
+    outcome = runLauncher(context, args, launcher, app.instanceGate());
   } catch (const RunInterrupted& interrupted) {
     // The child it waited for has ended; the guard removes the files.
     const String status = decimal(interrupted.exitStatus());
-    logMessage(context_, "The run was interrupted; it ends with exit status " + status + ".",
+    logMessage(context, "The run was interrupted; it ends with exit status " + status + ".",
                kLogError);
     uiShowMessage(context_, messageForCode(kMessageCanceled));
     return static_cast<int32_t>(interrupted.exitStatus());
   }
-  if (showsLaunchErrorOutput(outcome.exitValue, ownLauncherKind(context_),
+  if (showsLaunchErrorOutput(outcome.exitValue, ownLauncherKind(context),
                              outcome.launchErrorOutput)) {
-    showMessage(outcome.launchErrorOutput);  // shown in silent mode too
+    app.showMessage(outcome.launchErrorOutput);  // shown in silent mode too
   }
   return outcome.exitValue;
 }

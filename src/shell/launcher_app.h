@@ -11,6 +11,7 @@
 #include "base/string.h"
 #include "core/run_context.h"
 #include "platform/system.h"
+#include "shell/run_modes.h"
 
 namespace tw {
 
@@ -33,6 +34,8 @@ class LauncherApp {
   virtual String getTitle() = 0;
   virtual void setTitle(const String& text) = 0;
   virtual String promptForDirectory() = 0;
+  // What keeps a second instance from running; none by default.
+  virtual InstanceGate* instanceGate() { return nullptr; }
 
  protected:
   int32_t progressValue_ = 0;
@@ -71,6 +74,12 @@ class ConsoleLauncher : public LauncherApp {
 
   RunContext& context_;
 };
+
+// The run of an application object: splits the command line, runs the
+// driver with the arguments after the program name, removes the run's
+// temporary files however it ends, and shows what a failed launch wrote to
+// its error output on app, silent mode or not. Returns the exit value.
+int32_t runFromCommandLine(RunContext& context, LauncherApp& app);
 
 // Whether the run shows what the launched command wrote to its error
 // output: only for a failed run, and not for exit value 1000 of a launcher

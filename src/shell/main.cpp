@@ -1,4 +1,5 @@
-// The launcher's entry point.
+// The launcher's entry point, of the console launcher and, built with
+// TW_WINDOWED_LAUNCHER, of the windowed one.
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -11,6 +12,10 @@
 #include "platform/system.h"
 #include "shell/launcher_app.h"
 #include "shell/status_line_display.h"
+#ifdef TW_WINDOWED_LAUNCHER
+#include "platform/desktop.h"
+#include "shell/windowed_launcher.h"
+#endif
 
 namespace {
 
@@ -25,14 +30,22 @@ void openDebugLog(tw::RunContext& context) {
   if (path.length() > kDebugLogPathLimit) return;
   context.log.debugLogPath = path;
   context.log.debugLogOn = true;
+#ifdef TW_WINDOWED_LAUNCHER
+  tw::debugLog(context, "Windowed Launcher Started", true);
+#else
   tw::debugLog(context, "Console Launcher Started", true);
+#endif
 }
 
 int32_t runApplication() {
   tw::RunContext context;
   context.settings.isWindows9x = tw::sys::isWindows9xFamily();
   openDebugLog(context);
+#ifdef TW_WINDOWED_LAUNCHER
+  auto launcher = std::make_unique<tw::WindowedLauncher>(context, tw::sys::systemDesktop());
+#else
   auto launcher = std::make_unique<tw::ConsoleLauncher>(context);
+#endif
   tw::StatusLineDisplay status(context, launcher.get());
   context.setDisplay(&status);
   const int32_t exitValue = launcher->run();

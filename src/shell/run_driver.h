@@ -18,8 +18,9 @@ inline constexpr const char* kLauncherVersion = "2.52";
 
 // Runs the driver with the launcher's paths set in context's settings; the
 // final handler of every LauncherException (shown, logged at error level,
-// exit value -1).
-RunResult runLauncher(RunContext& context, const StringList& args, const String& launcherFile);
+// exit value -1). gate, when given, keeps a second instance from running.
+RunResult runLauncher(RunContext& context, const StringList& args, const String& launcherFile,
+                      InstanceGate* gate = nullptr);
 
 RunResult runDriver(LauncherRun& run, const StringList& args);
 

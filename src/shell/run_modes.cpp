@@ -5,8 +5,11 @@
 
 #include "base/exceptions.h"
 #include "commands/launcher_commands.h"
+#include "core/log.h"
 #include "core/message_codes.h"
+#include "launch/launch_script.h"
 #include "payload/extraction.h"
+#include "platform/single_instance.h"
 
 namespace tw {
 
@@ -22,8 +25,29 @@ void loadFileIndex(LauncherRun& run, bool withTagFiles) {
   }
 }
 
+namespace {
+
+// False when another instance of the launch script's name runs (and was
+// shown); a name the system cannot hold only loses the limit.
+bool enterInstance(LauncherRun& run) {
+  const LaunchScript* script = run.configuration.launchScript();
+  if (!run.instanceGate || !script || script->singleInstance().empty()) return true;
+  const String& name = script->singleInstance();
+  if (!sys::isValidInstanceName(name)) {
+    logMessage(run.context, "SINGLE_INSTANCE cannot name an instance: " + name, kLogError);
+    return true;
+  }
+  if (run.instanceGate->enter(name)) return true;
+  logMessage(run.context, "Another instance of " + name + " runs; it was brought to the front.",
+             kLogPlain);
+  return false;
+}
+
+}  // namespace
+
 RunResult runEmbeddedInstructions(LauncherRun& run) {
   loadFileIndex(run, true);
+  if (!enterInstance(run)) return RunResult();
   LauncherCommands commands(run.context, run.index, run.configuration);
   return runInstructions(run.configuration.instructions(), commands);
 }

@@ -15,6 +15,15 @@
 
 namespace tw {
 
+// What keeps a second instance of a launcher from running: enter claims
+// the name for this process, or shows the instance that holds it and
+// answers false. Only the windowed launcher has one.
+class InstanceGate {
+ public:
+  virtual ~InstanceGate() = default;
+  virtual bool enter(const String& name) = 0;
+};
+
 // The launcher file's index and the configuration built from it, read once
 // per run; runLauncher owns it, beside the run context it works in.
 struct LauncherRun {
@@ -26,7 +35,8 @@ struct LauncherRun {
   RunContext& context;
   FileIndex index;
   RunConfiguration configuration;
-  bool configured = false;  // the embedded tag files have been taken
+  bool configured = false;               // the embedded tag files have been taken
+  InstanceGate* instanceGate = nullptr;  // not owned; null: no single instance
 };
 
 // Loads the file index (with its tag files when asked) unless it is loaded
@@ -35,7 +45,8 @@ struct LauncherRun {
 void loadFileIndex(LauncherRun& run, bool withTagFiles);
 
 // Loads the file index with its tag files and runs the instructions. Throws
-// LauncherException.
+// LauncherException. With a gate and a launch script that names a single
+// instance, a second instance runs nothing and ends with exit value 0.
 RunResult runEmbeddedInstructions(LauncherRun& run);
 
 // Writes every embedded file into the current directory. Throws

@@ -236,7 +236,8 @@ def test_list_shows_the_icon_version_and_manifest(target, branded):
     lines = result.stdout.splitlines()
     assert lines[-len(LIST_LINES):] == LIST_LINES
     plain = twpack(target, ["list", target.path(windows_stub())])
-    assert plain.stdout.splitlines()[1:] == ["icon: none", "version: none", "manifest: none"]
+    assert plain.stdout.splitlines()[1:] == ["program: Windows console subsystem", "icon: none",
+                                             "version: none", "manifest: none"]
 
 
 def test_packing_twice_leaves_one_icon_group(target, branded, tmp_path):

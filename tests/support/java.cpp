@@ -23,6 +23,9 @@
 //   TW_STANDIN_STDOUT      text to write to standard output
 //   TW_STANDIN_STDERR      text to write to standard error
 //   TW_STANDIN_EXIT        the exit code (0 when not set)
+//   TW_STANDIN_WINDOW      Windows only: after the report, open a visible
+//                          top-level window with this title, which stays
+//                          (and is kept drawn) for the time of the sleep
 //
 // The report of one run is the line "run", then lines "key=value", then
 // the line "end". Keys, in this order:
@@ -46,6 +49,7 @@
 #ifdef _WIN32
 #include <corecrt_startup.h>
 #include <direct.h>
+#include <windows.h>
 #define getcwd _getcwd
 #else
 #include <unistd.h>
@@ -204,6 +208,26 @@ void answerVerifier(const std::string& program, const Parsed& parsed) {
   }
 }
 
+// Sleeps for milliseconds; on Windows with the window of TW_STANDIN_WINDOW
+// open meanwhile, answering its messages.
+void pause(long milliseconds) {
+#ifdef _WIN32
+  const std::string title = environment("TW_STANDIN_WINDOW");
+  if (!title.empty()) {
+    CreateWindowExA(0, "STATIC", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 320,
+                    200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+    while (static_cast<LONG>(end - GetTickCount()) > 0) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+      Sleep(20);
+    }
+    return;
+  }
+#endif
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,7 +236,7 @@ int main(int argc, char** argv) {
   if (!report.empty()) writeReport(report, argc, argv, parsed);
   const std::string sleep = environment("TW_STANDIN_SLEEP");
   if (!sleep.empty()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(sleep.c_str())));
+    pause(std::atol(sleep.c_str()));
     if (std::FILE* file = report.empty() ? nullptr : std::fopen(report.c_str(), "ab")) {
       std::fputs("slept\n", file);
       std::fclose(file);

@@ -1,20 +1,25 @@
 #include "build_command.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "base/exceptions.h"
+#include "command_line.h"
 #include "manifest.h"
 #include "payload/file_layout.h"
 #include "payload/payload_writer.h"
+#include "platform/single_instance.h"
+#include "platform/system.h"
+#include "stub_choice.h"
 #include "stub_resources.h"
+#include "tags/tag_file.h"
 
 namespace twpack {
 
 const char kBuildHelp[] =
-    "usage: twpack build -o OUTPUT [-s STUB] [-k KIND] [-m MANIFEST]\n"
+    "usage: twpack build -o OUTPUT [-s STUB] [--gui] [-k KIND] [-m MANIFEST]\n"
     "                    [-f FILE -t TYPE -i ID [-n NAME] [-c COUNT SIZE]]...\n"
     "                    [RESOURCE OPTIONS]\n"
     "\n"
@@ -24,6 +29,8 @@ const char kBuildHelp[] =
     "\n"
     "  -o, --output OUTPUT     the launcher file to write\n"
     "  -s, --stub STUB         the launcher program without payload\n"
+    "      --gui               the windowed launcher twlaunchw.exe (no console\n"
+    "                          window), found beside STUB or else beside twpack\n"
     "  -k, --kind KIND         the launcher kind byte, 0 to 255 (default 0)\n"
     "  -m, --manifest FILE     a tag file naming the stub, the kind and the files;\n"
     "                          its files come before those of -f\n"
@@ -68,6 +75,7 @@ namespace {
 struct BuildRequest {
   tw::String output;
   tw::String stub;
+  bool gui = false;
   bool kindGiven = false;
   uint8_t kind = 0;
   tw::String manifest;
@@ -105,6 +113,8 @@ void readOption(ArgumentReader& reader, const tw::String& option, BuildRequest& 
     request.output = reader.value(option);
   } else if (option == "-s" || option == "--stub") {
     request.stub = reader.value(option);
+  } else if (option == "--gui") {
+    request.gui = true;
   } else if (option == "-m" || option == "--manifest") {
     request.manifest = reader.value(option);
   } else if (option == "-k" || option == "--kind") {
@@ -130,7 +140,8 @@ void readOption(ArgumentReader& reader, const tw::String& option, BuildRequest& 
   } else if (option == "-i" || option == "--id") {
     tw::PackedFile& file = lastFile(request, option);
     const tw::String text = reader.value(option);
-    if (!parseInt32(text, file.id)) inputError(file.path + ": the id is not a number: \"" + text + "\"");
+    if (!parseInt32(text, file.id))
+      inputError(file.path + ": the id is not a number: \"" + text + "\"");
     request.idGiven.back() = true;
   } else if (option == "-n" || option == "--name") {
     tw::PackedFile& file = lastFile(request, option);
@@ -220,6 +231,26 @@ void checkDistinct(const std::vector<tw::PackedFile>& files) {
   }
 }
 
+// A launch script's SINGLE_INSTANCE must be a name the launcher can claim;
+// a script that does not read is left to the read-back of the new file.
+void checkSingleInstanceNames(const std::vector<tw::PackedFile>& files) {
+  for (const tw::PackedFile& file : files) {
+    if (file.type != tw::kLaunchScriptFile) continue;
+    std::unique_ptr<tw::TagFile> tags;
+    try {
+      tags = std::make_unique<tw::TagFile>(file.path);
+    } catch (const tw::LauncherException&) {
+      continue;
+    }
+    if (tags->valueCount("SINGLE_INSTANCE") == 0) continue;
+    const tw::String name = tags->value("SINGLE_INSTANCE");
+    if (!tw::sys::isValidInstanceName(name)) {
+      inputError(file.path + ": SINGLE_INSTANCE \"" + name +
+                 "\" cannot name an instance (1 to 200 characters, no backslash)");
+    }
+  }
+}
+
 }  // namespace
 
 int runBuild(const tw::StringList& args) {
@@ -234,8 +265,13 @@ int runBuild(const tw::StringList& args) {
     return kExitSuccess;
   }
   applyManifest(request);
+  if (request.gui) {
+    request.stub = windowedStubFor(request.stub, tw::sys::moduleFileName());
+    checkWindowedStub(request.stub);
+  }
   if (request.stub.empty()) usageError("no launcher stub given (-s or STUB in the manifest)");
   checkDistinct(request.files);
+  checkSingleInstanceNames(request.files);
   try {
     if (request.resources.any()) {
       const std::string image = stubWithResources(request.stub, request.resources);

@@ -13,6 +13,7 @@
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
 #include "platform/system.h"
+#include "stub_choice.h"
 #include "stub_resources.h"
 
 namespace twpack {
@@ -23,8 +24,9 @@ const char kListHelp[] =
     "Prints the file index of a launcher file as a table: position, type, id,\n"
     "offset, length, name and the compressed fields of every entry. The\n"
     "embedded tag files are parsed as the launcher parses them. For a Windows\n"
-    "program it then shows the icon, the version information and the\n"
-    "application manifest that the program image carries.\n"
+    "program it then shows its subsystem (console or GUI, the windowed\n"
+    "launcher), the icon, the version information and the application\n"
+    "manifest that the program image carries.\n"
     "\n"
     "Exit value 0 for a readable index or a file without payload, 1 for a\n"
     "damaged index or resource section or a file that cannot be read, 2 for a\n"
@@ -126,6 +128,7 @@ tw::String printResources(const tw::String& path, const tw::FileIndex& index) {
   } catch (const FormatError&) {
     return "";
   }
+  std::printf("program: %s\n", subsystemName(image->subsystem()).cStr());
   try {
     for (const std::string& line : describeResources(*image)) std::printf("%s\n", line.c_str());
   } catch (const FormatError& fault) {

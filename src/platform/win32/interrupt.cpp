@@ -45,6 +45,11 @@ BOOL WINAPI onConsoleEvent(DWORD type) {
 
 HANDLE interruptWaitHandle() { return interruptEvent; }
 
+void raiseWindowInterrupt() {
+  InterlockedCompareExchange(&pendingEvent, static_cast<LONG>(CTRL_CLOSE_EVENT) + 1, 0);
+  if (interruptEvent) SetEvent(interruptEvent);
+}
+
 void watchForInterrupts() {
   if (interruptEvent) return;
   interruptEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);

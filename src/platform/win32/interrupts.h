@@ -11,6 +11,11 @@ namespace tw::sys {
 // before watchForInterrupts.
 HANDLE interruptWaitHandle();
 
+// Records an interrupt from a window of the launcher (the user closed the
+// progress window), as a closing console would be recorded, and wakes the
+// waits; it may be called from any thread.
+void raiseWindowInterrupt();
+
 }  // namespace tw::sys
 
 #endif  // TW_PLATFORM_WIN32_INTERRUPTS_H_

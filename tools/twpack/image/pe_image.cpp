@@ -23,6 +23,7 @@ const uint32_t kFileAlignmentField = 36;
 const uint32_t kImageSizeField = 56;
 const uint32_t kHeadersSizeField = 60;
 const uint32_t kChecksumField = 64;
+const uint32_t kSubsystemField = 68;
 const uint32_t kDirectoryCountField = 92;
 const uint32_t kDirectoriesOffset = 96;
 const uint32_t kDirectorySize = 8;
@@ -131,6 +132,10 @@ DataDirectory PeImage::directory(int index) const {
 }
 
 uint32_t PeImage::checksum() const { return get32(bytes_, optionalHeaderOffset_ + kChecksumField); }
+
+uint16_t PeImage::subsystem() const {
+  return get16(bytes_, optionalHeaderOffset_ + kSubsystemField);
+}
 
 const Section* PeImage::sectionAt(uint32_t rva) const {
   for (const Section& section : sections_) {

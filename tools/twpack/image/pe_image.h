@@ -16,6 +16,9 @@ inline constexpr int kResourceDirectory = 2;
 inline constexpr int kCertificateDirectory = 4;
 inline constexpr int kRelocationDirectory = 5;
 
+inline constexpr uint16_t kSubsystemWindowsGui = 2;
+inline constexpr uint16_t kSubsystemWindowsConsole = 3;
+
 struct DataDirectory {
   uint32_t rva = 0;
   uint32_t size = 0;
@@ -48,6 +51,9 @@ class PeImage {
   // {0, 0} for a directory the image does not have.
   DataDirectory directory(int index) const;
   uint32_t checksum() const;
+  // The subsystem the program was built for: kSubsystemWindowsGui for a
+  // program without a console, kSubsystemWindowsConsole for a console one.
+  uint16_t subsystem() const;
 
   // The section whose memory holds rva, or null.
   const Section* sectionAt(uint32_t rva) const;

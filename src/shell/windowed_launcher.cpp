@@ -1,0 +1,96 @@
+#include "shell/windowed_launcher.h"
+
+#include "core/message_text.h"
+
+namespace tw {
+
+int32_t WindowedLauncher::run() { return runFromCommandLine(context_, *this); }
+
+bool WindowedLauncher::SystemInstanceGate::enter(const String& name) {
+  if (claim_.claim(name)) return true;
+  (void)sys::showClaimingInstance(name);
+  return false;
+}
+
+void WindowedLauncher::showStatus(const String& text) {
+  mainText_ = text;
+  detailText_ = String();
+  refreshWindow();
+}
+
+void WindowedLauncher::showStatusDetail(const String& mainText, const String& detailText) {
+  mainText_ = mainText;
+  detailText_ = detailText;
+  refreshWindow();
+}
+
+void WindowedLauncher::stepProgress(int32_t count) {
+  if (count <= 0) return;
+  progressValue_ += count;
+  refreshWindow();
+}
+
+void WindowedLauncher::setProgress(int32_t value) {
+  progressValue_ = value;
+  refreshWindow();
+}
+
+void WindowedLauncher::showProgressUi() {
+  progressUiShown_ = true;
+  desktop_.openProgressWindow(windowTitle(), loadText(kCancelTextId), kProgressDelayMilliseconds);
+  refreshWindow();
+}
+
+void WindowedLauncher::hideProgressUi(int32_t seconds) {
+  progressUiShown_ = false;
+  if (!desktop_.progressWindowOpen()) return;
+  const uint32_t delay = seconds > 0 ? static_cast<uint32_t>(seconds) * 1000u : 0u;
+  desktop_.closeProgressWindow(delay);
+}
+
+bool WindowedLauncher::isProgressUiShown() { return progressUiShown_; }
+
+// What the launcher has to tell the user is nearly always why it cannot go
+// on, so every message box carries the error icon.
+void WindowedLauncher::showMessage(const String& text) {
+  sys::MessageBoxText box;
+  box.title = windowTitle();
+  box.text = text;
+  box.error = true;
+  desktop_.showMessageBox(box);
+}
+
+String WindowedLauncher::getTitle() { return title_; }
+
+void WindowedLauncher::setTitle(const String& text) {
+  title_ = text;
+  if (desktop_.progressWindowOpen()) {
+    desktop_.openProgressWindow(windowTitle(), loadText(kCancelTextId), kProgressDelayMilliseconds);
+  }
+}
+
+String WindowedLauncher::promptForDirectory() {
+  return desktop_.chooseFolder(loadText(kDirectoryPromptId));
+}
+
+String WindowedLauncher::windowTitle() const {
+  if (!title_.empty()) return title_;
+  const String& path = context_.settings.launcherPath;
+  const uint32_t separator = path.findLastOf("/\\");
+  const String name = separator == String::npos ? path : path.substr(separator + 1);
+  const uint32_t dot = name.findLastOf(".");
+  return dot == String::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+int32_t WindowedLauncher::barPosition(int32_t progressValue) {
+  if (progressValue <= 0) return 0;
+  if (progressValue <= 100) return progressValue;
+  return progressValue % 100;
+}
+
+void WindowedLauncher::refreshWindow() {
+  if (!desktop_.progressWindowOpen()) return;
+  desktop_.updateProgressWindow(mainText_, detailText_, barPosition(progressValue_));
+}
+
+}  // namespace tw

@@ -1,0 +1,75 @@
+// WindowedLauncher, the application object of the windowed launcher: the
+// same run as the console launcher's, shown on the desktop
+// (platform/desktop.h) instead of on a console. Messages are message boxes,
+// the status lines and progress steps fill the progress window while it is
+// wanted, and the directory prompt is a folder dialog.
+#ifndef TW_SHELL_WINDOWED_LAUNCHER_H_
+#define TW_SHELL_WINDOWED_LAUNCHER_H_
+
+#include <cstdint>
+
+#include "base/string.h"
+#include "core/run_context.h"
+#include "platform/desktop.h"
+#include "platform/single_instance.h"
+#include "shell/launcher_app.h"
+
+namespace tw {
+
+class WindowedLauncher : public LauncherApp {
+ public:
+  // The progress window appears only when the work before the launch takes
+  // longer than this, so that a quick start shows no window at all.
+  static constexpr uint32_t kProgressDelayMilliseconds = 500;
+  static constexpr uint32_t kCancelTextId = 32;
+  static constexpr uint32_t kDirectoryPromptId = 30;
+
+  // context is the run's, which run() hands to the driver; desktop shows
+  // the windows (not owned).
+  WindowedLauncher(RunContext& context, sys::Desktop& desktop)
+      : context_(context), desktop_(desktop) {}
+
+  int32_t run() override;
+  void showStatus(const String& text) override;
+  void showStatusDetail(const String& mainText, const String& detailText) override;
+  void stepProgress(int32_t count) override;
+  void setProgress(int32_t value) override;
+  void showProgressUi() override;
+  void hideProgressUi(int32_t seconds) override;
+  bool isProgressUiShown() override;
+  void showMessage(const String& text) override;
+  String getTitle() override;
+  void setTitle(const String& text) override;
+  String promptForDirectory() override;
+  // A second start of a launch script that names a single instance brings
+  // the first one's windows to the front and runs nothing.
+  InstanceGate* instanceGate() override { return &gate_; }
+
+  // The title of the windows: the run's title, or the launcher file's
+  // name without its extension while the run has none.
+  String windowTitle() const;
+  // Where the progress bar stands for a progress value: the steps fill the
+  // bar and start it again, as the dots fill a console line.
+  static int32_t barPosition(int32_t progressValue);
+
+ private:
+  void refreshWindow();
+
+  class SystemInstanceGate : public InstanceGate {
+   public:
+    bool enter(const String& name) override;
+
+   private:
+    sys::InstanceClaim claim_;
+  };
+
+  RunContext& context_;
+  sys::Desktop& desktop_;
+  SystemInstanceGate gate_;
+  String mainText_;
+  String detailText_;
+};
+
+}  // namespace tw
+
+#endif  // TW_SHELL_WINDOWED_LAUNCHER_H_

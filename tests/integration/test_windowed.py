@@ -1,0 +1,386 @@
+"""The windowed launcher, twlaunchw.exe, under Wine: a GUI program of
+system DLLs that runs the same payloads as the console launcher, starts no
+console window for itself or the Java program, and shows its messages as
+message boxes and a slow search in a progress window that the user can
+close. Windows are read through tests/support/twwindows, as a person would
+see them."""
+import os
+import struct
+import subprocess
+
+import pytest
+
+from support.jvms import ACCEPTED, PROPERTIES, java_home, read_reports, report_env, standin_home
+from support.packing import craft, instructions, twpack, write_text
+from support.programs import WIN32, Target, clean_environment, temp_entries
+from support.windows import (build_windowed, has_console, press_through, start, twwindows,
+                             visible, wait_for)
+
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "shell32.dll",
+               "advapi32.dll", "msvcrt.dll"}
+STUB_LIMIT = 650 * 1024
+CONTROL_C_EXIT = 0xC000013A
+
+
+@pytest.fixture
+def wine(tmp_path):
+    if not os.environ.get("WINEPREFIX"):
+        pytest.fail("WINEPREFIX is not set: run the tests through 'make test'")
+    if not (WIN32 / "twlaunchw.exe").exists():
+        pytest.fail("build/win32/twlaunchw.exe is missing: run 'make build' first")
+    work = tmp_path / "work"
+    work.mkdir()
+    return Target("wine", work, clean_environment())
+
+
+def pe_facts(path):
+    """(machine, optional header magic, subsystem, imported DLL names)."""
+    data = path.read_bytes()
+    (pe,) = struct.unpack_from("<I", data, 0x3C)
+    assert data[pe:pe + 4] == b"PE\0\0"
+    machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
+    optional = pe + 24
+    (magic,) = struct.unpack_from("<H", data, optional)
+    (subsystem,) = struct.unpack_from("<H", data, optional + 68)
+    import_rva, _ = struct.unpack_from("<II", data, optional + 96 + 8)
+    table = optional + optional_size
+
+    def offset(rva):
+        for i in range(sections):
+            vsize, vaddr, raw_size, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
+            if vaddr <= rva < vaddr + max(vsize, raw_size):
+                return rva - vaddr + raw
+        raise AssertionError(f"rva {rva:#x} lies in no section")
+
+    names = []
+    at = offset(import_rva)
+    while True:
+        entry = struct.unpack_from("<IIIII", data, at)
+        if not any(entry):
+            break
+        name_at = offset(entry[3])
+        names.append(data[name_at:data.index(b"\0", name_at)].decode().lower())
+        at += 20
+    return machine, magic, subsystem, names
+
+
+def test_twlaunchw_is_a_small_gui_program_of_system_dlls():
+    machine, magic, subsystem, dlls = pe_facts(WIN32 / "twlaunchw.exe")
+    assert (machine, magic, subsystem) == (0x14C, 0x10B, 2)
+    assert set(dlls) <= SYSTEM_DLLS, dlls
+    assert (WIN32 / "twlaunchw.exe").stat().st_size <= STUB_LIMIT
+    # The console launcher stays a console program.
+    assert pe_facts(WIN32 / "twlaunch.exe")[2] == 3
+
+
+# twpack build's stub choice and what twpack list says of the result.
+STUB_CHOICES = {
+    "--gui beside the console stub": (["-s", "twlaunch.exe", "--gui"], "Windows GUI subsystem"),
+    "the windowed stub by name": (["-s", "twlaunchw.exe"], "Windows GUI subsystem"),
+    "the console stub": (["-s", "twlaunch.exe"], "Windows console subsystem"),
+}
+
+
+@pytest.mark.parametrize("args, subsystem", STUB_CHOICES.values(), ids=STUB_CHOICES.keys())
+def test_twpack_builds_and_lists_the_chosen_subsystem(wine, tmp_path, args, subsystem):
+    args = [wine.path(WIN32 / a) if a.endswith(".exe") else a for a in args]
+    output = tmp_path / "app.exe"
+    script = write_text(tmp_path / "launch.txt", "DESC: Demo\n")
+    built = twpack(wine, ["build", "-o", wine.path(output)] + args +
+                   ["-f", wine.path(script), "-t", "2", "-i", "1"])
+    assert built.returncode == 0, built.stderr
+    listed = twpack(wine, ["list", wine.path(output)])
+    assert listed.returncode == 0, listed.stderr
+    assert f"program: {subsystem}\n" in listed.stdout
+
+
+def test_gui_refuses_a_console_program_as_the_windowed_stub(wine, tmp_path):
+    stubs = tmp_path / "stubs"
+    stubs.mkdir()
+    (stubs / "twlaunch.exe").write_bytes((WIN32 / "twlaunch.exe").read_bytes())
+    (stubs / "twlaunchw.exe").write_bytes((WIN32 / "twlaunch.exe").read_bytes())
+    output = tmp_path / "app.exe"
+    result = twpack(wine, ["build", "-o", wine.path(output), "-s",
+                           wine.path(stubs / "twlaunch.exe"), "--gui"])
+    assert result.returncode == 1
+    assert "twlaunchw.exe: not a windowed launcher (Windows console subsystem)" in result.stderr
+    assert not output.exists()
+
+
+SCRIPT = ("DESC: Probe\n"
+          "DISPLAY_CONSOLE: {console}\n"
+          "ARCHIVE: \"\"\"%APPLICATION_ARCHIVE%()\"\"\"\n"
+          "COMMAND: \"\"\"@JVM_HOME@/@JVM_EXE@\"\" %CP%() TwProbe\"\n")
+
+
+def launch_program(target, tmp_path, console, stub_args=None):
+    jvm = java_home(target, tmp_path / "jre")
+    matched = write_text(tmp_path / "matched.jvm", jvm.descriptor("JVM_TEMP: 0\n"))
+    files = [{"path": write_text(tmp_path / "instructions.txt",
+                                 instructions(f"LAUNCH \"{target.path(matched)}\" 0")),
+              "type": 0, "id": 0},
+             {"path": write_text(tmp_path / "launch.txt", SCRIPT.format(console=console)),
+              "type": 2, "id": 1}]
+    return build_windowed(target, target.work_dir / "Probe.exe", files)
+
+
+# The child's output is captured into the run log unless the launch script
+# asks for a console, which a windowed launcher has none of to give.
+@pytest.mark.parametrize("console", [0, 1], ids=["captured", "console asked for"])
+def test_the_payload_runs_without_any_console_and_hands_back_the_exit_value(
+        wine, tmp_path, console):
+    program = launch_program(wine, tmp_path, console)
+    report = tmp_path / "report.txt"
+    log = tmp_path / "run.log"
+    env = report_env(wine, report, exit_code=3)
+    env.update({"TW_STANDIN_SLEEP": "1500", "TW_STANDIN_STDOUT": "standin says hello"})
+    run = start(wine, program, ["-tw:log", wine.path(log), "first", "second arg"], env,
+                terminal=True)
+    try:
+        assert wait_for(lambda: read_reports(report)), "the Java program did not start"
+        # Started from a terminal, Wine hands even a GUI program the
+        # terminal as its console; the child must not get it all the same.
+        assert not has_console(wine, "java.exe")
+        run.wait(timeout=30)
+    finally:
+        run.kill()
+    assert run.returncode == 3
+    [report_run] = read_reports(report)
+    assert report_run["arg"] == ["first", "second arg"]
+    assert ("standin says hello" in log.read_text()) == (console == 0)
+
+
+def test_a_console_launcher_lets_the_program_share_its_console(wine, tmp_path):
+    """The check above can see a console: started from a terminal, the
+    console launcher's child with DISPLAY_CONSOLE 1 shares the launcher's."""
+    jvm = java_home(wine, tmp_path / "jre")
+    matched = write_text(tmp_path / "matched.jvm", jvm.descriptor("JVM_TEMP: 0\n"))
+    args = ["build", "-o", wine.path(wine.work_dir / "Probe.exe"), "-s",
+            wine.path(WIN32 / "twlaunch.exe"),
+            "-f", wine.path(write_text(tmp_path / "i.txt",
+                                       instructions(f"LAUNCH \"{wine.path(matched)}\" 0"))),
+            "-t", "0", "-i", "0",
+            "-f", wine.path(write_text(tmp_path / "l.txt", SCRIPT.format(console=1))),
+            "-t", "2", "-i", "1"]
+    assert twpack(wine, args).returncode == 0
+    report = tmp_path / "report.txt"
+    env = report_env(wine, report)
+    env["TW_STANDIN_SLEEP"] = "1500"
+    run = start(wine, wine.work_dir / "Probe.exe", [], env, terminal=True)
+    try:
+        assert wait_for(lambda: read_reports(report)), "the Java program did not start"
+        assert has_console(wine, "java.exe")
+        run.wait(timeout=30)
+    finally:
+        run.kill()
+
+
+MESSAGES = {
+    "missing log name": (["-tw:log"], {},
+                         "A log file name must be specified after the -log option on the "
+                         "command line."),
+    "missing log name, de": (["-tw:log"], {"LC_ALL": "de_DE.UTF-8"},
+                             "In der Befehlszeile muss nach der Option -log ein Name für die "
+                             "Protokolldatei angegeben werden."),
+    "missing input file": (["-tw:in"], {},
+                           "An input file name must follow the '-in' command line option."),
+}
+
+
+@pytest.mark.parametrize("args, env, text", MESSAGES.values(), ids=MESSAGES.keys())
+def test_messages_are_message_boxes_in_the_users_language(wine, args, env, text):
+    program = wine.work_dir / "Demo.exe"
+    program.write_bytes((WIN32 / "twlaunchw.exe").read_bytes())
+    run = start(wine, program, args, env)
+    try:
+        boxes = press_through(wine, run, "Demo.exe")
+        run.wait(timeout=30)
+    finally:
+        run.kill()
+    assert run.returncode == 255
+    [[box]] = boxes
+    assert box.text == "Demo"
+    assert any(t.startswith(text) for t in box.texts("Static")), box.texts("Static")
+    assert box.texts("Button") == ["OK"]
+
+
+def test_a_silent_run_shows_no_message_box(wine, tmp_path):
+    program = wine.work_dir / "Demo.exe"
+    program.write_bytes((WIN32 / "twlaunchw.exe").read_bytes())
+    run = start(wine, program, ["-tw:silent", "-tw:log"])
+    try:
+        run.wait(timeout=30)
+    finally:
+        run.kill()
+    assert run.returncode == 255
+
+
+def slow_search(target, tmp_path):
+    """A windowed launcher whose FIND_JVM verifies the stand-in beside it,
+    with the Probe launch script for its title."""
+    setup = tmp_path / "setup"
+    setup.mkdir()
+    jvm = standin_home(target, setup / "jre")
+    (setup / "jre" / "standin.properties").write_text(ACCEPTED)
+    files = [{"path": write_text(tmp_path / "instructions.txt", instructions("FIND_JVM 1 0")),
+              "type": 0, "id": 0},
+             {"path": write_text(tmp_path / "launch.txt", "DESC: Slow Demo\n"),
+              "type": 2, "id": 1},
+             {"path": WIN32 / "Verify.jar", "type": 5, "id": 2},
+             {"path": write_text(tmp_path / "d.jvm",
+                                 jvm.descriptor(PROPERTIES + "PATH_HINT: jre\n")),
+              "type": 1, "id": 3}]
+    return build_windowed(target, setup / "Search.exe", files)
+
+
+SEARCH_TEXTS = {
+    "en": ({}, "Searching for Java(tm) Virtual Machine...", "Verifying "),
+    "de": ({"LC_ALL": "de_DE.UTF-8"}, "Java(tm) Virtual Machine wird gesucht...", " wird überprüft"),
+}
+
+
+@pytest.mark.parametrize("env, phase, detail", SEARCH_TEXTS.values(), ids=SEARCH_TEXTS.keys())
+def test_a_slow_search_shows_the_progress_window(wine, tmp_path, env, phase, detail):
+    program = slow_search(wine, tmp_path)
+    report = tmp_path / "report.txt"
+    env = dict(env, **report_env(wine, report))
+    env["TW_STANDIN_SLEEP"] = "4000"
+    run = start(wine, program, ["-tw:tempdir", wine.path(tmp_path)], env)
+    try:
+        code, windows = twwindows(wine, "wait", "Search.exe", 20, phase)
+        assert code == 0, windows
+        [window] = visible(windows)
+        assert window.text == "Slow Demo"
+        statics = window.texts("Static")
+        assert phase in statics
+        assert any(detail in t for t in statics), statics
+        assert len(window.texts("Button")) == 1
+        run.wait(timeout=30)
+    finally:
+        run.kill()
+    assert run.returncode == 0
+
+
+def test_closing_the_progress_window_ends_the_run_and_cleans_up(wine, tmp_path):
+    program = slow_search(wine, tmp_path)
+    base = tmp_path / "base"
+    base.mkdir()
+    report = tmp_path / "report.txt"
+    log = tmp_path / "run.log"
+    env = report_env(wine, report)
+    env["TW_STANDIN_SLEEP"] = "8000"
+    run = start(wine, program, ["-tw:tempdir", wine.path(base), "-tw:log", wine.path(log)], env)
+    try:
+        assert wait_for(lambda: read_reports(report)), "the verifier did not start"
+        assert temp_entries(base), "nothing was extracted"
+        code, windows = twwindows(wine, "close", "Search.exe", 20, "Slow Demo")
+        assert code == 0, windows
+        boxes = press_through(wine, run, "Search.exe")
+        run.wait(timeout=30)
+    finally:
+        run.kill()
+    assert run.returncode == CONTROL_C_EXIT & 0xFF
+    assert [b.texts("Static")[-1] for [b] in boxes] == ["Canceled by the user."]
+    assert temp_entries(base) == []
+    assert "The run was interrupted" in log.read_text()
+    assert "slept" not in report.read_text(), "the verifier ran on"
+
+
+def single_instance_program(target, tmp_path, name):
+    jvm = java_home(target, tmp_path / "jre")
+    matched = write_text(tmp_path / "matched.jvm", jvm.descriptor("JVM_TEMP: 0\n"))
+    script = SCRIPT.format(console=0) + f"SINGLE_INSTANCE: {name}\n"
+    files = [{"path": write_text(tmp_path / "instructions.txt",
+                                 instructions(f"LAUNCH \"{target.path(matched)}\" 0")),
+              "type": 0, "id": 0},
+             {"path": write_text(tmp_path / "launch.txt", script), "type": 2, "id": 1}]
+    return build_windowed(target, target.work_dir / "Single.exe", files)
+
+
+def foreground(target):
+    completed = subprocess.run(["wine", str(WIN32 / "twwindows.exe"), "foreground"],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=target.env, timeout=60)
+    return completed.stdout.decode("utf-8", "replace").strip()
+
+
+def test_a_second_instance_shows_the_first_and_runs_nothing(wine, tmp_path):
+    program = single_instance_program(wine, tmp_path, "tarrowind-demo")
+    report = tmp_path / "report.txt"
+    env = report_env(wine, report)
+    env.update({"TW_STANDIN_SLEEP": "6000", "TW_STANDIN_WINDOW": "Stand-in App"})
+    first = start(wine, program, [], env)
+    other = None
+    try:
+        code, windows = twwindows(wine, "wait", "java.exe", 20, "Stand-in App")
+        assert code == 0, windows
+        # Another program's window takes the front.
+        other_env = dict(env, TW_STANDIN_WINDOW="Other App", TW_STANDIN_REPORT="")
+        other = start(wine, WIN32 / "java.exe", [], other_env)
+        assert twwindows(wine, "wait", "java.exe", 20, "Other App")[0] == 0
+        assert wait_for(lambda: foreground(wine).endswith("Other App"), 10), foreground(wine)
+
+        second = wine.run(program, [], env=env)
+        assert second.returncode == 0
+        assert len(read_reports(report)) == 1, "the second instance launched"
+        assert foreground(wine) == "foreground java.exe Stand-in App"
+        first.wait(timeout=30)
+    finally:
+        first.kill()
+        if other:
+            other.kill()
+    # Once the first has ended, the next start runs.
+    env["TW_STANDIN_SLEEP"] = "0"
+    assert wine.run(program, [], env=env).returncode == 0
+    assert len(read_reports(report)) == 2
+
+
+def test_a_name_the_system_cannot_hold_only_loses_the_limit(wine, tmp_path):
+    """A launcher file that the packer would refuse, written byte by byte."""
+    jvm = java_home(wine, tmp_path / "jre")
+    matched = write_text(tmp_path / "matched.jvm", jvm.descriptor("JVM_TEMP: 0\n"))
+    steps = instructions(f"LAUNCH \"{wine.path(matched)}\" 0").encode()
+    script = (SCRIPT.format(console=0) + "SINGLE_INSTANCE: back\\slash\n").encode()
+    program = craft(WIN32 / "twlaunchw.exe", wine.work_dir / "Single.exe",
+                    [(0, 0, b"instructions.txt", steps), (2, 1, b"launch.txt", script)])
+    report = tmp_path / "report.txt"
+    log = tmp_path / "run.log"
+    result = wine.run(program, ["-tw:log", wine.path(log)], env=report_env(wine, report))
+    assert result.returncode == 0
+    assert len(read_reports(report)) == 1
+    assert "SINGLE_INSTANCE cannot name an instance: back\\slash" in log.read_text()
+
+
+def test_the_destination_prompt_is_a_folder_dialog(wine, tmp_path):
+    """INSTALL_JVM 2 asks for the destination with the folder dialog; a
+    cancelled dialog installs nothing, as an empty answer does."""
+    lines = ["INSTALL_JVM 2", "JMP0 @N1@ NONE", ":NONE"]
+    files = [{"path": write_text(tmp_path / "instructions.txt", instructions(*lines)),
+              "type": 0, "id": 0},
+             {"path": WIN32 / "twinstaller.exe", "type": 4, "id": 2}]
+    program = build_windowed(wine, wine.work_dir / "Setup.exe", files)
+    base = tmp_path / "base"
+    base.mkdir()
+    run = start(wine, program, ["-tw:tempdir", wine.path(base)])
+    try:
+        code, windows = twwindows(wine, "press", "Setup.exe", 20, "Cancel")
+        assert code == 0, windows
+        assert any("Choose the JVM Destination Directory" in t
+                   for w in visible(windows) for t in w.texts("Static"))
+        run.wait(timeout=30)
+    finally:
+        run.kill()
+    assert run.returncode == 0
+    assert list(base.iterdir()) == []
+
+
+def test_the_packer_refuses_a_name_the_system_cannot_hold(wine, tmp_path):
+    script = write_text(tmp_path / "launch.txt", "DESC: Demo\nSINGLE_INSTANCE: back\\slash\n")
+    output = tmp_path / "app.exe"
+    result = twpack(wine, ["build", "-o", wine.path(output), "-s",
+                           wine.path(WIN32 / "twlaunch.exe"), "--gui",
+                           "-f", wine.path(script), "-t", "2", "-i", "1"])
+    assert result.returncode == 1
+    assert ("launch.txt: SINGLE_INSTANCE \"back\\slash\" cannot name an instance"
+            in result.stderr), result.stderr
+    assert not output.exists()
