@@ -62,7 +62,7 @@ int32_t runFromCommandLine(RunContext& context, LauncherApp& app) {
     const String status = decimal(interrupted.exitStatus());
     logMessage(context, "The run was interrupted; it ends with exit status " + status + ".",
                kLogError);
-    uiShowMessage(context_, messageForCode(kMessageCanceled));
+    uiShowMessage(context, messageForCode(kMessageCanceled));
     return static_cast<int32_t>(interrupted.exitStatus());
   }
   if (showsLaunchErrorOutput(outcome.exitValue, ownLauncherKind(context),
