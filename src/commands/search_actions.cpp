@@ -2,6 +2,7 @@
 
 #include "base/exceptions.h"
 #include "base/owning_list.h"
+#include "base/string_list.h"
 #include "commands/action_output.h"
 #include "commands/search_commands.h"
 #include "core/log.h"
@@ -42,13 +43,17 @@ void searchAllAction(JvmSearch& search, bool showProgress, bool showFailMessage)
   try {
     OwningList<MatchedJvm> results;
     search.findAll(results);
+    // Every file is written before the answer begins: a write that fails
+    // leaves the answer 0 alone, and the files written go at exit.
+    StringList files;
+    for (int32_t i = 0; i < results.count(); ++i) {
+      files.append(results.get(i)->writeJvmFile(search.context()));
+    }
     writeAnswerLine(results.count());
     for (int32_t i = 0; i < results.count(); ++i) {
-      MatchedJvm& matched = *results.get(i);
-      const String file = matched.writeJvmFile(search.context());
-      forgetTempFile(search.context(), file);
-      writeAnswerLine(matched.home());
-      writeAnswerLine(file);
+      forgetTempFile(search.context(), files.at(i));
+      writeAnswerLine(results.get(i)->home());
+      writeAnswerLine(files.at(i));
     }
   } catch (const LauncherException& failure) {
     const String text = messageForCode(kMessageSearchAll) + failure.message();

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "commands/testing/command_support.h"
+#include "core/log.h"
 #include "core/message_codes.h"
 #include "core/message_text.h"
 #include "instructions/variables.h"
@@ -20,6 +23,7 @@ using testing_support::failureOf;
 using testing_support::kOtherJvm;
 using testing_support::kSeparator;
 using testing_support::kStandinExe;
+using testing_support::readTextFile;
 
 const char kInvalidHive[] =
     "Invalid hive (HKLM) specified in platform hint (\\HKLM\\SOFTWARE\\JavaHome).";
@@ -116,6 +120,65 @@ TEST_F(SearchCommandsTest, AFailureOfTheTempAreaIsThrownOnWithoutTheAdvice) {
   EXPECT_EQ(log.text().find(advice), std::string::npos) << log.text();
   EXPECT_TRUE(status.messages.empty()) << "the run driver reports it";
   EXPECT_EQ(getNumberVariable(context_, 1), 0);
+}
+
+// The files of the run's temporary directory that hold bytes, and the
+// fresh names of files being written there that were left behind.
+std::vector<std::string> writtenOrLeftFiles(const String& directory) {
+  std::vector<std::string> found;
+  sys::DirectoryListing listing;
+  sys::DirectoryEntry entry;
+  for (sys::Result next = listing.open(joinPath(directory, "*"), entry); next.ok();
+       next = listing.next(entry)) {
+    if (entry.attributes & sys::kAttributeDirectory) continue;
+    const std::string name = entry.name.str();
+    const bool fresh = name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
+    if (entry.sizeLow > 0 || fresh) found.push_back(name);
+  }
+  return found;
+}
+
+// A full disk may cut the matched-JVM file at any line: LAUNCH would read
+// another home or another program from what is left. FIND_JVM fails with
+// the disk message instead, as a failure of the temporary area, and leaves
+// no results and no file with bytes in it for a LAUNCH to read.
+TEST_F(SearchCommandsTest, AMatchedJvmFileCutShortAtAnyLineFailsTheSearch) {
+  standinHome("setup/jre");
+  searchDescriptor("PATH_HINT: jre\nNOTES:\n  one\n  two\n/:\nJVM_ARGS: -Xmx64m\n");
+  setLogFile(context_, String());  // the log's writes would count too
+  const String temp = context_.settings.tempDirOption;
+  uint32_t lines = 0;
+  {
+    sys::test_hooks::InjectedFailure counting(sys::test_hooks::Operation::kFileWrite,
+                                              sys::kErrorDiskFull, 0);
+    findJvmCommand(*search_, false, false);
+    lines = counting.calls();
+  }
+  const std::string whole = readTextFile(getStringVariable(context_, 2).str());
+  ASSERT_EQ(lines, static_cast<uint32_t>(std::count(whole.begin(), whole.end(), '\n'))) << whole;
+  ASSERT_GE(lines, 10u) << whole;
+  (void)sys::deleteFile(getStringVariable(context_, 2));
+
+  const std::string diskMessage =
+      messageForCode(kMessageWriteFile).str() + "28" + messageForCode(kMessageDiskSpace).str();
+  for (uint32_t line = 0; line < lines; ++line) {
+    SCOPED_TRACE("cut before line " + std::to_string(line + 1));
+    leaveOldResults();
+    sys::test_hooks::InjectedFailure full(sys::test_hooks::Operation::kFileWrite,
+                                          sys::kErrorDiskFull, 1, line);
+    bool tempAreaFailure = false;
+    try {
+      findJvmCommand(*search_, false, true);
+    } catch (const TempAreaException& failure) {
+      tempAreaFailure = true;
+      EXPECT_EQ(failure.message().str(), diskMessage);
+    }
+    EXPECT_TRUE(tempAreaFailure);
+    EXPECT_EQ(full.failures(), 1u);
+    EXPECT_EQ(getNumberVariable(context_, 1), 0);
+    EXPECT_EQ(getStringVariable(context_, 2), "");
+    EXPECT_EQ(writtenOrLeftFiles(temp), std::vector<std::string>{});
+  }
 }
 
 // VERIFY on a launcher whose payload holds descriptors and a launch script.

@@ -12,6 +12,22 @@ namespace tw {
 
 namespace {
 constexpr int32_t kMissingExecutableSteps = 2;
+
+// The text with CR and LF written as \r and \n, so that it stays on its
+// log line.
+String withVisibleLineBreaks(const String& text) {
+  String shown;
+  for (uint32_t i = 0; i < text.length(); ++i) {
+    if (text[i] == '\r') {
+      shown.append("\\r");
+    } else if (text[i] == '\n') {
+      shown.append("\\n");
+    } else {
+      shown.append(text[i]);
+    }
+  }
+  return shown;
+}
 }  // namespace
 
 std::unique_ptr<MatchedJvm> checkCandidate(RunContext& context, JvmFile& jvm, const String& home,
@@ -21,6 +37,15 @@ std::unique_ptr<MatchedJvm> checkCandidate(RunContext& context, JvmFile& jvm, co
   const String exe = descriptor.value("JVM_EXE", 0);
   if (exe.empty() || home.empty()) return nullptr;
   throwIfInterrupted();
+  if (home.findFirstOf("\r\n") != String::npos) {
+    // The matched-JVM file holds one tag a line: a home with a line break
+    // would read back as another home and more tags.
+    logMessage(
+        context,
+        "The JVM home " + withVisibleLineBreaks(home) + " is not tried: it holds a line break.",
+        kLogWarning);
+    return nullptr;
+  }
 
   StatusSaver status(context);
   const String description = descriptor.value("DESC", 0);

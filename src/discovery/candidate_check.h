@@ -28,8 +28,9 @@ enum class CandidateOrigin { kNamed, kFoundOnDisk };
 // Whether the descriptor's JVM_EXE exists below home and the JVM there
 // passes the verifier. Returns the matched JVM (home as given, not
 // temporary) or null. An empty home or JVM_EXE is rejected at once and
-// silently; otherwise the step is logged and the detail status line shows
-// the descriptor while it runs.
+// silently, a home holding a CR or LF with a warning in the log; otherwise
+// the step is logged and the detail status line shows the descriptor while
+// it runs.
 std::unique_ptr<MatchedJvm> checkCandidate(RunContext& context, JvmFile& jvm, const String& home,
                                            const VerifierSettings& verifier,
                                            CandidateOrigin origin = CandidateOrigin::kNamed);

@@ -14,6 +14,7 @@ using testing_support::kAcceptedJvm;
 using testing_support::kOtherJvm;
 using testing_support::kSeparator;
 using testing_support::kStandinExe;
+using testing_support::kWindows;
 
 class CandidateCheckTest : public testing_support::SearchTest {
  protected:
@@ -48,6 +49,35 @@ TEST_F(CandidateCheckTest, AnEmptyHomeOrExecutableIsRejectedSilently) {
   EXPECT_FALSE(log_.exists());
   EXPECT_TRUE(status_.details.empty());
   EXPECT_EQ(status_.steps, 0);
+}
+
+// A home is written into the matched-JVM file as one line: a home with a
+// line break is refused before anything runs, even where the folder exists
+// (natively such names are possible) and holds a JVM that would match.
+TEST_F(CandidateCheckTest, AHomeWithALineBreakIsRefusedBeforeItIsVerified) {
+  const String plain = standinHome("j");
+  const struct {
+    const char* name;
+    const char* shown;  // as the log line writes it
+  } cases[] = {
+      {"j\nJVM_EXE: other", "j\\nJVM_EXE: other"},
+      {"j\rx", "j\\rx"},
+      {"jre\r\n", "jre\\r\\n"},
+      {"\nj", "\\nj"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    testing_support::RunLogCapture log{context_};
+    const String home = kWindows ? joinPath(plain, c.name) : standinHome(c.name);
+    EXPECT_EQ(check(descriptor(""), home), nullptr);
+    const String shownHome = kWindows ? joinPath(plain, c.shown) : scratch_.at(c.shown);
+    EXPECT_NE(log.text().find("WARNING: The JVM home " + shownHome.str() +
+                              " is not tried: it holds a line break.\n"),
+              std::string::npos)
+        << log.text();
+    EXPECT_EQ(log.text().find("Verifying JVM at"), std::string::npos) << log.text();
+  }
+  EXPECT_NE(check(descriptor(""), plain), nullptr) << "the plain home still matches";
 }
 
 TEST_F(CandidateCheckTest, AMissingExecutableIsLoggedAndStepped) {

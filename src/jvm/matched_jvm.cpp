@@ -1,5 +1,6 @@
 #include "jvm/matched_jvm.h"
 
+#include "base/exceptions.h"
 #include "files/file_operations.h"
 #include "files/temp_area.h"
 #include "jvm/matched_jvm_file.h"
@@ -8,7 +9,13 @@ namespace tw {
 
 String MatchedJvm::writeJvmFile(RunContext& context) {
   const String name = newTempFile(context);
-  writeMatchedJvmFile(descriptor_, home_, name, temporary_);
+  try {
+    writeMatchedJvmFile(descriptor_, home_, name, temporary_);
+  } catch (const LauncherException& failure) {
+    // A file the run must write into the temporary area: no other JVM
+    // would fare better.
+    throw TempAreaException(failure.message());
+  }
   return name;
 }
 

@@ -26,7 +26,8 @@ class MatchedJvm {
 
   // Writes the matched-JVM file (jvm/matched_jvm_file.h) of this JVM under
   // a new temporary name that the end-of-run removal deletes, and returns
-  // that name. Throws LauncherException when no name can be had.
+  // that name. Throws TempAreaException when no name can be had or the
+  // file cannot be written.
   String writeJvmFile(RunContext& context);
 
   // Copies the home's whole tree to newHome (which must have room for it)

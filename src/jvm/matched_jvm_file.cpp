@@ -1,5 +1,7 @@
 #include "jvm/matched_jvm_file.h"
 
+#include "base/exceptions.h"
+#include "core/write_failure.h"
 #include "jvm/jvm_file.h"
 
 namespace tw {
@@ -15,7 +17,8 @@ void writeMatchedJvmFile(TagFile& descriptor, const String& home, const String& 
   descriptor.setValue(kJvmHomeTag, home);
   descriptor.setValue(kJvmFileTag, path);
   descriptor.setBoolValue(kJvmTempTag, temporary);
-  descriptor.write(path);
+  const sys::Result written = descriptor.write(path);
+  if (!written.ok()) throw LauncherException(writeFailureMessage(path, written.code()));
 }
 
 }  // namespace tw

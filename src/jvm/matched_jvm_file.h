@@ -14,7 +14,9 @@ namespace tw {
 
 // Sets JVM_HOME to home, JVM_FILE to path and JVM_TEMP to "1" or "0" in
 // descriptor (each replacing its value in place or added at the end; they
-// stay set) and writes descriptor to path as TagFile::write does.
+// stay set) and writes descriptor to path as TagFile::write does. A write
+// that fails throws LauncherException with the message of
+// core/write_failure.h: a file cut short would launch another program.
 void writeMatchedJvmFile(TagFile& descriptor, const String& home, const String& path,
                          bool temporary);
 

@@ -4,12 +4,10 @@
 #include <vector>
 
 #include "base/exceptions.h"
-#include "base/numbers.h"
 #include "base/paths.h"
-#include "core/message_codes.h"
-#include "core/message_text.h"
 #include "core/run_context.h"
 #include "core/status_display.h"
+#include "core/write_failure.h"
 #include "files/file_operations.h"
 #include "payload/entry_name.h"
 #include "payload/file_index.h"
@@ -26,39 +24,6 @@ const uint32_t kCopyBlockSize = 61439;
 // the bytes it moves, and the scratch buffer stays below 1 MiB.
 const uint32_t kBlocksPerCopy = 16;
 const char kInputFileName[] = "input.tag";
-
-// "Error writing file = ", the detail, and the advice on temporary space.
-LauncherException writeFailure(const String& detail) {
-  return LauncherException(messageForCode(kMessageWriteFile) + detail +
-                           messageForCode(kMessageDiskSpace));
-}
-
-// Failures that more room would not cure: a folder that refuses writes (a
-// read-only one, or another user's) and a name the system refuses.
-bool refusedRatherThanFull(uint32_t error) {
-  switch (error) {
-    case sys::kErrorAccessDenied:
-    case sys::kErrorWriteProtect:
-    case sys::kErrorInvalidName:
-    case sys::kErrorBadPathName:
-    case sys::kErrorFileNameTooLong:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// A failed write of path: with the file and the system's reason where the
-// advice on temporary space would mislead.
-LauncherException writeFailure(const String& path, uint32_t error) {
-  const String number = decimal(sys::standardErrorNumber(error));
-  if (!refusedRatherThanFull(error)) return writeFailure(number);
-  String reason = systemErrorText(error);
-  const uint32_t last = reason.findLastNotOf("\r\n .");
-  reason.erase(last == String::npos ? 0 : last + 1);
-  return LauncherException(messageForCode(kMessageWriteFile) + number + " (" + path + ": " +
-                           reason + ")");
-}
 
 uint32_t blocksIn(uint32_t bytes) { return (bytes + kCopyBlockSize - 1) / kCopyBlockSize; }
 
@@ -100,23 +65,27 @@ String extractEntry(RunContext& context, const FileIndexEntry& entry, const Stri
     bytes += entry.decompressedSize();
     files += entry.decompressedFileCount();
   }
-  if (!hasDiskSpace(directory, bytes, files)) {
-    throw writeFailure(String());
-  }
+  if (!hasDiskSpace(directory, bytes, files)) throw LauncherException(noRoomMessage());
   const String path = joinPath(directory, name);
   sys::File source;
   if (!source.openForReading(context.settings.launcherFile()).ok()) {
     throw LauncherException("Cannot open launcher file.");
   }
+  // A fresh file takes the place of what is at path only once it is
+  // whole: a link planted there is replaced, never written through, and a
+  // failed copy leaves path as it was.
   sys::File target;
   sys::Result written = target.replace(path);
   if (written.ok()) {
     const uint64_t offset = entry.offset();
     written = copyRange(context, source, offset, offset + entry.length(), target);
   }
-  const sys::Result closed = target.close();
-  if (written.ok()) written = closed;
-  if (!written.ok()) throw writeFailure(path, written.code());
+  if (written.ok()) {
+    written = target.close();
+  } else {
+    target.discard();
+  }
+  if (!written.ok()) throw LauncherException(writeFailureMessage(path, written.code()));
   return path;
 }
 
@@ -141,7 +110,10 @@ void extractAll(RunContext& context, const FileIndex& index) {
     }
     extractEntry(context, *entry, String());
   }
-  input.write(kInputFileName);
+  const sys::Result written = input.write(kInputFileName);
+  if (!written.ok()) {
+    throw LauncherException(writeFailureMessage(kInputFileName, written.code()));
+  }
 }
 
 }  // namespace tw

@@ -1,6 +1,5 @@
 #include "payload/payload_writer.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -27,8 +26,12 @@ class Output {
  public:
   explicit Output(const String& output) : output_(output) {}
 
-  void create(const String& path) {
-    if (!file_.replace(path).ok()) fail(output_, "cannot create the file");
+  // Creates a fresh file beside the output (never one that exists: a
+  // planted link there is not followed) and returns its name.
+  String create() {
+    String partial;
+    if (!file_.createBeside(output_, partial).ok()) fail(output_, "cannot create the file");
+    return partial;
   }
   void write(const char* bytes, uint32_t count) {
     if (!file_.write(bytes, count).ok()) fail(output_, "the file cannot be written");
@@ -171,11 +174,14 @@ int64_t writeImage(Output& out, const ProgramImage& image) {
   return static_cast<int64_t>(image.bytes->size());
 }
 
-void writeAll(const String& path, const String& output, const ProgramImage& image,
+// Writes the whole launcher file under a fresh name beside output, which
+// is set as soon as the file exists, so that the caller can remove it when
+// a later step fails.
+void writeAll(String& partial, const String& output, const ProgramImage& image,
               const std::vector<PackedFile>& files, uint8_t kind,
               OwningList<FileIndexEntry>& entries) {
   Output out(output);
-  out.create(path);
+  partial = out.create();
   int64_t position = writeImage(out, image);
   for (const PackedFile& file : files) {
     const int64_t length = copyFile(out, file.path, position, isTagFileType(file.type));
@@ -223,22 +229,17 @@ void writeFrom(const String& output, const ProgramImage& image,
   if (carriesPayload(stub)) fail(stub, "the stub carries a payload already");
   const DiskTagFiles diskTags = parseTagFiles(files);
 
-  const String partial = output + ".part";
+  String partial;
   OwningList<FileIndexEntry> entries;
   try {
     writeAll(partial, output, image, files, kind, entries);
     verify(partial, output, entries, diskTags);
     if (!sys::markExecutable(partial).ok()) fail(output, "cannot make the file executable");
+    // What is at output (a file, or a link itself) gives way in one step.
+    if (!sys::renameReplacing(partial, output).ok()) fail(output, "cannot create the file");
   } catch (...) {
-    (void)sys::deleteFile(partial);
+    if (!partial.empty()) (void)sys::deleteFile(partial);
     throw;
-  }
-  // On Windows rename does not replace an existing file; a missing one is
-  // no failure.
-  (void)sys::deleteFile(output);
-  if (std::rename(partial.cStr(), output.cStr()) != 0) {
-    (void)sys::deleteFile(partial);
-    fail(output, "cannot create the file");
   }
 }
 

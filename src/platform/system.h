@@ -303,10 +303,18 @@ class File {
   // anything of that name exists, a symbolic link included, which is never
   // followed (O_CREAT | O_EXCL | O_NOFOLLOW, CREATE_NEW).
   Result createExclusively(const String& path, Content content = kBinary);
-  // Creates the file for writing, or empties the existing one of that name.
-  // On Linux a symbolic link at the name is refused (kErrorAccessDenied),
-  // not written through.
+  // Creates the file anew. The bytes go to a fresh name beside path
+  // (createBeside), and close() renames that over path, so that what is
+  // at path (a file, or a symbolic link itself, never what the link leads
+  // to) is replaced by the whole new file in one step; discard() leaves
+  // path as it was. A read-only file or a directory at path is refused
+  // (kErrorAccessDenied) before anything is created. Failures name path.
   Result replace(const String& path, Content content = kBinary);
+  // Creates a new file for writing in the directory of path, under a fresh
+  // name made of path, a dot, eight hex digits and ".part", created
+  // exclusively (another name is tried when one is taken); freshName is
+  // that name.
+  Result createBeside(const String& path, String& freshName, Content content = kBinary);
   // Opens the file for writing at its end, creating it when it is missing.
   Result openForAppending(const String& path, Content content = kBinary);
   bool isOpen() const { return handle_ != nullptr; }
@@ -322,8 +330,13 @@ class File {
   // full disk) is an error.
   Result write(const void* buffer, uint32_t count);
   Result write(const String& text) { return write(text.cStr(), text.length()); }
-  // Closes the file; the error of a write that only closing reports.
+  // Closes the file; the error of a write that only closing reports. A
+  // file opened by replace then takes the place of its path; when that
+  // fails, the fresh name is removed.
   Result close();
+  // Closes the file; a file opened by replace replaces nothing, and its
+  // fresh name is removed.
+  void discard();
 
  private:
   friend Result copyFileBytes(File&, uint64_t, File&, uint32_t, char*, uint32_t&);
@@ -331,10 +344,19 @@ class File {
   // disposition), asking the fault hooks first.
   Result openAs(const String& path, uint32_t mode, Content content);
   Result writeBytes(const void* buffer, uint32_t count);
+  // Closes the handle alone (each backend's own part of close).
+  Result release();
   void* handle_ = nullptr;
   Content content_ = kBinary;
-  String path_;  // named in the results of failures
+  String path_;     // named in the results of failures
+  String pending_;  // the fresh name that close renames over path_
 };
+
+// Renames the file from to the name to in the same directory, replacing
+// what is there: a file, or a symbolic link itself, never its target
+// (rename, MoveFileExA with MOVEFILE_REPLACE_EXISTING; on the 95/98/Me
+// family, which lacks it, the old file is deleted first). Failures name to.
+Result renameReplacing(const String& from, const String& to);
 
 // Opens the file for appending in text mode, creating it when it is missing,
 // writes the bytes and closes it.

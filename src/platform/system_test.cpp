@@ -316,7 +316,8 @@ TEST_F(SystemTest, FileFailuresGiveTheirErrorNumbersAndTheCLibrarysOnes) {
 
 // What each way of opening a file for writing does with what is at the
 // name already. A link is never written through natively: its target keeps
-// its bytes, and a dangling link gets no target.
+// its bytes, and a dangling link gets no target. Replacing puts a file in
+// the place of the link itself.
 TEST_F(SystemTest, CreatingExclusivelyOrReplacingMeetsWhatIsAtTheName) {
   const bool native = kPathSeparator == '/';
   enum class Open { kExclusively, kReplace, kAppend };
@@ -326,21 +327,22 @@ TEST_F(SystemTest, CreatingExclusivelyOrReplacingMeetsWhatIsAtTheName) {
     Open open;
     AtName atName;
     uint32_t error;          // 0: it opens, and "new" is written
-    const char* afterwards;  // the bytes at the name, or at the link's target
+    const char* afterwards;  // the bytes read at the name
+    const char* target;      // the bytes at the link's target
   } cases[] = {
-      {"exclusively, a new name", Open::kExclusively, AtName::kNothing, 0, "new"},
-      {"exclusively, a file", Open::kExclusively, AtName::kFile, kErrorFileExists, "old"},
+      {"exclusively, a new name", Open::kExclusively, AtName::kNothing, 0, "new", nullptr},
+      {"exclusively, a file", Open::kExclusively, AtName::kFile, kErrorFileExists, "old", nullptr},
       {"exclusively, a link to a file", Open::kExclusively, AtName::kLinkToFile, kErrorFileExists,
-       "old"},
+       "old", "old"},
       {"exclusively, a dangling link", Open::kExclusively, AtName::kDanglingLink, kErrorFileExists,
+       "(cannot open)", "(cannot open)"},
+      {"replace, a new name", Open::kReplace, AtName::kNothing, 0, "new", nullptr},
+      {"replace, a file", Open::kReplace, AtName::kFile, 0, "new", nullptr},
+      {"replace, a link to a file", Open::kReplace, AtName::kLinkToFile, 0, "new", "old"},
+      {"replace, a dangling link", Open::kReplace, AtName::kDanglingLink, 0, "new",
        "(cannot open)"},
-      {"replace, a new name", Open::kReplace, AtName::kNothing, 0, "new"},
-      {"replace, a file", Open::kReplace, AtName::kFile, 0, "new"},
-      {"replace, a link to a file", Open::kReplace, AtName::kLinkToFile, kErrorAccessDenied, "old"},
-      {"replace, a dangling link", Open::kReplace, AtName::kDanglingLink, kErrorAccessDenied,
-       "(cannot open)"},
-      {"append, a new name", Open::kAppend, AtName::kNothing, 0, "new"},
-      {"append, a file", Open::kAppend, AtName::kFile, 0, "oldnew"},
+      {"append, a new name", Open::kAppend, AtName::kNothing, 0, "new", nullptr},
+      {"append, a file", Open::kAppend, AtName::kFile, 0, "oldnew", nullptr},
   };
   int number = 0;
   for (const auto& c : cases) {
@@ -377,8 +379,90 @@ TEST_F(SystemTest, CreatingExclusivelyOrReplacingMeetsWhatIsAtTheName) {
       EXPECT_TRUE(file.write("new", 3).ok());
       EXPECT_TRUE(file.close().ok());
     }
-    EXPECT_EQ(readWhole(link ? target : path), c.afterwards);
+    EXPECT_EQ(readWhole(path), c.afterwards);
+    if (c.target) {
+      EXPECT_EQ(readWhole(target), c.target);
+    }
   }
+  uint32_t end = 0;
+  for (const std::string& left : namesOf(listAll(joinPath(scratch_.path(), "*"), end))) {
+    EXPECT_EQ(left.find(".part"), std::string::npos) << left << " was left beside a file";
+  }
+}
+
+// Replacing writes a fresh file beside the old one, which takes the old
+// one's place only when closed: until then, and when the new file is
+// discarded or its close fails, the old file is as it was, and no fresh
+// name is left behind. A directory or a read-only file is not replaced.
+TEST_F(SystemTest, AReplacementTakesThePlaceOfTheOldFileOnlyWhenClosed) {
+  const String path = scratch_.makeFile("replaced", "old");
+  const auto freshNames = [&] {
+    uint32_t end = 0;
+    int count = 0;
+    for (const std::string& name : namesOf(listAll(joinPath(scratch_.path(), "*"), end))) {
+      if (name.rfind("replaced.", 0) == 0) ++count;
+    }
+    return count;
+  };
+  {
+    File file;
+    ASSERT_TRUE(file.replace(path).ok());
+    ASSERT_TRUE(file.write("new", 3).ok());
+    EXPECT_EQ(readWhole(path), "old");
+    EXPECT_EQ(freshNames(), 1);
+    file.discard();
+    EXPECT_FALSE(file.isOpen());
+  }
+  EXPECT_EQ(readWhole(path), "old");
+  EXPECT_EQ(freshNames(), 0);
+  {
+    File file;
+    ASSERT_TRUE(file.replace(path).ok());
+    ASSERT_TRUE(file.write("new", 3).ok());
+    test_hooks::InjectedFailure closing(test_hooks::Operation::kFileClose, kErrorDiskFull, 1);
+    const Result closed = file.close();
+    EXPECT_EQ(closed.code(), uint32_t{kErrorDiskFull});
+    EXPECT_EQ(closed.path(), path);
+  }
+  EXPECT_EQ(readWhole(path), "old");
+  EXPECT_EQ(freshNames(), 0);
+
+  const String directory = scratch_.makeDir("a directory");
+  const String readOnly = scratch_.makeFile("read-only", "kept");
+  ASSERT_TRUE(setFileAttributes(readOnly, kAttributeReadOnly).ok());
+  for (const String& refused : {directory, readOnly}) {
+    File file;
+    const Result opened = file.replace(refused);
+    EXPECT_EQ(opened.code(), uint32_t{kErrorAccessDenied}) << refused.str();
+    EXPECT_EQ(opened.path(), refused);
+  }
+  EXPECT_EQ(readWhole(readOnly), "kept");
+  ASSERT_TRUE(setFileAttributes(readOnly, kAttributeNormal).ok());
+}
+
+// Renaming over a name replaces what is there; over a link, the link
+// itself, whose target keeps its bytes.
+TEST_F(SystemTest, RenamingReplacesAFileOrALinkButNotItsTarget) {
+  const String target = scratch_.makeFile("target", "target bytes");
+  const String existing = scratch_.makeFile("existing", "old");
+  ASSERT_TRUE(renameReplacing(scratch_.makeFile("first", "first"), existing).ok());
+  EXPECT_EQ(readWhole(existing), "first");
+  EXPECT_EQ(readWhole(scratch_.at("first")), "(cannot open)");
+  const Result missing = renameReplacing(scratch_.at("no such file"), existing);
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.path(), existing);
+  EXPECT_EQ(readWhole(existing), "first");
+
+  const String link = scratch_.at("link");
+  if (kPathSeparator == '\\' || !test_hooks::makeDirectoryLink(link, target)) {
+    return;  // Wine makes links to directories only
+  }
+  ASSERT_TRUE(renameReplacing(scratch_.makeFile("second", "second"), link).ok());
+  EXPECT_EQ(readWhole(link), "second");
+  uint32_t attributes = 0;
+  ASSERT_TRUE(fileAttributes(link, attributes).ok());
+  EXPECT_EQ(attributes & kAttributeReparsePoint, 0u) << "still a link";
+  EXPECT_EQ(readWhole(target), "target bytes");
 }
 
 // Under Wine a link can be made to a directory only: it is no name to

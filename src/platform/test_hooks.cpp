@@ -11,6 +11,7 @@ class ArmedHooks : public faults::Hooks {
     InjectedFailure* owner = nullptr;
     uint32_t error = 0;
     uint32_t failuresLeft = 0;
+    uint32_t callsBeforeFailing = 0;
   };
 
   ArmedFailure& slotOf(Operation operation) { return failures_[static_cast<uint32_t>(operation)]; }
@@ -27,6 +28,10 @@ class ArmedHooks : public faults::Hooks {
     ArmedFailure& armed = slotOf(operation);
     if (!armed.owner) return false;
     ++armed.owner->calls_;
+    if (armed.callsBeforeFailing > 0) {
+      --armed.callsBeforeFailing;
+      return false;
+    }
     if (armed.failuresLeft == 0) return false;
     if (armed.failuresLeft != InjectedFailure::kEveryCall) --armed.failuresLeft;
     ++armed.owner->failures_;
@@ -65,9 +70,10 @@ ArmedHooks& table() {
 
 }  // namespace
 
-InjectedFailure::InjectedFailure(Operation operation, uint32_t error, uint32_t times)
+InjectedFailure::InjectedFailure(Operation operation, uint32_t error, uint32_t times,
+                                 uint32_t after)
     : operation_(operation) {
-  table().slotOf(operation) = {this, error, times};
+  table().slotOf(operation) = {this, error, times, after};
   table().arm();
 }
 

@@ -64,13 +64,15 @@ class ArmedHooks;
 
 // While it lives, the next `times` calls of operation fail with error (a
 // Win32 number, which the operation's result carries on both platforms); later calls
-// work as usual. kEveryCall makes every call fail. One failure per
-// operation is armed at a time.
+// work as usual. kEveryCall makes every call fail. With `after`, that many
+// calls work before the failures begin. One failure per operation is
+// armed at a time.
 class InjectedFailure {
  public:
   static constexpr uint32_t kEveryCall = 0xFFFFFFFFu;
 
-  InjectedFailure(Operation operation, uint32_t error, uint32_t times = kEveryCall);
+  InjectedFailure(Operation operation, uint32_t error, uint32_t times = kEveryCall,
+                  uint32_t after = 0);
   ~InjectedFailure();
   InjectedFailure(const InjectedFailure&) = delete;
   InjectedFailure& operator=(const InjectedFailure&) = delete;

@@ -196,26 +196,28 @@ StringList TagFile::tagNames() const {
   return names;
 }
 
-void TagFile::write(const String& fileName) const {
+sys::Result TagFile::write(const String& fileName) const {
   sys::File file;
-  if (!file.replace(fileName, sys::File::kText).ok()) return;
-  String text;
+  sys::Result result = file.replace(fileName, sys::File::kText);
+  // A line at a time; a failed write at any line, or a failed close,
+  // fails the whole file, which then replaces nothing.
+  const auto line = [&](const String& text) {
+    if (result.ok()) result = file.write(text + "\n");
+  };
   for (const Tag& tag : tags_) {
     const int32_t count = tag.values.count();
     if (count == 0) continue;
     if (count == 1) {
-      text.append(tag.name).append(":  ").append(writtenValue(tag.values.at(0))).append('\n');
+      line(tag.name + ":  " + writtenValue(tag.values.at(0)));
       continue;
     }
-    text.append(tag.name).append(":\n");
-    for (int32_t v = 0; v < count; ++v) {
-      text.append("  ").append(writtenValue(tag.values.at(v))).append('\n');
-    }
-    text.append(kBlockEnd).append('\n');
+    line(tag.name + ":");
+    for (int32_t v = 0; v < count; ++v) line("  " + writtenValue(tag.values.at(v)));
+    line(kBlockEnd);
   }
-  // Writing is best effort, as the tag file's callers report nothing.
-  (void)file.write(text);
-  (void)file.close();
+  if (result.ok()) return file.close();
+  file.discard();
+  return result;
 }
 
 }  // namespace tw

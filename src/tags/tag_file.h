@@ -67,9 +67,11 @@ class TagFile {
   void setBoolValue(const String& name, bool value);
   void removeTag(const String& name);
 
-  // Writes all tags in text mode, creating or truncating the file. A file
-  // that cannot be created is silently left alone.
-  void write(const String& fileName) const;
+  // Writes all tags in text mode, one write per line, to a new file that
+  // then replaces fileName (sys::File::replace: a link there is replaced,
+  // not written through). Returns the first failure of creating, writing
+  // or closing the file; fileName is then left as it was.
+  [[nodiscard]] sys::Result write(const String& fileName) const;
 
   String sourceName() const { return sourceName_; }
 

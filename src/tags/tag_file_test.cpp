@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/exceptions.h"
+#include "base/paths.h"
 #include "core/log.h"
 #include "core/testing/test_files.h"
+#include "platform/test_hooks.h"
 #include "tags/tag_text.h"
 
 namespace tw {
@@ -232,7 +235,7 @@ TEST(TagFileTest, WritesTheWrittenForm) {
   tags.setValue("Q", "say \"hi\"");
   tags.setValue("E", "");
   const std::string path = tempPath("written.txt");
-  tags.write(String(path.c_str()));
+  ASSERT_TRUE(tags.write(String(path.c_str())).ok());
   std::string text = readFile(path);
   std::remove(path.c_str());
   std::string withoutCr;
@@ -260,7 +263,7 @@ TEST(TagFileTest, WrittenValuesReadBackExactly) {
     if (std::string(value) != "/:" && std::string(value) != "") tags.appendValue("LIST", value);
   }
   const std::string path = tempPath("roundtrip.txt");
-  tags.write(String(path.c_str()));
+  ASSERT_TRUE(tags.write(String(path.c_str())).ok());
   TagFile back{String(path.c_str())};
   std::remove(path.c_str());
   EXPECT_EQ(dump(back), dump(tags));
@@ -275,7 +278,7 @@ TEST(TagFileTest, BlockEndValueInAListEndsTheBlockWhenReadBack) {
   tags.appendValue("LIST", "/:");
   tags.appendValue("LIST", "next: b");
   const std::string path = tempPath("blockend.txt");
-  tags.write(String(path.c_str()));
+  ASSERT_TRUE(tags.write(String(path.c_str())).ok());
   TagFile back;
   {
     FileReader in;
@@ -303,8 +306,67 @@ TEST(TagFileTest, ConstructorAndWriteWithBadPaths) {
   TagFile tags;
   tags.setValue("A", "1");
   const std::string unwritable = tempPath("no-such-dir") + "/x.txt";
-  tags.write(String(unwritable.c_str()));  // silently nothing
+  const sys::Result written = tags.write(String(unwritable.c_str()));
+  EXPECT_TRUE(written.is(sys::kErrorPathNotFound) || written.is(sys::kErrorFileNotFound))
+      << written.code();
+  EXPECT_EQ(written.path(), String(unwritable.c_str()));
   EXPECT_FALSE(testing_support::fileExists(unwritable));
+}
+
+// The names in the directory of path that begin with its own name and a
+// dot: the fresh names of files written in its place.
+std::vector<std::string> namesBeside(const std::string& path) {
+  const String directory = directoryOf(String(path.c_str()));
+  const std::string prefix = path.substr(directory.empty() ? 0 : directory.length() + 1) + ".";
+  std::vector<std::string> names;
+  sys::DirectoryListing listing;
+  sys::DirectoryEntry entry;
+  for (sys::Result next = listing.open(joinPath(directory, "*"), entry); next.ok();
+       next = listing.next(entry)) {
+    if (entry.name.str().rfind(prefix, 0) == 0) names.push_back(entry.name.str());
+  }
+  return names;
+}
+
+// A write that fails at any line, or a close that fails, fails the whole
+// file: the caller hears of it, and the file that was there before is left
+// as it was, with nothing beside it.
+TEST(TagFileTest, AFailedWriteAtAnyLineLeavesTheOldFile) {
+  TagFile tags;
+  tags.setValue("A", "1");
+  tags.appendValue("LIST", "x");
+  tags.appendValue("LIST", "y");
+  tags.setValue("B", "2");
+  const int lines = 6;  // A, LIST:, x, y, /:, B
+  const std::string path = tempPath("cut.txt");
+  struct Cut {
+    sys::faults::Operation operation;
+    uint32_t after;
+  };
+  std::vector<Cut> cuts;
+  for (uint32_t line = 0; line < lines; ++line) {
+    cuts.push_back({sys::faults::Operation::kFileWrite, line});
+  }
+  cuts.push_back({sys::faults::Operation::kFileClose, 0});
+  cuts.push_back({sys::faults::Operation::kFileCreate, 0});
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE("operation " + std::to_string(static_cast<int>(cut.operation)) + " after " +
+                 std::to_string(cut.after));
+    testing_support::writeFile(path, "OLD: file\n");
+    sys::Result written;
+    {
+      sys::test_hooks::InjectedFailure full(cut.operation, sys::kErrorDiskFull, 1, cut.after);
+      written = tags.write(String(path.c_str()));
+      EXPECT_EQ(full.failures(), 1u);
+    }
+    EXPECT_EQ(written.code(), uint32_t{sys::kErrorDiskFull});
+    EXPECT_EQ(written.path(), String(path.c_str()));
+    EXPECT_EQ(readFile(path), "OLD: file\n");
+    EXPECT_EQ(namesBeside(path), std::vector<std::string>{});
+  }
+  ASSERT_TRUE(tags.write(String(path.c_str())).ok());
+  EXPECT_EQ(TagFile(String(path.c_str())).value("LIST", 1), "y");
+  std::remove(path.c_str());
 }
 
 TEST(TagTextTest, TrimBlanks) {

@@ -78,3 +78,34 @@ def test_extract_refuses_names_that_are_not_plain_file_names(launcher, tmp_path,
     assert set(after) - set(before) == {"good.jar"}
     assert (work / "good.jar").read_bytes() == b"fine"  # not overwritten by "good.jar."
     assert not (work / "input.tag").exists()
+
+
+@pytest.mark.parametrize("name", ["app.jar", "input.tag"])
+@pytest.mark.parametrize("dangling", [False, True])
+def test_extract_replaces_a_planted_link_instead_of_writing_through_it(
+        launcher, tmp_path, name, dangling):
+    """A link planted under a name the extraction writes is replaced by the
+    extracted file; what it leads to keeps its bytes, and a link that leads
+    nowhere gets no target."""
+    target = launcher.target
+    source = tmp_path / "source"
+    source.mkdir()
+    files, entries = example_files(source)
+    program = pack(target, tmp_path / target.program("twlaunch").name, entries)
+    victim = tmp_path / "victim.txt"
+    if not dangling:
+        victim.write_bytes(b"the victim's bytes")
+    planted = target.work_dir / name
+    planted.symlink_to(victim)
+    result = launcher(["-tw:extract"], program=program)
+    assert result.returncode == 0, result.stdout
+    assert not planted.is_symlink()
+    if name == "app.jar":
+        assert planted.read_text() == files["app.jar"]
+    else:
+        assert read_lines(planted).startswith("ACTION:  RUN_INSTRUCTIONS\n")
+    if dangling:
+        assert not victim.exists()
+    else:
+        assert victim.read_bytes() == b"the victim's bytes"
+    assert [p.name for p in target.work_dir.iterdir() if p.name.endswith(".part")] == []

@@ -142,3 +142,74 @@ def test_verify(launcher, tmp_path, setup_dir, properties, own_home, user_home, 
     if not properties and not user_home:
         assert "WARNING: Unable to verify d0.jvm because the JVM_PROPERTIES tag was not " \
                "specified." in text
+
+
+# Mounts a small file system of its own (a user and mount namespace, no
+# root needed where the system allows them), runs the launcher with it as
+# the temporary folder, and lists what the run left in it.
+SMALL_DISK = ('mount -t tmpfs -o size=64k tmpfs "$1" || exit 99; disk=$1; left=$2; shift 2; '
+              '"$@"; status=$?; ls -A "$disk" > "$left"; exit $status')
+
+
+def test_a_matched_jvm_file_that_fills_the_disk_fails_the_run(launcher, tmp_path, setup_dir):
+    """The matched-JVM file is larger than the room on the temporary folder's
+    disk: the run fails with the disk message, launches nothing and leaves
+    nothing behind."""
+    target = launcher.target
+    if target.is_wine:
+        pytest.skip("Wine's server lives outside the namespace that holds the small disk")
+    jvm = accepted_home(target, setup_dir / "jre")
+    notes = "NOTES:  " + "x" * 100000 + "\n"  # the file outgrows the 64 KiB disk
+    lines = ["FIND_JVM 0 0", "JMP0 @N1@ END", "LAUNCH \"@S2@\" 0", ":END"]
+    script = "COMMAND: \"\"\"@JVM_HOME@/@JVM_EXE@\"\" Main\"\n"
+    program = launcher_file(target, tmp_path, lines,
+                            [jvm.descriptor(PROPERTIES + "PATH_HINT: jre\n" + notes)],
+                            launch_script=script)
+    disk = tmp_path / "disk"
+    disk.mkdir()
+    left = tmp_path / "left.txt"
+    report = tmp_path / "report.txt"
+    log = tmp_path / "run.log"
+    result = target.run("unshare", ["--user", "--map-root-user", "--mount", "sh", "-c",
+                                    SMALL_DISK, "sh", disk, left, program,
+                                    "-tw:tempdir", disk, "-tw:log", log],
+                        env=report_env(target, report))
+    if result.returncode == 99 or not left.exists():
+        pytest.skip("no mount namespace here: " + result.stderr)
+    assert result.returncode == target.exit(-1), result.stdout
+    message = "Error writing file = 28 There may not be enough temporary disk space."
+    assert message in result.stdout, result.stdout
+    assert "ERROR: " + message in log.read_text()
+    assert ADVICE not in result.stdout
+    runs = read_reports(report)
+    assert [run.get("class") for run in runs] == [["Verify"]], "only the verifier ran"
+    assert left.read_text() == ""
+
+
+def test_a_home_whose_name_holds_a_line_feed_is_not_tried(launcher, tmp_path, setup_dir):
+    """A folder name with a line feed would be read back from the matched-JVM
+    file as another home and more tags; the search does not try it and
+    finds the plain home that the same pattern matches."""
+    target = launcher.target
+    if target.is_wine:
+        pytest.skip("Windows names hold no line feed")
+    odd = setup_dir / "j\nJVM_EXE: other"
+    accepted_home(target, odd)
+    jvm = accepted_home(target, setup_dir / "j")
+    (setup_dir / "j" / "other").write_text("not a program")
+    lines = ["FIND_JVM 0 0", "JMP0 @N1@ END", "LAUNCH \"@S2@\" 0", ":END"]
+    script = "COMMAND: \"\"\"@JVM_HOME@/@JVM_EXE@\"\" Main\"\n"
+    program = launcher_file(target, tmp_path, lines, [jvm.descriptor(PROPERTIES + "PATH_HINT: j*\n")],
+                            launch_script=script)
+    log = tmp_path / "run.log"
+    report = tmp_path / "report.txt"
+    result = launcher(["-tw:log", target.path(log)], program=program,
+                      env=report_env(target, report, exit_code=4))
+    assert result.returncode == 4, result.stdout
+    text = log.read_text()
+    shown = str(setup_dir / "j\\nJVM_EXE: other")
+    assert f"The JVM home {shown} is not tried: it holds a line break." in text, text
+    runs = read_reports(report)
+    assert [run.get("class") for run in runs] == [["Verify"], ["Main"]]
+    for run in runs:
+        assert run["argv"][0] == str(setup_dir / "j" / "bin" / "java")

@@ -220,3 +220,26 @@ def test_build_refuses_two_files_stored_under_one_name(target, tmp_path):
     assert result.returncode == 1
     assert result.stderr == (f"twpack: {target.path(second)}: the name \"LIB.jar\" is taken by "
                              f"{target.path(first)}\n")
+
+
+@pytest.mark.parametrize("planted", ["app.exe.part", "app.exe"])
+def test_build_never_writes_through_a_planted_link(target, tmp_path, planted):
+    """The partial file is a fresh name of the packer's own: a link planted
+    as the old partial name is neither followed, made executable nor
+    removed, and one planted as the output is replaced, not written
+    through."""
+    output = tmp_path / "app.exe"
+    victim = tmp_path / "victim.txt"
+    victim.write_bytes(b"the victim's bytes")
+    victim.chmod(0o644)
+    link = tmp_path / planted
+    link.symlink_to(victim)
+    result = build(target, output, small_files(tmp_path))
+    assert result.returncode == 0, result.stderr
+    assert victim.read_bytes() == b"the victim's bytes"
+    assert victim.stat().st_mode & 0o777 == 0o644
+    assert not output.is_symlink()
+    assert len(read_index(output)) == 2
+    if planted != "app.exe":
+        assert link.is_symlink()
+    assert sorted(p.name for p in tmp_path.glob("app.exe*")) == sorted({"app.exe", planted})

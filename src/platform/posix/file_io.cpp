@@ -83,8 +83,6 @@ bool readUntilDone(void* buffer, uint32_t count, uint32_t& done, ReadOnce readOn
 
 }  // namespace
 
-File::~File() { (void)close(); }
-
 Result File::openAs(const String& path, uint32_t mode, Content content) {
   (void)close();
   path_ = path;
@@ -111,10 +109,6 @@ Result File::openForReading(const String& path) {
 
 Result File::createExclusively(const String& path, Content content) {
   return openAs(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, content);
-}
-
-Result File::replace(const String& path, Content content) {
-  return openAs(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, content);
 }
 
 Result File::openForAppending(const String& path, Content content) {
@@ -177,7 +171,7 @@ Result File::writeBytes(const void* buffer, uint32_t count) {
   return Result();
 }
 
-Result File::close() {
+Result File::release() {
   if (!handle_) return Result();
   Descriptor* descriptor = static_cast<Descriptor*>(handle_);
   handle_ = nullptr;

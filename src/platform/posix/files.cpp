@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -194,6 +195,13 @@ Result copyFile(const String& source, const String& destination) {
     errno = error.value();
   }
   return errnoFailure(sourceThere ? destination : source);
+}
+
+// rename(2) replaces a link at to and never follows it.
+Result renameReplacing(const String& from, const String& to) {
+  if (::rename(from.cStr(), to.cStr()) == 0) return Result();
+  tellMissingDirectory(to.str());
+  return errnoFailure(to);
 }
 
 Result createNewFile(const String& path) {

@@ -27,8 +27,6 @@ Result seekTo(HANDLE file, uint64_t position, DWORD method, const String& path) 
 
 }  // namespace
 
-File::~File() { (void)close(); }
-
 Result File::openAs(const String& path, uint32_t mode, Content content) {
   (void)close();
   path_ = path;
@@ -49,10 +47,6 @@ Result File::openForReading(const String& path) { return openAs(path, OPEN_EXIST
 
 Result File::createExclusively(const String& path, Content content) {
   return openAs(path, CREATE_NEW, content);
-}
-
-Result File::replace(const String& path, Content content) {
-  return openAs(path, CREATE_ALWAYS, content);
 }
 
 // The position moves to the end once: the launcher's appends open the
@@ -124,7 +118,7 @@ Result File::writeBytes(const void* buffer, uint32_t count) {
   return written == count ? Result() : Result::failure(ERROR_DISK_FULL, path_);
 }
 
-Result File::close() {
+Result File::release() {
   if (!handle_) return Result();
   BOOL closed = CloseHandle(handle_);
   handle_ = nullptr;

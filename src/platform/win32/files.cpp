@@ -151,6 +151,16 @@ Result copyFile(const String& source, const String& destination) {
   return CopyFileA(source.cStr(), destination.cStr(), FALSE) ? Result() : lastFailure(destination);
 }
 
+// A rename replaces a link at to itself, never its target. MoveFileExA
+// answers ERROR_CALL_NOT_IMPLEMENTED on the 95/98/Me family, which has
+// no links: there the old file is deleted and the new one moved.
+Result renameReplacing(const String& from, const String& to) {
+  if (MoveFileExA(from.cStr(), to.cStr(), MOVEFILE_REPLACE_EXISTING)) return Result();
+  if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return lastFailure(to);
+  if (!DeleteFileA(to.cStr()) && GetLastError() != ERROR_FILE_NOT_FOUND) return lastFailure(to);
+  return MoveFileA(from.cStr(), to.cStr()) ? Result() : lastFailure(to);
+}
+
 Result createNewFile(const String& path) {
   HANDLE file = CreateFileA(path.cStr(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
