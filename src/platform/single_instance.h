@@ -30,8 +30,9 @@ class InstanceClaim {
   bool claim(const String& name);
 
  private:
-  void* mutex_ = nullptr;
-  void* owner_ = nullptr;
+  // The Windows backend's handles; the POSIX backend holds nothing.
+  [[maybe_unused]] void* mutex_ = nullptr;
+  [[maybe_unused]] void* owner_ = nullptr;
 };
 
 // Brings the top-level windows of the instance that holds name, and of the
