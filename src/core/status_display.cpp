@@ -29,6 +29,8 @@ void uiHideProgress(int32_t seconds) { statusDisplay().hideProgress(seconds); }
 
 void uiShowMessage(const String& text) { statusDisplay().showMessage(text); }
 
+void uiShowError(const String& text) { statusDisplay().showError(text); }
+
 void uiSetTitle(const String& title) { statusDisplay().setTitle(title); }
 
 String uiAskDirectory() { return statusDisplay().askDirectory(); }
