@@ -96,7 +96,8 @@ def assert_ran_intact(target, result, report):
         assert "-Xmx64m" in argv[:main]
         assert "-Dreport.title=" + TITLE in argv[:main]
         assert argv[main + 1:] == ARGS
-        assert result.stdout == "out text\n"
+        # The search's status lines come first, on the same stream.
+        assert result.stdout.endswith(("..out text\n", "..out text\n\n")), result.stdout
         assert result.stderr == "err text\n"
         return
     # The search's status lines come first, on the same stream.

@@ -8,6 +8,7 @@
 
 #include "app_payload.h"
 #include "base/exceptions.h"
+#include "base/paths.h"
 #include "check_command.h"
 #include "command_line.h"
 #include "image/byte_io.h"
@@ -457,7 +458,7 @@ int runApp(const tw::StringList& args) {
       inputError("--emit: cannot make the folder " + request.emit);
     }
     const std::vector<tw::PackedFile> files = writePayload(payload, request.emit);
-    const tw::String manifest = request.emit + "/app.manifest";
+    const tw::String manifest = tw::joinPath(request.emit, "app.manifest");
     writeBuildManifest(manifest, stub, files, request.resources);
     std::printf("%s: the tag files and app.manifest for twpack build -m\n", request.emit.cStr());
     return kExitSuccess;

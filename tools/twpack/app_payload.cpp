@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/exceptions.h"
+#include "base/paths.h"
 #include "command_line.h"
 #include "command_text.h"
 #include "descriptor_library.h"
@@ -16,12 +17,6 @@ namespace {
 const char kVersionProperty[] = "java.version";
 
 tw::String decimal(int32_t value) { return tw::String(std::to_string(value)); }
-
-tw::String joined(const tw::String& directory, const tw::String& name) {
-  if (directory.empty()) return name;
-  const char last = directory[directory.length() - 1];
-  return last == '/' || last == '\\' ? directory + name : directory + "/" + name;
-}
 
 bool isVersionLine(const tw::String& line) {
   const uint32_t equals = line.find('=');
@@ -154,7 +149,7 @@ std::vector<tw::PackedFile> writePayload(const AppPayload& payload, const tw::St
   std::vector<tw::PackedFile> files;
   int32_t id = 0;
   auto writeTags = [&](const tw::TagFile& tags, const tw::String& name, int32_t type) {
-    const tw::String path = joined(directory, name);
+    const tw::String path = tw::joinPath(directory, name);
     tags.write(path);
     files.push_back(packed(path, type, id++));
   };
