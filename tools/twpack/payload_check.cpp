@@ -395,7 +395,8 @@ class Checker {
       if (file.type == tw::kLaunchScriptFile && !launchScript) launchScript = &file;
     }
     if (!hasType(tw::kInstructionsFile)) {
-      findings_.push_back({"payload", 0, true, "no instructions: a run exits with -1"});
+      // A warning: a payload may be packed in parts, or carry nothing yet.
+      findings_.push_back({"payload", 0, false, "no instructions: a run exits with -1"});
     }
     if (firstDescriptor && !hasType(tw::kVerifierArchive)) {
       findings_.push_back({firstDescriptor->source, 0, true,
