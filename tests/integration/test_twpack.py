@@ -60,6 +60,12 @@ def test_list_prints_the_index_as_a_table(target, tmp_path):
                                 "application.jar", "3", "files,", "999", "bytes"]
 
 
+@pytest.mark.parametrize("option", ["--version", "-V"])
+def test_version_names_the_packer(target, option):
+    result = twpack(target, [option])
+    assert (result.returncode, result.stdout) == (0, "twpack 2.52\n")
+
+
 @pytest.mark.parametrize("name", ["stub", "text"])
 def test_list_of_a_file_without_payload_fails(target, tmp_path, name):
     path = target.program("twlaunch")

@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from support.jvms import make_home, read_reports, report_env
+from support.jvms import make_home, read_reports, real_java_home, report_env
 from support.packing import twpack
 from support.programs import NATIVE
 
@@ -207,3 +207,31 @@ def test_a_payload_with_errors_is_not_written_unless_asked(target, tmp_path, jar
                              target.path(emitted / "app.manifest")])
     assert forced.returncode == 0, forced.stderr
     assert output.exists()
+
+
+def test_no_jvm_found_ends_with_three_and_the_applications_message(target, tmp_path, jars):
+    output = tmp_path / output_name(target)
+    packed = twpack(target, app_args(target, jars, output, "--min-java", "99", "--no-jvm-message",
+                                     "Sales report cannot start.", "--download-url",
+                                     "https://example.com/java"))
+    assert packed.returncode == 0, packed.stderr
+    result, _ = run_app(target, tmp_path, output)
+    assert result.returncode == 3
+    assert result.stderr == ("Sales report cannot start. This application needs Java 99 or newer. "
+                             "Get Java from https://example.com/java\n")
+    assert "Sales report cannot start." not in result.stdout
+
+
+def test_a_bundled_runtime_beside_the_launcher_is_tried_first(target, tmp_path, jars):
+    if target.is_wine:
+        pytest.skip("the machine's JDK is a Linux one")
+    directory = tmp_path / "dist"
+    directory.mkdir()
+    (directory / "runtime").symlink_to(real_java_home())
+    output = directory / "app"
+    packed = twpack(target, app_args(target, jars, output, "--bundled-jre", "runtime"))
+    assert packed.returncode == 0, packed.stderr
+    log = tmp_path / "run.log"
+    result = target.run(output, ["-tw:log", str(log)] + ARGS)
+    assert result.returncode == 4, result.stderr
+    assert f"Matching JVM home is {directory / 'runtime'}\n" in log.read_text()
