@@ -235,3 +235,18 @@ def test_a_bundled_runtime_beside_the_launcher_is_tried_first(target, tmp_path, 
     result = target.run(output, ["-tw:log", str(log)] + ARGS)
     assert result.returncode == 4, result.stderr
     assert f"Matching JVM home is {directory / 'runtime'}\n" in log.read_text()
+
+
+def test_the_resource_options_of_build_apply(target, tmp_path, jars):
+    if target.is_wine:
+        pytest.skip("the native packer writes the Windows program image")
+    output = tmp_path / "app.exe"
+    args = app_args(target, jars, output, "--stub", str(NATIVE.parent / "win32" / "twlaunch.exe"),
+                    "--verifier", str(NATIVE / "Verify.jar"), "--company", "Example Ltd",
+                    "--file-version", "1.2.3.4")
+    args.remove("--linux")
+    packed = twpack(target, args)
+    assert packed.returncode == 0, packed.stderr
+    listed = twpack(target, ["list", str(output)]).stdout.splitlines()
+    assert "  CompanyName: Example Ltd" in listed
+    assert "  FileVersion: 1.2.3.4" in listed

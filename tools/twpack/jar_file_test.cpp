@@ -85,7 +85,10 @@ TEST(InflateTest, DamagedOrOversizedStreamsFail) {
   EXPECT_THROW(inflate(std::string("\x07", 1), 1 << 20), FormatError);  // block type 3
   EXPECT_THROW(inflate(std::string("\x01\x05\x00\x00\x00", 5), 1 << 20),
                FormatError);  // stored length and its complement disagree
-  const std::string stored("\x01\x03\x00\xfc\xff" "abc", 8);
+  const std::string stored(
+      "\x01\x03\x00\xfc\xff"
+      "abc",
+      8);
   EXPECT_EQ(inflate(stored, 3), "abc");
   EXPECT_THROW(inflate(stored, 2), FormatError);  // more than the limit
 }
