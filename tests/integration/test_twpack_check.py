@@ -89,7 +89,7 @@ CASES = [
     ("missing argument", dict(instructions=INSTRUCTIONS.replace("FIND_JVM 1 1", "FIND_JVM 1")),
      "instructions.txt:3: FIND_JVM needs 2 arguments"),
     ("APPLICATION_ARCHIVE without an application", dict(application=False),
-     "launch.txt: APPLICATION_ARCHIVE() is used, but the payload has no application archive"),
+     "launch.txt:3: APPLICATION_ARCHIVE() is used, but the payload has no application archive"),
 ]
 
 

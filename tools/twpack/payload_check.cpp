@@ -327,7 +327,10 @@ class Checker {
       report(line, true, tw::String(tag) + ": " + failure.message());
       return;
     }
-    if (reader.usesApplicationArchive) usesApplicationArchive_ = true;
+    if (reader.usesApplicationArchive && !usesApplicationArchive_) {
+      usesApplicationArchive_ = true;
+      applicationArchiveUse_ = {current_->source, line, true, tw::String()};
+    }
     for (const auto& [name, value] : reader.properties) {
       const bool blank = value.findFirstOf(" \t") != tw::String::npos;
       const bool quoted =
@@ -389,10 +392,8 @@ class Checker {
   void checkWhole() {
     current_ = nullptr;
     const CheckedFile* firstDescriptor = nullptr;
-    const CheckedFile* launchScript = nullptr;
     for (const CheckedFile& file : files_) {
       if (file.type == tw::kJvmDescriptorFile && !firstDescriptor) firstDescriptor = &file;
-      if (file.type == tw::kLaunchScriptFile && !launchScript) launchScript = &file;
     }
     if (!hasType(tw::kInstructionsFile)) {
       // A warning: a payload may be packed in parts, or carry nothing yet.
@@ -404,9 +405,11 @@ class Checker {
                            "verification (add Verify.jar with -t verifier)"});
     }
     if (usesApplicationArchive_ && !hasType(tw::kApplicationArchive)) {
-      findings_.push_back({launchScript ? launchScript->source : tw::String("payload"), 0, true,
-                           "APPLICATION_ARCHIVE() is used, but the payload has no application "
-                           "archive (add the jar with -t application)"});
+      Finding finding = applicationArchiveUse_;
+      finding.message =
+          "APPLICATION_ARCHIVE() is used, but the payload has no application archive (add the "
+          "jar with -t application)";
+      findings_.push_back(finding);
     }
   }
 
@@ -415,6 +418,7 @@ class Checker {
   const CheckedFile* current_ = nullptr;
   TagLines lines_;
   bool usesApplicationArchive_ = false;
+  Finding applicationArchiveUse_;  // where the first use is
   std::vector<Finding> findings_;
 };
 
