@@ -7,6 +7,7 @@
 #include "commands/jvm_installation.h"
 #include "commands/search_commands.h"
 #include "core/log.h"
+#include "core/message_codes.h"
 #include "core/status_display.h"
 #include "jvm/jvm_file.h"
 #include "launch/launch_run.h"
@@ -39,10 +40,22 @@ LaunchResult runLaunchScript(LaunchScript& script, JvmFile& jvm, int16_t seconds
   return result;
 }
 
+// The launch script's own text for a JVM not found, with the address to
+// get Java from; empty when it has neither, so that the string table's
+// text is shown.
+String noJvmMessage(const LaunchScript* script) {
+  if (!script || (script->noJvmMessage().empty() && script->downloadUrl().empty())) return String();
+  String text = script->noJvmMessage().empty() ? messageForCode(kMessageNoSuitableJvm)
+                                               : script->noJvmMessage();
+  if (!script->downloadUrl().empty()) text += " Get Java from " + script->downloadUrl();
+  return text;
+}
+
 }  // namespace
 
 void LauncherCommands::findJvm(bool showProgress, bool showFailureMessage) {
-  findJvmCommand(configuration_.jvmSearch(), showProgress, showFailureMessage);
+  findJvmCommand(configuration_.jvmSearch(), showProgress, showFailureMessage,
+                 noJvmMessage(configuration_.launchScript()));
 }
 
 void LauncherCommands::verify(bool showProgress, bool showFailureMessage, int32_t fileId) {

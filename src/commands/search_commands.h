@@ -23,8 +23,11 @@ void showSearchPhase(RunContext& context, bool showProgress);
 // file (removed at the end of the run) and sets S1, S2 and N1. A JVM not
 // found is logged and, with showFailureMessage, shown. A failing search is
 // logged and shown the same way behind the advice, then thrown on as
-// LauncherException with its own message.
-void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage);
+// LauncherException with its own message. A noJvmMessage (the launch
+// script's own text) replaces the string table's for a JVM not found, and
+// is shown as the message of a failing run (uiShowError).
+void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage,
+                    const String& noJvmMessage = String());
 
 // VERIFY: verifies the descriptor entry of index with this id, at the Java
 // home the user gave or, without one, at the descriptor's own JVM_HOME.

@@ -86,6 +86,26 @@ TEST_F(SearchCommandsTest, FindJvmReportsAJvmNotFound) {
   }
 }
 
+// The launch script's own text replaces the advice and is shown as the
+// message of a failing run.
+TEST_F(SearchCommandsTest, FindJvmShowsTheApplicationsOwnMessageAsAnError) {
+  const std::string own = "Sales needs Java 11 or newer. Get Java from https://example.com/";
+  for (bool showFailureMessage : {false, true}) {
+    SCOPED_TRACE(showFailureMessage);
+    testing_support::RecordingStatus status{context_};
+    testing_support::RunLogCapture log{context_};
+    searchDescriptor("PATH_HINT: nowhere\n");
+    leaveOldResults();
+    findJvmCommand(*search_, false, showFailureMessage, String(own.c_str()));
+    EXPECT_EQ(getNumberVariable(context_, 1), 0);
+    EXPECT_NE(log.text().find("\n" + own + "\n"), std::string::npos);
+    EXPECT_EQ(log.text().find(messageForCode(kMessageNoSuitableJvm).str()), std::string::npos);
+    EXPECT_TRUE(status.messages.empty());
+    EXPECT_EQ(status.errors,
+              showFailureMessage ? std::vector<std::string>{own} : std::vector<std::string>{});
+  }
+}
+
 TEST_F(SearchCommandsTest, AFailingSearchIsReportedBehindTheAdviceAndThrownOn) {
   const std::string advice = messageForCode(kMessageNoSuitableJvm).str();
   for (bool showFailureMessage : {false, true}) {

@@ -22,6 +22,8 @@ void uiHideProgress(RunContext& context, int32_t seconds) {
 
 void uiShowMessage(RunContext& context, const String& text) { context.display().showMessage(text); }
 
+void uiShowError(RunContext& context, const String& text) { context.display().showError(text); }
+
 void uiSetTitle(RunContext& context, const String& title) { context.display().setTitle(title); }
 
 String uiAskDirectory(RunContext& context) { return context.display().askDirectory(); }

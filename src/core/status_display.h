@@ -50,6 +50,9 @@ class StatusDisplay {
   virtual void showProgress() {}
   virtual void hideProgress(int32_t /*seconds*/) {}
   virtual void showMessage(const String& /*text*/) {}
+  // A message about a run that fails; where there is no place of its own
+  // for it, it is a plain message.
+  virtual void showError(const String& text) { showMessage(text); }
   virtual void setTitle(const String& /*title*/) {}
   virtual String askDirectory() { return String(); }
   // The detail message now shown, for StatusSaver.
@@ -70,6 +73,8 @@ void uiShowProgress(RunContext& context);
 void uiHideProgress(RunContext& context, int32_t seconds);
 // A plain message.
 void uiShowMessage(RunContext& context, const String& text);
+// The message of a run that fails (the console writes it to standard error).
+void uiShowError(RunContext& context, const String& text);
 // Sets the application's title, silent or not.
 void uiSetTitle(RunContext& context, const String& title);
 // Asks the user for a directory; empty in silent mode.

@@ -72,12 +72,19 @@ ExpectedProperties expectedProperties(RunContext& context, const TagFile& descri
       continue;
     }
     const String value = trimmed(line.substr(equals + 1));
-    std::vector<String> minimum;
-    if (isMinimumVersion(value) && !readMinimumVersion(value, minimum)) {
+    std::vector<String> version;
+    VersionBound bound = VersionBound::kNone;
+    if (isMinimumVersion(value) && !readMinimumVersion(value, version)) {
       // Kept, so that it rejects every JVM: dropping it would accept any.
       logMessage(context,
                  "Invalid minimum version (" + line + ") in JVM_PROPERTIES of JVM File " +
                      descriptor.sourceName() + ": write >= and a version such as 11 or 1.8",
+                 kLogWarning);
+    } else if (versionBoundOf(value) != VersionBound::kNone &&
+               !readVersionBound(value, bound, version)) {
+      logMessage(context,
+                 "Invalid maximum version (" + line + ") in JVM_PROPERTIES of JVM File " +
+                     descriptor.sourceName() + ": write < or <= and a version such as 22",
                  kLogWarning);
     }
     expected.push_back({name, value});
@@ -100,9 +107,11 @@ String verifierCommand(const String& home, const String& classPath, const String
 }
 
 bool propertyMatches(const String& reported, const String& expected) {
-  if (isMinimumVersion(expected)) {
-    std::vector<String> minimum;
-    return readMinimumVersion(expected, minimum) && isAtLeast(reported, minimum);
+  if (versionBoundOf(expected) != VersionBound::kNone) {
+    VersionBound bound = VersionBound::kNone;
+    std::vector<String> version;
+    return readVersionBound(expected, bound, version) &&
+           meetsVersionBound(reported, bound, version);
   }
   const uint32_t length = expected.length();
   if (length >= kPrefixMarkLength &&

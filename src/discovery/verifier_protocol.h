@@ -58,8 +58,9 @@ VerifierAnswer compareVerifierOutput(const String& output, const ExpectedPropert
 
 // Whether one reported value satisfies an expected one: equal; for an
 // expected value ending in "..." beginning with the text before the dots;
-// for ">=" and a version, a reported version at least as new (compared
-// number by number, the old form 1.8 read as 8; see version_order.h).
+// for ">=" and a version, a reported version at least as new, for "<=" one
+// at most as new, for "<" one older (compared number by number, the old
+// form 1.8 read as 8; see version_order.h).
 bool propertyMatches(const String& reported, const String& expected);
 
 }  // namespace tw

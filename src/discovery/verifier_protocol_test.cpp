@@ -96,6 +96,37 @@ TEST(VerifierProtocolTest, AMinimumVersionAcceptsThatVersionOrANewerOne) {
   }
 }
 
+// "<=" and "<" bound a version from above, read as ">=" reads it.
+const PropertyCase kMaximumVersionCases[] = {
+    {"<=17", "17", true},
+    {"<=17", "17.0.0", true},
+    {"<=17", "17.0.10", false},  // after 17 number by number
+    {"<=17", "16.0.2", true},
+    {"<=17", "1.8.0_202", true},  // 1.8 is 8
+    {"<=17", "21", false},
+    {"<18", "17.0.10", true},
+    {"<18", "18", false},
+    {"<18", "18-ea", false},
+    {"< 18", "11", true},  // blanks after the mark
+    {"<11", "1.8", true},
+    {"<11", "null", false},  // no version
+    {"<11", "", false},
+    // Not a version after the mark: no JVM matches.
+    {"<", "8", false},
+    {"<=", "8", false},
+    {"<eleven", "8", false},
+    {"<=11...", "8", false},
+    // Only a leading mark counts.
+    {"11<", "11<", true},
+};
+
+TEST(VerifierProtocolTest, AMaximumVersionAcceptsThatVersionOrAnOlderOne) {
+  for (const PropertyCase& c : kMaximumVersionCases) {
+    EXPECT_EQ(propertyMatches(c.reported, c.expected), c.matches)
+        << "expected " << c.expected << ", reported " << c.reported;
+  }
+}
+
 struct OutputCase {
   const char* name;
   std::string output;
@@ -257,6 +288,45 @@ TEST(VerifierProtocolTest, BuildsTheVerifierCommand) {
     EXPECT_EQ(command.find(c.home.c_str()), String::npos) << c.name;  // inserted as data
     EXPECT_EQ(revealPaths(command).str(), c.command) << c.name;
   }
+}
+
+// A property named twice gives a range: each of its answers is held to
+// one bound.
+TEST(VerifierProtocolTest, APropertyNamedTwiceGivesAVersionRange) {
+  RunContext context;
+  TagFile tags;
+  descriptor(tags, "JVM_PROPERTIES:\njava.version=>=11\njava.version=<18\n/:\n");
+  const ExpectedProperties expected = expectedProperties(context, tags);
+  ASSERT_EQ(expected.size(), 2u);
+  struct RangeCase {
+    const char* version;
+    VerifierAnswer answer;
+  };
+  const RangeCase cases[] = {
+      {"1.8.0_402", VerifierAnswer::kDiffers}, {"11", VerifierAnswer::kMatches},
+      {"17.0.10", VerifierAnswer::kMatches},   {"18", VerifierAnswer::kDiffers},
+      {"21.0.2", VerifierAnswer::kDiffers},
+  };
+  for (const RangeCase& c : cases) {
+    const std::string version(c.version);
+    String lastLine;
+    EXPECT_EQ(compareVerifierOutput(String("1739021872\n" + version + "\n" + version + "\n"),
+                                    expected, lastLine),
+              c.answer)
+        << c.version;
+  }
+}
+
+TEST(VerifierProtocolTest, AMaximumThatIsNoVersionIsAWarning) {
+  RunContext context;
+  RunLogCapture log{context};
+  TagFile tags;
+  descriptor(tags, "JVM_PROPERTIES:\njava.version=<=seventeen\n/:\n");
+  ASSERT_EQ(expectedProperties(context, tags).size(), 1u);
+  EXPECT_EQ(log.text(),
+            "------------------\n"
+            "WARNING: Invalid maximum version (java.version=<=seventeen) in "
+            "JVM_PROPERTIES of JVM File acme.jvm: write < or <= and a version such as 22\n");
 }
 
 }  // namespace

@@ -150,4 +150,43 @@ bool isAtLeast(const String& reported, const std::vector<String>& minimum) {
   return readVersion(reported, version, consumed) && compareVersions(version, minimum) >= 0;
 }
 
+VersionBound versionBoundOf(const String& expected) {
+  if (isMinimumVersion(expected)) return VersionBound::kAtLeast;
+  if (expected.length() >= 2 && expected[0] == '<' && expected[1] == '=') {
+    return VersionBound::kAtMost;
+  }
+  if (!expected.empty() && expected[0] == '<') return VersionBound::kBelow;
+  return VersionBound::kNone;
+}
+
+bool readVersionBound(const String& expected, VersionBound& bound, std::vector<String>& version) {
+  bound = versionBoundOf(expected);
+  if (bound == VersionBound::kNone) return false;
+  const uint32_t markLength = bound == VersionBound::kBelow ? 1 : 2;
+  const uint32_t start = expected.findFirstNotOf(" \t", markLength);
+  if (start == String::npos) return false;
+  const String text = expected.substr(start);
+  uint32_t consumed = 0;
+  return readVersion(text, version, consumed) && consumed == text.length();
+}
+
+bool meetsVersionBound(const String& reported, VersionBound bound,
+                       const std::vector<String>& version) {
+  std::vector<String> read;
+  uint32_t consumed = 0;
+  if (!readVersion(reported, read, consumed)) return false;
+  const int order = compareVersions(read, version);
+  switch (bound) {
+    case VersionBound::kAtLeast:
+      return order >= 0;
+    case VersionBound::kAtMost:
+      return order <= 0;
+    case VersionBound::kBelow:
+      return order < 0;
+    case VersionBound::kNone:
+      break;
+  }
+  return false;
+}
+
 }  // namespace tw

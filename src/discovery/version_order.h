@@ -47,6 +47,23 @@ bool readMinimumVersion(const String& expected, std::vector<String>& minimum);
 // a version ("null", "") is not.
 bool isAtLeast(const String& reported, const std::vector<String>& minimum);
 
+// The bounds an expected property value may set on a version: ">=" (at
+// least), "<=" (at most) and "<" (below). A property named twice gives a
+// range (java.version=>=11 and java.version=<22).
+enum class VersionBound { kNone, kAtLeast, kAtMost, kBelow };
+
+// The bound that expected begins with, kNone when it begins with none.
+VersionBound versionBoundOf(const String& expected);
+
+// The version after the bound's mark and blanks, which must be a version
+// and nothing more. False when expected has no bound or no such version.
+bool readVersionBound(const String& expected, VersionBound& bound, std::vector<String>& version);
+
+// Whether reported is a version within the bound; a value that is not a
+// version ("null", "") is not.
+bool meetsVersionBound(const String& reported, VersionBound bound,
+                       const std::vector<String>& version);
+
 }  // namespace tw
 
 #endif  // TW_DISCOVERY_VERSION_ORDER_H_

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/string.h"
+#include "base/string_list.h"
 #include "core/run_context.h"
 #include "instructions/jvm_commands.h"
 
@@ -19,6 +20,11 @@ class TagFile;
 // bytes up to the next white space, and moves position one byte past the
 // byte that ended the word. False when no word was left.
 bool nextToken(const String& line, uint32_t& position, String& word);
+
+// Whether word is the name of a command (or the comment mark "//").
+bool isInstructionCommand(const String& word);
+// The command names, for a reader that checks instructions.
+StringList instructionCommandNames();
 
 class Instructions {
  public:
@@ -46,7 +52,8 @@ class Instructions {
   [[noreturn]] void instructionError(const String& message) const;
 
   // Executes the lines, reaching the JVM commands through commands; the
-  // result of the last LAUNCH or ILAUNCH, or 0.
+  // result of the last LAUNCH or ILAUNCH, or 0, or the value of an EXIT,
+  // which ends the lines.
   int32_t execute(JvmCommands& commands);
   // What the last LAUNCH or ILAUNCH wrote to its error output.
   const String& launchErrorOutput() const { return launchErrorOutput_; }
@@ -66,6 +73,7 @@ class Instructions {
   const TagFile& tagFile_;
   int32_t currentLine_ = 0;
   int32_t result_ = 0;
+  bool exited_ = false;
   String launchErrorOutput_;
 };
 

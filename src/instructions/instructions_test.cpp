@@ -373,6 +373,16 @@ const RunCase kRuns[] = {
      0,
      "Invalid value specified for SET command Invalid numeric expression in ",
      1},
+    // EXIT ends the lines with its value: nothing after it runs.
+    {"exit ends the lines", {"EXIT 3", "NOT_A_COMMAND"}, 3, nullptr, 0},
+    {"exit after a jump", {"SET N2 = 7", "GOTO OUT", "EXIT 1", ":OUT", "EXIT @N2@"}, 7, nullptr, 0},
+    {"exit negative", {"EXIT -2"}, -2, nullptr, 0},
+    {"exit without value",
+     {"//", "EXIT"},
+     0,
+     "The EXIT command requires the exit value as its only argument.",
+     2},
+    {"exit not a number", {"EXIT x"}, 0, "Invalid numeric expression (x)", 1},
 };
 
 class RunTest : public InstructionsTest, public testing::WithParamInterface<RunCase> {};

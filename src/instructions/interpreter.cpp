@@ -24,6 +24,7 @@ enum class Command {
   kSet,
   kVerify,
   kExecuteLauncher,
+  kExit,
   kComment
 };
 
@@ -44,6 +45,7 @@ const CommandName kCommands[] = {
     {"SET", Command::kSet},
     {"VERIFY", Command::kVerify},
     {"EXECUTE_LAUNCHER", Command::kExecuteLauncher},
+    {"EXIT", Command::kExit},
     {"//", Command::kComment},
 };
 
@@ -74,6 +76,7 @@ const char kIlaunchSecond[] =
 const char kExecuteLauncherFirst[] =
     "The EXECUTE_LAUNCHER command requires the position of an embedded launcher in the file index "
     "as its argument.";
+const char kExitValue[] = "The EXIT command requires the exit value as its only argument.";
 const char kGotoLabel[] = "The GOTO command requires a label as its only argument.";
 const char kJmp0Label[] = "JMP0 requires a jump label as its second argument.";
 
@@ -91,6 +94,19 @@ bool findCommand(const String& word, Command& command) {
 
 }  // namespace
 
+bool isInstructionCommand(const String& word) {
+  Command command;
+  return findCommand(word, command);
+}
+
+StringList instructionCommandNames() {
+  StringList names;
+  for (const CommandName& entry : kCommands) {
+    if (entry.command != Command::kComment) names.append(String(entry.name));
+  }
+  return names;
+}
+
 String Instructions::requireWord(const String& line, uint32_t& position,
                                  const char* missingMessage) const {
   String word;
@@ -100,9 +116,10 @@ String Instructions::requireWord(const String& line, uint32_t& position,
 
 int32_t Instructions::execute(JvmCommands& commands) {
   result_ = 0;
+  exited_ = false;
   launchErrorOutput_ = String();
   const int32_t count = lineCount();
-  for (currentLine_ = 0; currentLine_ < count; ++currentLine_) {
+  for (currentLine_ = 0; currentLine_ < count && !exited_; ++currentLine_) {
     const String text = line(currentLine_);
     uint32_t position = 0;
     String command;
@@ -160,6 +177,10 @@ void Instructions::executeCommand(JvmCommands& commands, const String& word, con
       commands.executeLauncher(evaluateNumber(entry, kNoContext));
       break;
     }
+    case Command::kExit:
+      result_ = evaluateNumber(requireWord(text, position, kExitValue), kNoContext);
+      exited_ = true;
+      break;
     case Command::kGoto:
       currentLine_ = findLabel(requireWord(text, position, kGotoLabel));
       break;

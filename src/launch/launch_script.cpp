@@ -17,17 +17,8 @@ namespace tw {
 
 namespace {
 
-const int32_t kAnyCount = -1;
-
-struct Function {
-  const char* name;
-  int32_t minArguments;
-  int32_t maxArguments;  // kAnyCount: no limit
-  const char* wrongCount;
-};
-
 // Names are matched exactly.
-const Function kFunctions[] = {
+const LaunchFunction kFunctions[] = {
     {"TEMP_DIR", 0, 0, "TEMP_DIR function takes 0 arguments."},
     {"APPLICATION_ARCHIVE", 0, 1, "APPLICATION_ARCHIVE function takes 0 arguments."},
     {"LAUNCHER_DIR", 0, 0, "LAUNCHER_DIR function takes 0 arguments."},
@@ -37,17 +28,22 @@ const Function kFunctions[] = {
     {"RUNTIME_SYSTEMPROP", 0, 0, "RUNTIME_SYSTEMPROP function takes no arguments."},
     {"RUNTIME_JAVAARGS", 0, 0, "RUNTIME_JAVAARGS function takes no arguments."},
     {"REPLACE", 3, 3, "REPLACE function requires 3 arguments."},
-    {"CP", 0, kAnyCount, ""},
+    {"LITERAL", 1, 1, "LITERAL function requires 1 argument."},
+    {"CP", 0, LaunchFunction::kAnyCount, ""},
 };
 
-const Function* findFunction(const String& name) {
-  for (const Function& function : kFunctions) {
+}  // namespace
+
+const LaunchFunction* findLaunchFunction(const String& name) {
+  for (const LaunchFunction& function : kFunctions) {
     if (name == function.name) return &function;
   }
   return nullptr;
 }
 
-}  // namespace
+bool LaunchFunction::takes(int32_t count) const {
+  return count >= minArguments && (maxArguments == kAnyCount || count <= maxArguments);
+}
 
 void stripQuotes(String& text) {
   if (!text.empty() && text[0] == '"') text.erase(0, 1);
@@ -65,6 +61,8 @@ LaunchScript::LaunchScript(RunContext& context, const TagFile& tags, bool captur
       description_(tags.value("DESC", 0)),
       archive_(tags.value("ARCHIVE", 0)),
       singleInstance_(tags.value("SINGLE_INSTANCE", 0)),
+      noJvmMessage_(tags.value("NO_JVM_MESSAGE", 0)),
+      downloadUrl_(tags.value("DOWNLOAD_URL", 0)),
       payload_(payload) {}
 
 LaunchScript::LaunchScript(RunContext& context, const String& command, bool capture,
@@ -143,18 +141,14 @@ void LaunchScript::resolve(String& text, char delimiter, uint32_t start, uint32_
 
 void LaunchScript::resolveFunction(String& text, uint32_t start, uint32_t& end) {
   const String name = text.substr(start + 1, end - start - 1);
-  const Function* function = findFunction(name);
+  const LaunchFunction* function = findLaunchFunction(name);
   if (!function) scriptError(text, "Invalid function name (" + name + ").");
   ParsedArguments parsed = parseArguments(text, end + 1);
   if (parsed.error) {
     scriptError(text,
                 String(parsed.error) + " (near character " + decimal(parsed.errorPosition) + ")");
   }
-  const int32_t count = parsed.arguments.count();
-  if (count < function->minArguments ||
-      (function->maxArguments != kAnyCount && count > function->maxArguments)) {
-    scriptError(text, function->wrongCount);
-  }
+  if (!function->takes(parsed.arguments.count())) scriptError(text, function->wrongCount);
   const String value = callFunction(name, parsed.arguments, text);
   replaceToken(text, start, parsed.end - 1, value, end);
 }
@@ -177,6 +171,9 @@ String LaunchScript::callFunction(const String& name, const StringList& argument
   if (name == "SYSTEMPROP") return systemProperty(jvm, arguments.at(0), arguments.at(1));
   if (name == "RUNTIME_SYSTEMPROP") return runtimeSystemProperties(context_.settings, jvm);
   if (name == "RUNTIME_JAVAARGS") return runtimeJavaArgs(context_.settings, jvm);
+  // Text that must reach the command as written: no pass reads a %, @ or #
+  // in it.
+  if (name == "LITERAL") return literalText(arguments.at(0));
   if (name == "REPLACE") {
     const String search = jvm.expandVariables(arguments.at(0));
     const String replacement = jvm.expandVariables(arguments.at(1));

@@ -49,6 +49,10 @@ class LaunchScript : public TokenExpander {
   // The name that makes the launcher run once per user session (empty for
   // no limit): a second start with the same name shows the first one.
   const String& singleInstance() const { return singleInstance_; }
+  // What the user reads when no JVM is found (NO_JVM_MESSAGE), and where
+  // Java is to be had (DOWNLOAD_URL); empty when the script has none.
+  const String& noJvmMessage() const { return noJvmMessage_; }
+  const String& downloadUrl() const { return downloadUrl_; }
   bool includeEmbeddedArchives() const { return includeEmbeddedArchives_; }
   const FileIndex* payload() const { return payload_; }
 
@@ -112,9 +116,26 @@ class LaunchScript : public TokenExpander {
   String description_;
   String archive_;
   String singleInstance_;
+  String noJvmMessage_;
+  String downloadUrl_;
   const FileIndex* payload_ = nullptr;
   std::vector<PendingVariable> pendingVariables_;
 };
+
+// A function of the template: its name, how many string arguments it
+// takes, and the message for another number.
+struct LaunchFunction {
+  static constexpr int32_t kAnyCount = -1;
+  const char* name;
+  int32_t minArguments;
+  int32_t maxArguments;  // kAnyCount: no limit
+  const char* wrongCount;
+
+  bool takes(int32_t count) const;
+};
+
+// The function of that exact name, or null.
+const LaunchFunction* findLaunchFunction(const String& name);
 
 // Removes one double quote at the start of text, if there is one, and then
 // one at its end, if there is one.

@@ -189,6 +189,12 @@ TEST_F(LaunchScriptTest, FunctionsVariablesAndEnvironment) {
       {"a @@ b", "a @ b"},
       {"##", "#"},
       {"%SYSTEMPROP%(\"p\", \"%TEMP_DIR%()\")", "-Dp=" + tempDir().str()},  // expanded in turn
+      // No pass reads tokens in a literal, whatever follows it.
+      {"%LITERAL%(\"50%% @MAX_JAVA_HEAP@ #TW_TEST_SET# %TEMP_DIR%()\") "
+       "%IF_EXISTS%(\"MAX_JAVA_HEAP\", "
+       "\"@MAX_JAVA_HEAP@1m\")",
+       "50%% @MAX_JAVA_HEAP@ #TW_TEST_SET# %TEMP_DIR%() -Xmx1m"},
+      {"<%LITERAL%(\"a \"\"b\"\" %\")>", "<a \"b\" %>"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(build(c.command, std::string(kExampleDescriptor) + "EMPTY: \"\"\n").str(), c.expected)
@@ -212,6 +218,7 @@ TEST_F(LaunchScriptTest, MalformedCallsFailWithTheirMessage) {
       {"%RUNTIME_SYSTEMPROP%(\"a\")", "RUNTIME_SYSTEMPROP function takes no arguments.", true},
       {"%RUNTIME_JAVAARGS%(\"a\")", "RUNTIME_JAVAARGS function takes no arguments.", true},
       {"%REPLACE%(\"a\", \"b\")", "REPLACE function requires 3 arguments.", true},
+      {"%LITERAL%()", "LITERAL function requires 1 argument.", true},
       {"%FOO%()", "Invalid function name (FOO).", true},
       {"x %TEMP_DIR% ", "Expected left parenthesis. (near character 12)", true},
       {"%TEMP_DIR%", "Expected left parenthesis. (near character 10)", true},

@@ -13,6 +13,12 @@ void consoleWrite(const char* text) { std::fputs(text, stdout); }
 
 void consoleFlush() { std::fflush(stdout); }
 
+void consoleWriteError(const char* text, uint32_t length) {
+  std::fflush(stdout);
+  std::fwrite(text, 1, length, stderr);
+  std::fflush(stderr);
+}
+
 int consoleReadByte() { return std::getchar(); }
 
 Result appendToFile(const String& path, const char* text, uint32_t length) {

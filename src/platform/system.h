@@ -75,6 +75,8 @@ Result removeEnvironment(const char* name);
 void consoleWrite(const char* text, uint32_t length);
 void consoleWrite(const char* text);
 void consoleFlush();
+// Writes bytes to standard error, after what standard output holds.
+void consoleWriteError(const char* text, uint32_t length);
 
 // Reads one byte of standard input; -1 at its end.
 int consoleReadByte();

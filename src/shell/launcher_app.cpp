@@ -129,6 +129,12 @@ bool ConsoleLauncher::isProgressUiShown() { return progressUiShown_; }
 
 void ConsoleLauncher::showMessage(const String& text) { printLine(text); }
 
+void ConsoleLauncher::showError(const String& text) {
+  endLineIfNeeded();
+  const String line = text + "\n";
+  sys::consoleWriteError(line.cStr(), line.length());
+}
+
 String ConsoleLauncher::getTitle() { return title_; }
 
 void ConsoleLauncher::setTitle(const String& text) { title_ = text; }

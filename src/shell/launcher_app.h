@@ -31,6 +31,9 @@ class LauncherApp {
   virtual void hideProgressUi(int32_t seconds) = 0;
   virtual bool isProgressUiShown() = 0;
   virtual void showMessage(const String& text) = 0;
+  // The message of a failing run; a plain message unless the application
+  // has a place of its own for it.
+  virtual void showError(const String& text) { showMessage(text); }
   virtual String getTitle() = 0;
   virtual void setTitle(const String& text) = 0;
   virtual String promptForDirectory() = 0;
@@ -63,6 +66,9 @@ class ConsoleLauncher : public LauncherApp {
   void hideProgressUi(int32_t seconds) override;
   bool isProgressUiShown() override;
   void showMessage(const String& text) override;
+  // On standard error, so that a caller reading the application's output
+  // is not misled.
+  void showError(const String& text) override;
   String getTitle() override;
   void setTitle(const String& text) override;
   String promptForDirectory() override;

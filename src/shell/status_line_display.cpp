@@ -125,6 +125,11 @@ void StatusLineDisplay::showMessage(const String& text) {
   app_->showMessage(text);
 }
 
+void StatusLineDisplay::showError(const String& text) {
+  if (silent() || !app_) return;
+  app_->showError(text);
+}
+
 void StatusLineDisplay::setTitle(const String& title) {
   if (app_) app_->setTitle(decodeTitle(title));
 }

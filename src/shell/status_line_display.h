@@ -41,6 +41,8 @@ class StatusLineDisplay : public StatusDisplay {
   void showProgress() override;
   void hideProgress(int32_t seconds) override;
   void showMessage(const String& text) override;
+  // Unless silent, as showMessage.
+  void showError(const String& text) override;
   // Silent or not, after decoding the title's escapes.
   void setTitle(const String& title) override;
   String askDirectory() override;

@@ -41,7 +41,7 @@ def setup_dir(tmp_path):
     return tmp_path / "setup"
 
 
-def test_example_instructions_without_a_jvm_end_with_zero(launcher, tmp_path, setup_dir):
+def test_example_instructions_without_a_jvm_end_with_three(launcher, tmp_path, setup_dir):
     target = launcher.target
     example = (ROOT / "examples" / "hello" / "instructions.txt").read_text()
     lines = example.split("INSTRUCTIONS:")[1].split("/:")[0].strip().splitlines()
@@ -49,7 +49,7 @@ def test_example_instructions_without_a_jvm_end_with_zero(launcher, tmp_path, se
                             ["DESC: Nowhere\nJVM_EXE: bin/java\n" + PROPERTIES +
                              "PATH_HINT: nowhere\n"], launch_script="COMMAND: x\n")
     result = launcher([], program=program)
-    assert result.returncode == 0, result.stdout
+    assert result.returncode == 3, result.stdout  # the example's EXIT after the message
     assert result.stdout.count(ADVICE) == 1  # FIND_JVM 1 1 shows it
 
 

@@ -60,11 +60,23 @@ def test_list_prints_the_index_as_a_table(target, tmp_path):
                                 "application.jar", "3", "files,", "999", "bytes"]
 
 
-def test_list_says_when_a_file_has_no_payload(target):
-    result = twpack(target, ["list", target.path(target.program("twlaunch"))])
-    assert result.returncode == 0
+@pytest.mark.parametrize("option", ["--version", "-V"])
+def test_version_names_the_packer(target, option):
+    result = twpack(target, [option])
+    assert (result.returncode, result.stdout) == (0, "twpack 2.52\n")
+
+
+@pytest.mark.parametrize("name", ["stub", "text"])
+def test_list_of_a_file_without_payload_fails(target, tmp_path, name):
+    path = target.program("twlaunch")
+    if name == "text":
+        path = tmp_path / "passwd"
+        path.write_text("root:x:0:0:root:/root:/bin/bash\n")
+    result = twpack(target, ["list", target.path(path)])
+    assert result.returncode == 1
     first = result.stdout.splitlines()[0]
     assert first.endswith(": no payload (the file does not end in a file index)")
+    assert result.stderr.splitlines()[0].endswith(": no payload, so it is no launcher file")
 
 
 @pytest.mark.parametrize("offset_from_index, value, reason", [

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "check_command.h"
 #include "base/exceptions.h"
 #include "command_line.h"
 #include "manifest.h"
@@ -40,7 +41,8 @@ const char kBuildHelp[] =
     "  -n, --name NAME         its name in the index (default: its own name)\n"
     "  -c, --compressed COUNT SIZE\n"
     "                          marks it compressed, unpacking to COUNT files of\n"
-    "                          SIZE bytes in all\n";
+    "                          SIZE bytes in all\n"
+    "  --no-check              packs even when twpack check finds errors\n";
 
 const char kResourcesHelp[] =
     "\n"
@@ -81,6 +83,7 @@ struct BuildRequest {
   tw::String manifest;
   ResourceRequest resources;
   bool help = false;
+  bool check = true;
   std::vector<tw::PackedFile> files;
   std::vector<bool> typeGiven;
   std::vector<bool> idGiven;
@@ -109,6 +112,8 @@ tw::PackedFile& lastFile(BuildRequest& request, const tw::String& option) {
 void readOption(ArgumentReader& reader, const tw::String& option, BuildRequest& request) {
   if (option == "-h" || option == "--help") {
     request.help = true;
+  } else if (option == "--no-check") {
+    request.check = false;
   } else if (option == "-o" || option == "--output") {
     request.output = reader.value(option);
   } else if (option == "-s" || option == "--stub") {
@@ -272,6 +277,7 @@ int runBuild(const tw::StringList& args) {
   if (request.stub.empty()) usageError("no launcher stub given (-s or STUB in the manifest)");
   checkDistinct(request.files);
   checkSingleInstanceNames(request.files);
+  if (request.check) checkBeforePacking(request.files);
   try {
     if (request.resources.any()) {
       const std::string image = stubWithResources(request.stub, request.resources);

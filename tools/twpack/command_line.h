@@ -12,6 +12,9 @@ namespace twpack {
 
 enum ExitValue { kExitSuccess = 0, kExitBadInput = 1, kExitUsage = 2 };
 
+// The packer's version: that of the launcher stubs it is built with.
+inline constexpr const char* kPackerVersion = "2.52";
+
 // A failure with the exit value it ends the program with.
 class CommandError : public std::exception {
  public:

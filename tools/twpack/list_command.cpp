@@ -28,9 +28,9 @@ const char kListHelp[] =
     "launcher), the icon, the version information and the application\n"
     "manifest that the program image carries.\n"
     "\n"
-    "Exit value 0 for a readable index or a file without payload, 1 for a\n"
-    "damaged index or resource section or a file that cannot be read, 2 for a\n"
-    "usage error.\n";
+    "Exit value 0 for a readable index, 1 for a file without payload (such as\n"
+    "a bare stub, whose resources are still shown), a damaged index or resource\n"
+    "section or a file that cannot be read, 2 for a usage error.\n";
 
 namespace {
 
@@ -160,7 +160,7 @@ int runList(const tw::StringList& args) {
     std::printf("%s: no payload (the file does not end in a file index)\n", path.cStr());
     const tw::String resourceDamage = printResources(path, index);
     if (!resourceDamage.empty()) inputError(path + ": damaged resources: " + resourceDamage);
-    return kExitSuccess;
+    inputError(path + ": no payload, so it is no launcher file");
   }
 
   std::printf("%s: %d entries, launcher kind %d\n", path.cStr(),

@@ -28,6 +28,7 @@ class RecordingStatus : public StatusDisplay {
     progressDisplay.push_back("hide:" + std::to_string(seconds));
   }
   void showMessage(const String& text) override { messages.push_back(text.str()); }
+  void showError(const String& text) override { errors.push_back(text.str()); }
   void setTitle(const String& text) override { title = text.str(); }
   void setDetail(int32_t kind, const String& argument) override {
     detail_.kind = kind;
@@ -45,6 +46,7 @@ class RecordingStatus : public StatusDisplay {
   std::vector<int32_t> progress;
   std::vector<std::string> progressDisplay;  // "show", "hide:<seconds>"
   std::vector<std::string> messages;
+  std::vector<std::string> errors;  // the messages of a failing run
   std::vector<std::string> details;
   std::string title;
   std::string directoryAnswer;  // what askDirectory answers

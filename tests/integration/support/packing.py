@@ -25,10 +25,14 @@ def file_args(target, files):
     return args
 
 
-def build(target, output, files, stub=None, kind=None):
-    """Runs twpack build with the target's own launcher as the stub."""
+def build(target, output, files, stub=None, kind=None, check=False):
+    """Runs twpack build with the target's own launcher as the stub. The
+    tests pack payloads that are incomplete or wrong on purpose, to see what
+    the launcher does with them: the packer's check runs only on request."""
     stub = stub or target.program("twlaunch")
     args = ["build", "-o", target.path(output), "-s", target.path(stub)]
+    if not check:
+        args.append("--no-check")
     if kind is not None:
         args += ["-k", str(kind)]
     return twpack(target, args + file_args(target, files))

@@ -1,0 +1,18 @@
+# Writes OUTPUT, a C++ source that holds the text of every *.jvm file of
+# DIRECTORY, named by the file's name without its extension, in name order.
+file(GLOB descriptors ${DIRECTORY}/*.jvm)
+list(SORT descriptors)
+set(text "// Generated from the descriptor library by cmake/embed_descriptors.cmake.\n")
+string(APPEND text "#include \"descriptor_library.h\"\n\nnamespace twpack {\n\n")
+string(APPEND text "const LibraryDescriptor kLibraryDescriptors[] = {\n")
+set(count 0)
+foreach(descriptor ${descriptors})
+  get_filename_component(family ${descriptor} NAME_WE)
+  file(READ ${descriptor} content)
+  string(APPEND text "    {\"${family}\", R\"TWJVM(${content})TWJVM\"},\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+string(APPEND text "};\n\nconst int kLibraryDescriptorCount = ${count};\n\n}  // namespace twpack\n")
+file(WRITE ${OUTPUT}.new "${text}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)
