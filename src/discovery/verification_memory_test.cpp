@@ -10,6 +10,7 @@
 #include "discovery/verification.h"
 #include "discovery/verification_question.h"
 #include "launch/testing/standin_report.h"
+#include "payload/file_layout.h"
 
 namespace tw {
 namespace {
@@ -63,6 +64,20 @@ TEST_F(VerificationMemoryTest, ARepeatVerificationUsesTheRememberedAnswer) {
   EXPECT_TRUE(logHas("Using the remembered verification of " + executable_.str())) << log_.text();
   EXPECT_EQ(status_.steps, 6);
   EXPECT_EQ(tags.value("JVM_HOME"), home_);
+}
+
+TEST_F(VerificationMemoryTest, TheVerifierFromThePayloadIsRememberedToo) {
+  useLauncher({{"PK verifier", kVerifierArchive, 5, "Verify.jar"}}, 0);
+  JvmSearch search(context_, payload_.get());
+  const VerifierSettings& verifier = search.verifierSettings();
+  TagFile& tags = descriptor("JVM_PROPERTIES:\njava.vendor=Acme\n/:\n");
+  for (int i = 0; i < 2; ++i) {
+    RememberedVerifications remembered(context_, fake_);
+    JvmFile jvm(tags);
+    EXPECT_TRUE(
+        verifyJvm(context_, jvm, home_, verifier.classPath, verifier.className, &remembered));
+  }
+  EXPECT_EQ(verifierRuns(), 1u) << log_.text();
 }
 
 TEST_F(VerificationMemoryTest, TheRememberedValuesAreComparedWithEachDescriptor) {

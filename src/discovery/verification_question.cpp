@@ -2,6 +2,7 @@
 
 #include "base/numbers.h"
 #include "base/paths.h"
+#include "core/token_expander.h"
 #include "jvm/jvm_file.h"
 #include "platform/system.h"
 
@@ -67,8 +68,10 @@ bool verificationQuestion(Machine& machine, const TagFile& descriptor, const Str
                           const String& classPath, const String& className,
                           const ExpectedProperties& expected, RememberedVerification& question) {
   if (!descriptor.boolValue("VERIFY_CACHE", true)) return false;
-  const String written = withTrailingSeparator(home) + descriptor.value("JVM_EXE", 0);
-  const String archive = unquoted(classPath);
+  // The search hands paths of the machine over wrapped for the command's
+  // expansion (token_expander.h); the files are those paths.
+  const String written = withTrailingSeparator(revealPaths(home)) + descriptor.value("JVM_EXE", 0);
+  const String archive = unquoted(revealPaths(classPath));
   if (!isAbsolute(written) || !isAbsolute(archive)) return false;
 
   String executable;

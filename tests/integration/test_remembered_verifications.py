@@ -233,6 +233,6 @@ def test_the_example_starts_one_jvm_when_launched_again(launcher, tmp_path, wind
         assert result.returncode == 0, result.stdout
         logs.append(log.read_text())
     assert REMEMBERED not in logs[0]
-    assert " Verify " in logs[0]
+    assert " \"Verify\" " in logs[0]
     assert REMEMBERED in logs[1], logs[1]
-    assert " Verify " not in logs[1], logs[1]
+    assert " \"Verify\" " not in logs[1], logs[1]
