@@ -45,26 +45,26 @@ bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home, const Stri
     remembered = nullptr;
   }
   bool matches = false;
-  if (remembered && recallAnswer(context, *remembered, question, expected, matches)) {
-    uiStep(kVerificationSteps);
-    return matches;
-  }
   try {
-    LaunchScript script(context, verifierCommand(home, classPath, className, expected), true,
-                        false);
-    const int32_t exitCode = executeLaunchScript(script, jvm, nullptr, false);
-    String lastLine;
-    const VerifierAnswer answer =
-        compareVerifierOutput(script.standardOutput(), expected, lastLine);
-    if (answer == VerifierAnswer::kNoMarker) {
-      logMessage(context, "Invalid magic value: " + lastLine + "\n", kLogError);
-    }
-    matches = answer == VerifierAnswer::kMatches;
-    // Only a verifier that ended normally with a whole answer is trusted
-    // again later.
-    if (remembered && exitCode == 0 &&
-        verifierAnswerValues(script.standardOutput(), question.names.size(), question.values)) {
-      remembered->remember(question);
+    // Built first also for a remembered answer: it refuses a home that
+    // cannot be passed on a command line, which the launch would fail on.
+    const String command = verifierCommand(home, classPath, className, expected);
+    if (!remembered || !recallAnswer(context, *remembered, question, expected, matches)) {
+      LaunchScript script(context, command, true, false);
+      const int32_t exitCode = executeLaunchScript(script, jvm, nullptr, false);
+      String lastLine;
+      const VerifierAnswer answer =
+          compareVerifierOutput(script.standardOutput(), expected, lastLine);
+      if (answer == VerifierAnswer::kNoMarker) {
+        logMessage(context, "Invalid magic value: " + lastLine + "\n", kLogError);
+      }
+      matches = answer == VerifierAnswer::kMatches;
+      // Only a verifier that ended normally with a whole answer is trusted
+      // again later.
+      if (remembered && exitCode == 0 &&
+          verifierAnswerValues(script.standardOutput(), question.names.size(), question.values)) {
+        remembered->remember(question);
+      }
     }
   } catch (const TempAreaException&) {
     throw;  // not the candidate's fault: no other could be verified either

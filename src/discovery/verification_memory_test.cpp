@@ -11,6 +11,7 @@
 #include "discovery/verification_question.h"
 #include "launch/testing/standin_report.h"
 #include "payload/file_layout.h"
+#include "platform/test_hooks.h"
 
 namespace tw {
 namespace {
@@ -78,6 +79,23 @@ TEST_F(VerificationMemoryTest, TheVerifierFromThePayloadIsRememberedToo) {
         verifyJvm(context_, jvm, home_, verifier.classPath, verifier.className, &remembered));
   }
   EXPECT_EQ(verifierRuns(), 1u) << log_.text();
+}
+
+TEST_F(VerificationMemoryTest, AHomeTheCommandCannotHoldIsRefusedThoughRemembered) {
+  if (testing_support::kWindows) GTEST_SKIP() << "no Windows path holds a double quote";
+  TagFile& tags = descriptor("JVM_PROPERTIES:\njava.vendor=Acme\n/:\n");
+  EXPECT_TRUE(verify(tags));
+  // The same executable through a link whose name would end the quoted
+  // argument it is written in.
+  const String quoted = scratch_.at("x\" -Dinjected=yes \"y");
+  ASSERT_TRUE(sys::test_hooks::makeDirectoryLink(quoted, home_));
+  fake_.addLink(quoted, home_);
+  RememberedVerifications remembered(context_, fake_);
+  JvmFile jvm(tags);
+  EXPECT_FALSE(verifyJvm(context_, jvm, quoted, search_->verifierSettings().classPath, "\"Verify\"",
+                         &remembered));
+  EXPECT_TRUE(logHas("ERROR: Unable to verify the JVM at " + quoted.str())) << log_.text();
+  EXPECT_EQ(verifierRuns(), 1u);
 }
 
 TEST_F(VerificationMemoryTest, TheRememberedValuesAreComparedWithEachDescriptor) {
