@@ -19,7 +19,8 @@ build/bench/twpack build -o "$work/hello" -s build/bench/twlaunch -m examples/he
     -f build/bench/Verify.jar -t verifier -i 4 -f build/bench/hello.jar -t application -i 5 >/dev/null
 cp build/bench/Verify.jar build/bench/hello.jar "$work/"
 
-launcher() { (cd "$work" && ./hello); }
+# Without the cache of remembered verifications, so that every run verifies.
+launcher() { (cd "$work" && TW_NO_CACHE=1 ./hello); }
 
 # What the launcher runs (its log names both commands): the verifier, then
 # the application with the launch script's properties and heap options.

@@ -61,7 +61,9 @@ std::unique_ptr<MatchedJvm> checkCandidate(RunContext& context, JvmFile& jvm, co
     uiStep(context, kMissingExecutableSteps);
     return nullptr;
   }
-  if (!verifyJvm(context, jvm, home, verifier.classPath, verifier.className)) return nullptr;
+  if (!verifyJvm(context, jvm, home, verifier.classPath, verifier.className, verifier.remembered)) {
+    return nullptr;
+  }
   logMessage(context, "Found matching JVM at " + home, kLogPlain);
   return std::make_unique<MatchedJvm>(home, descriptor);
 }

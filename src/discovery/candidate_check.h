@@ -6,16 +6,19 @@
 #include <memory>
 
 #include "base/string.h"
+#include "cache/remembered_verifications.h"
 #include "core/run_context.h"
 #include "jvm/jvm_file.h"
 #include "jvm/matched_jvm.h"
 
 namespace tw {
 
-// The verifier as the search holds it: class path and class name.
+// The verifier as the search holds it: class path and class name, and the
+// remembered verifications that may stand for a run of it (none when null).
 struct VerifierSettings {
   String classPath;
   String className;
+  RememberedVerifications* remembered = nullptr;
 };
 
 // Where a candidate home comes from. A home that the search found on the

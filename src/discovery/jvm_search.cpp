@@ -34,6 +34,11 @@ void JvmSearch::addDescriptor(TagFile& descriptor) {
   descriptors_.append(std::make_unique<JvmFile>(descriptor));
 }
 
+void JvmSearch::rememberVerifications() {
+  if (!remembered_) remembered_ = std::make_unique<RememberedVerifications>(context_, machine_);
+  verifier_.remembered = remembered_.get();
+}
+
 void JvmSearch::setVerifier(const String& classPath, const String& className) {
   verifier_.classPath = classPath;
   verifier_.className = className;

@@ -15,6 +15,7 @@
 #include "base/owning_list.h"
 #include "base/string.h"
 #include "base/string_list.h"
+#include "cache/remembered_verifications.h"
 #include "core/run_context.h"
 #include "discovery/candidate_check.h"
 #include "discovery/disk_scanner.h"
@@ -59,6 +60,11 @@ class JvmSearch : public ExecutableListener {
   // Throws LauncherException when the extraction fails.
   const VerifierSettings& verifierSettings();
 
+  // From now on a verification that the cache folder remembers is not run
+  // again (cache/remembered_verifications.h); the launcher's runs ask for
+  // this, unit tests only when they test it.
+  void rememberVerifications();
+
   // Appends the one JVM found, if any. Throws LauncherException for an
   // invalid registry hive, when there are no drives, and when a scan or a
   // relocation fails.
@@ -101,6 +107,7 @@ class JvmSearch : public ExecutableListener {
   Machine& machine_;
   OwningList<JvmFile> descriptors_;
   VerifierSettings verifier_;
+  std::unique_ptr<RememberedVerifications> remembered_;
   VerifyingCheck verifyingCheck_{context_, verifier_};
   CandidateCheck* check_ = &verifyingCheck_;
   std::unique_ptr<MatchedJvm> found_;

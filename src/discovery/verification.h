@@ -5,6 +5,7 @@
 #define TW_DISCOVERY_VERIFICATION_H_
 
 #include "base/string.h"
+#include "cache/remembered_verifications.h"
 #include "core/run_context.h"
 #include "jvm/jvm_file.h"
 #include "payload/file_index.h"
@@ -18,8 +19,13 @@ namespace tw {
 // run that cannot start or be built is logged and rejects this candidate
 // only. Output without the marker line logs "Invalid magic value: " and
 // the last line read.
+//
+// With remembered verifications, a complete answer is remembered, and an
+// answer remembered for the same question (verification_question.h) is
+// used instead of starting the JVM; it is compared with the descriptor's
+// properties all the same.
 bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home, const String& classPath,
-               const String& className);
+               const String& className, RememberedVerifications* remembered = nullptr);
 
 }  // namespace tw
 

@@ -141,4 +141,14 @@ VerifierAnswer compareVerifierOutput(const String& output, const ExpectedPropert
   return VerifierAnswer::kMatches;
 }
 
+bool verifierAnswerValues(const String& output, size_t count, std::vector<String>& values) {
+  LineReader reader(output);
+  bool marked = false;
+  while (!marked && reader.more()) marked = reader.next() == kVerifierMarker;
+  if (!marked) return false;
+  values.clear();
+  while (values.size() < count && reader.more()) values.push_back(reader.next());
+  return values.size() == count;
+}
+
 }  // namespace tw

@@ -56,6 +56,11 @@ enum class VerifierAnswer {
 VerifierAnswer compareVerifierOutput(const String& output, const ExpectedProperties& expected,
                                      String& lastLine);
 
+// The values of a complete answer: the count lines after the marker, read
+// as compareVerifierOutput reads them. False when the marker is missing or
+// the answer ends before count values.
+bool verifierAnswerValues(const String& output, size_t count, std::vector<String>& values);
+
 // Whether one reported value satisfies an expected one: equal; for an
 // expected value ending in "..." beginning with the text before the dots;
 // for ">=" and a version, a reported version at least as new, for "<=" one

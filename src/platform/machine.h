@@ -68,6 +68,12 @@ class Machine {
   // The path with every link in it resolved (sys::resolveLinks).
   virtual sys::Result resolveLinks(const String& path, String& resolved) = 0;
 
+  // The identity of the file path names (sys::fileIdentity). Answered by
+  // the system unless a machine knows better.
+  virtual sys::Result fileIdentity(const String& path, sys::FileIdentity& identity) {
+    return sys::fileIdentity(path, identity);
+  }
+
   // A directory listing that has read its first entry.
   class DirectoryListing {
    public:

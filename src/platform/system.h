@@ -235,6 +235,34 @@ Result copyFile(const String& source, const String& destination);
 // Creates a new empty file; fails with kErrorFileExists when there is one.
 Result createNewFile(const String& path);
 
+// A directory only its owner may enter: mode 0700 on Linux; on Windows
+// CreateDirectoryA with the default security, which below the user's own
+// profile is the user's alone. Fails as createDirectory does.
+Result createPrivateDirectory(const String& path);
+
+// Renames source to target in the same directory, replacing a file of that
+// name in one step, so that a reader sees the old file or the new one and
+// never a part of either (rename; MoveFileExA with REPLACE_EXISTING, and
+// on the 95/98/Me family, which lacks it, a delete and a move). A link at
+// target is replaced, not followed.
+Result replaceFile(const String& source, const String& target);
+
+// What tells one file from another and from itself after a change: its
+// size, modification time and change time (on Windows the creation time,
+// as the system keeps no change time), in the system's own units, and the
+// device and inode (the volume serial number and file index).
+struct FileIdentity {
+  uint64_t size = 0;
+  uint64_t modified = 0;
+  uint64_t changed = 0;
+  uint64_t volume = 0;
+  uint64_t index = 0;
+};
+
+// The identity of the file path names, following links. Fails when it
+// does not exist or cannot be examined.
+Result fileIdentity(const String& path, FileIdentity& identity);
+
 // Opens a file for reading without sharing, as a test that it is there, and
 // closes it again (a directory fails with kErrorAccessDenied on both
 // platforms).

@@ -28,7 +28,9 @@ class InstanceGate {
 // per run; runLauncher owns it, beside the run context it works in.
 struct LauncherRun {
   explicit LauncherRun(RunContext& runContext)
-      : context(runContext), configuration(runContext, &index) {}
+      : context(runContext), configuration(runContext, &index) {
+    configuration.jvmSearch().rememberVerifications();
+  }
   LauncherRun(const LauncherRun&) = delete;
   LauncherRun& operator=(const LauncherRun&) = delete;
 

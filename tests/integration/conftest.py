@@ -11,11 +11,11 @@ import shutil
 
 import pytest
 
-from support.programs import NATIVE, WIN32, Target, clean_environment
+from support.programs import NATIVE, WIN32, Target, clean_environment, windows_path
 
 
 @pytest.fixture(params=["native", "wine"])
-def target(request, tmp_path):
+def target(request, tmp_path, tmp_path_factory):
     name = request.param
     program = (WIN32 / "twlaunch.exe") if name == "wine" else (NATIVE / "twlaunch")
     if not program.exists():
@@ -24,7 +24,13 @@ def target(request, tmp_path):
         pytest.fail("WINEPREFIX is not set: run the tests through 'make test'")
     work = tmp_path / "work"
     work.mkdir()
-    return Target(name, work, clean_environment())
+    env = clean_environment()
+    # Each test has a cache folder of its own, outside its directory, so
+    # that no run remembers what another test's JVM answered.
+    cache = tmp_path_factory.mktemp("cache") / "tarrowind"
+    env["TW_CACHE_PLACE"] = str(cache)
+    env["TW_CACHE_DIR"] = windows_path(cache) if name == "wine" else str(cache)
+    return Target(name, work, env)
 
 
 @pytest.fixture

@@ -180,6 +180,31 @@ Result createDirectory(const String& path) {
   return errnoFailure(path);
 }
 
+Result createPrivateDirectory(const String& path) {
+  if (mkdir(path.cStr(), 0700) == 0) return Result();
+  if (errno == EEXIST) return Result::failure(kErrorAlreadyExists, path);
+  tellMissingDirectory(path.str());
+  return errnoFailure(path);
+}
+
+Result replaceFile(const String& source, const String& target) {
+  if (::rename(source.cStr(), target.cStr()) == 0) return Result();
+  return errnoFailure(target);
+}
+
+Result fileIdentity(const String& path, FileIdentity& identity) {
+  struct stat status;
+  if (::stat(path.cStr(), &status) != 0) return errnoFailure(path);
+  identity.size = static_cast<uint64_t>(status.st_size);
+  identity.modified = static_cast<uint64_t>(status.st_mtim.tv_sec) * 1000000000u +
+                      static_cast<uint64_t>(status.st_mtim.tv_nsec);
+  identity.changed = static_cast<uint64_t>(status.st_ctim.tv_sec) * 1000000000u +
+                     static_cast<uint64_t>(status.st_ctim.tv_nsec);
+  identity.volume = static_cast<uint64_t>(status.st_dev);
+  identity.index = static_cast<uint64_t>(status.st_ino);
+  return Result();
+}
+
 Result copyFile(const String& source, const String& destination) {
   std::error_code error;
   std::filesystem::copy_file(source.str(), destination.str(),

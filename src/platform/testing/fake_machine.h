@@ -61,6 +61,12 @@ class FakeMachine : public Machine {
     nodes_[keyOf(path)].error = error;
   }
 
+  // The identity fileIdentity answers for path (exactly as written); a
+  // path without one fails with kErrorFileNotFound.
+  void setFileIdentity(const String& path, const sys::FileIdentity& identity) {
+    identities_[keyOf(path)] = identity;
+  }
+
   // ---- Machine ----
 
   bool fixedDriveRoots(StringList& roots) override {
@@ -139,6 +145,13 @@ class FakeMachine : public Machine {
     result = opened->next(first);
     if (!result.ok()) return result;
     listing = std::move(opened);
+    return sys::Result::success();
+  }
+
+  sys::Result fileIdentity(const String& path, sys::FileIdentity& identity) override {
+    auto found = identities_.find(keyOf(path));
+    if (found == identities_.end()) return sys::Result::failure(sys::kErrorFileNotFound, path);
+    identity = found->second;
     return sys::Result::success();
   }
 
@@ -301,6 +314,7 @@ class FakeMachine : public Machine {
   std::map<std::string, String> variables_;
   std::map<std::string, Node> nodes_;  // by path, upper-case under Windows rules
   std::map<KeyName, FakeKey> keys_;
+  std::map<std::string, sys::FileIdentity> identities_;  // by path, as nodes_
 };
 
 // The real machine with the drives of one test: until the first drive is

@@ -147,6 +147,40 @@ Result createDirectory(const String& path) {
   return CreateDirectoryA(path.cStr(), nullptr) ? Result() : lastFailure(path);
 }
 
+Result createPrivateDirectory(const String& path) { return createDirectory(path); }
+
+Result replaceFile(const String& source, const String& target) {
+  if (!isWindows9xFamily()) {
+    return MoveFileExA(source.cStr(), target.cStr(), MOVEFILE_REPLACE_EXISTING)
+               ? Result()
+               : lastFailure(target);
+  }
+  if (!DeleteFileA(target.cStr()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return lastFailure(target);
+  }
+  return MoveFileA(source.cStr(), target.cStr()) ? Result() : lastFailure(target);
+}
+
+Result fileIdentity(const String& path, FileIdentity& identity) {
+  HANDLE file = CreateFileA(path.cStr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
+  BY_HANDLE_FILE_INFORMATION information;
+  const BOOL read = GetFileInformationByHandle(file, &information);
+  Result result = read ? Result() : lastFailure(path);
+  CloseHandle(file);
+  if (!read) return result;
+  auto joined = [](DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; };
+  identity.size = joined(information.nFileSizeHigh, information.nFileSizeLow);
+  identity.modified =
+      joined(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime);
+  identity.changed =
+      joined(information.ftCreationTime.dwHighDateTime, information.ftCreationTime.dwLowDateTime);
+  identity.volume = information.dwVolumeSerialNumber;
+  identity.index = joined(information.nFileIndexHigh, information.nFileIndexLow);
+  return Result();
+}
+
 Result copyFile(const String& source, const String& destination) {
   return CopyFileA(source.cStr(), destination.cStr(), FALSE) ? Result() : lastFailure(destination);
 }

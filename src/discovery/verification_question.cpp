@@ -1,0 +1,103 @@
+#include "discovery/verification_question.h"
+
+#include "base/numbers.h"
+#include "base/paths.h"
+#include "core/token_expander.h"
+#include "jvm/jvm_file.h"
+#include "platform/system.h"
+
+namespace tw {
+
+namespace {
+
+// Environment variables through which the JVM itself takes options that
+// may change the properties it reports.
+constexpr const char* kJavaOptionVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",
+                                                "JDK_JAVA_OPTIONS"};
+
+bool isAbsolute(const String& path) {
+  if (kPathSeparator == '\\') {
+    return (path.length() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
+           (path.length() >= 2 && path[0] == '\\' && path[1] == '\\');
+  }
+  return !path.empty() && path[0] == '/';
+}
+
+String unquoted(const String& text) {
+  if (text.length() >= 2 && text[0] == '"' && text[text.length() - 1] == '"') {
+    return text.substr(1, text.length() - 2);
+  }
+  return text;
+}
+
+String hex(uint64_t value) {
+  static const char kDigits[] = "0123456789abcdef";
+  String text;
+  for (int shift = 60; shift >= 0; shift -= 4) text.append(kDigits[(value >> shift) & 0xF]);
+  return text;
+}
+
+String identityText(const sys::FileIdentity& identity) {
+  return "size " + hex(identity.size) + " modified " + hex(identity.modified) + " changed " +
+         hex(identity.changed) + " volume " + hex(identity.volume) + " index " +
+         hex(identity.index);
+}
+
+}  // namespace
+
+bool fileContentHash(const String& path, String& hash) {
+  sys::File file;
+  if (!file.openForReading(path).ok()) return false;
+  uint64_t value = 0xcbf29ce484222325u;
+  uint64_t size = 0;
+  char buffer[8192];
+  uint32_t done = 0;
+  while (true) {
+    if (!file.read(buffer, sizeof buffer, done).ok()) return false;
+    if (done == 0) break;
+    for (uint32_t i = 0; i < done; ++i) {
+      value = (value ^ static_cast<unsigned char>(buffer[i])) * 0x100000001b3u;
+    }
+    size += done;
+  }
+  hash = hex(value) + " " + hex(size);
+  return true;
+}
+
+bool verificationQuestion(Machine& machine, const TagFile& descriptor, const String& home,
+                          const String& classPath, const String& className,
+                          const ExpectedProperties& expected, RememberedVerification& question) {
+  if (!descriptor.boolValue("VERIFY_CACHE", true)) return false;
+  // The search hands paths of the machine over wrapped for the command's
+  // expansion (token_expander.h); the files are those paths.
+  const String written = withTrailingSeparator(revealPaths(home)) + descriptor.value("JVM_EXE", 0);
+  const String archive = unquoted(revealPaths(classPath));
+  if (!isAbsolute(written) || !isAbsolute(archive)) return false;
+
+  String executable;
+  sys::FileIdentity identity;
+  if (!machine.resolveLinks(written, executable).ok() ||
+      !machine.fileIdentity(executable, identity).ok()) {
+    return false;
+  }
+  String verifier;
+  if (!fileContentHash(archive, verifier)) return false;
+  verifier.append(" class ").append(className);
+  verifier.append(" args ").append(descriptor.value("REQ_JAVA_ARGS", 0));
+  for (const char* name : kJavaOptionVariables) {
+    String value;
+    if (machine.environmentVariable(name, value)) {
+      verifier.append(' ').append(name).append('=').append(value);
+    }
+  }
+
+  question.executable = executable;
+  question.identity = identityText(identity);
+  question.verifier = verifier;
+  question.names.clear();
+  question.values.clear();
+  for (const ExpectedProperty& property : expected) question.names.push_back(property.name);
+  return true;
+}
+
+}  // namespace tw
