@@ -34,6 +34,9 @@
 //   arg            each argument of the program
 //   env.NAME       JAVA_HOME and each variable named; unset.NAME=
 //                  when it is not set
+//   wcmdline, wcwd, wenv.JAVA_HOME
+//                  Windows only, after cmdline: the wide command line,
+//                  working directory and JAVA_HOME, in UTF-8
 // In values a backslash is written as \\, LF as \n and CR as \r; every
 // other byte is written as it is.
 #include <chrono>
@@ -44,8 +47,15 @@
 #include <thread>
 #include <vector>
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <corecrt_startup.h>
 #include <direct.h>
+#include <windows.h>
 #define getcwd _getcwd
 #else
 #include <unistd.h>
@@ -139,6 +149,35 @@ std::string rawCommandLine(int argc, char** argv) {
 #endif
 }
 
+#ifdef _WIN32
+// Wide text from the system in UTF-8, so that a test can compare names
+// outside the ANSI code page exactly.
+std::string utf8(const wchar_t* text, int length) {
+  if (length <= 0) return "";
+  const int needed = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(needed > 0 ? needed : 0), '\0');
+  if (needed > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), needed, nullptr, nullptr);
+  return out;
+}
+
+// The wide command line, working directory and JAVA_HOME, in UTF-8.
+std::string wideReport() {
+  std::string report;
+  const wchar_t* line = GetCommandLineW();
+  report += "wcmdline=" + escaped(utf8(line, line ? static_cast<int>(wcslen(line)) : 0)) + "\n";
+  wchar_t directory[4096] = {};
+  const DWORD length = GetCurrentDirectoryW(4096, directory);
+  report += "wcwd=" + escaped(utf8(directory, length < 4096 ? static_cast<int>(length) : 0)) + "\n";
+  wchar_t home[4096] = {};
+  const DWORD homeLength = GetEnvironmentVariableW(L"JAVA_HOME", home, 4096);
+  if (homeLength > 0 && homeLength < 4096) {
+    report += "wenv.JAVA_HOME=" + escaped(utf8(home, static_cast<int>(homeLength))) + "\n";
+  }
+  return report;
+}
+#endif
+
 struct Parsed {
   std::vector<std::string> options;
   bool hasClass = false;
@@ -170,6 +209,9 @@ void writeReport(const std::string& path, int argc, char** argv, const Parsed& p
   if (!getcwd(directory, sizeof directory)) directory[0] = '\0';
   report += "cwd=" + escaped(directory) + "\n";
   report += "cmdline=" + escaped(rawCommandLine(argc, argv)) + "\n";
+#ifdef _WIN32
+  report += wideReport();
+#endif
   for (int i = 0; i < argc; ++i) report += "argv=" + escaped(argv[i]) + "\n";
   for (const std::string& option : parsed.options) report += "option=" + escaped(option) + "\n";
   if (parsed.hasClass) report += "class=" + escaped(parsed.className) + "\n";

@@ -6,6 +6,7 @@
 #include "platform/faults.h"
 #include "platform/system.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -25,18 +26,18 @@ Result fileAttributes(const String& path, uint32_t& attributes) {
   if (faults::injectedFailure(faults::Operation::kFileAttributes, injected)) {
     return Result::failure(injected, path);
   }
-  DWORD found = GetFileAttributesA(path.cStr());
+  DWORD found = attributesOf(path);
   if (found == INVALID_FILE_ATTRIBUTES) return lastFailure(path);
   attributes = found;
   return Result();
 }
 
 Result setFileAttributes(const String& path, uint32_t attributes) {
-  return SetFileAttributesA(path.cStr(), attributes) ? Result() : lastFailure(path);
+  return setAttributesOf(path, attributes) ? Result() : lastFailure(path);
 }
 
 bool isDirectory(const String& path) {
-  DWORD found = GetFileAttributesA(path.cStr());
+  DWORD found = attributesOf(path);
   return found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -47,7 +48,7 @@ namespace {
 bool passesThroughALink(const String& path) {
   String part = path;
   while (part.length() > 3) {
-    DWORD attributes = GetFileAttributesA(part.cStr());
+    DWORD attributes = attributesOf(part);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       return true;
     }
@@ -99,7 +100,7 @@ Result fullPathName(const String& path, String& full) {
 }
 
 Result resolveLinks(const String& path, String& resolved) {
-  if (GetFileAttributesA(path.cStr()) == INVALID_FILE_ATTRIBUTES) return lastFailure(path);
+  if (attributesOf(path) == INVALID_FILE_ATTRIBUTES) return lastFailure(path);
   if (!passesThroughALink(path)) {
     resolved = path;
     return Result();
@@ -135,33 +136,29 @@ Result resolveLinks(const String& path, String& resolved) {
   return Result();
 }
 
-Result deleteFile(const String& path) {
-  return DeleteFileA(path.cStr()) ? Result() : lastFailure(path);
-}
+Result deleteFile(const String& path) { return deleteFileAt(path) ? Result() : lastFailure(path); }
 
 Result removeDirectory(const String& path) {
-  return RemoveDirectoryA(path.cStr()) ? Result() : lastFailure(path);
+  return removeDirectoryAt(path) ? Result() : lastFailure(path);
 }
 
 Result createDirectory(const String& path) {
-  return CreateDirectoryA(path.cStr(), nullptr) ? Result() : lastFailure(path);
+  return createDirectoryAt(path) ? Result() : lastFailure(path);
 }
 
 Result copyFile(const String& source, const String& destination) {
-  return CopyFileA(source.cStr(), destination.cStr(), FALSE) ? Result() : lastFailure(destination);
+  return copyFileTo(source, destination) ? Result() : lastFailure(destination);
 }
 
 Result createNewFile(const String& path) {
-  HANDLE file = CreateFileA(path.cStr(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = createFileAt(path, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
   CloseHandle(file);
   return Result();
 }
 
 Result probeFile(const String& path) {
-  HANDLE file = CreateFileA(path.cStr(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = createFileAt(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
   CloseHandle(file);
   return Result();

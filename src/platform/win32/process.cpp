@@ -8,6 +8,7 @@
 #include "platform/faults.h"
 #include "platform/system.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -17,6 +18,12 @@ void initProcess(int, char**) {}
 ModuleHandle ownModule() { return GetModuleHandleA(nullptr); }
 
 String moduleFileName() {
+  if (useWideApi()) {
+    wchar_t wide[MAX_PATH + 1] = {};
+    DWORD length = GetModuleFileNameW(nullptr, wide, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return String();
+    return fromWide(wide, length);
+  }
   char buffer[MAX_PATH + 1] = {};
   DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return String();
@@ -48,7 +55,9 @@ Result systemArguments(StringList& arguments) {
     arguments.append(moduleFileName());
     return Result();
   }
-  for (const std::u16string& argument : split) arguments.append(toAnsiCodePage(argument));
+  for (const std::u16string& argument : split) {
+    arguments.append(fromWide(reinterpret_cast<const wchar_t*>(argument.data()), argument.size()));
+  }
   return Result();
 }
 

@@ -1,0 +1,65 @@
+"""Names outside code page 1252: a launcher file in a folder of such a name
+runs its payload, and the Java program gets such arguments exactly (under
+Wine the stand-in reports its wide command line in UTF-8)."""
+import shutil
+
+import pytest
+
+from support.jvms import read_reports, report_env, standin_home
+from support.packing import instructions, pack, write_text
+
+LAUNCH_SCRIPT = ("DESC: Names\n"
+                 "ARCHIVE: \"\"\"%APPLICATION_ARCHIVE%()\"\"\"\n"
+                 "COMMAND: \"\"\"@JVM_HOME@/@JVM_EXE@\"\" %CP%() NamesMain\"\n")
+
+NAMES = {
+    "cyrillic": "\u0416\u0443\u043a",
+    "greek": "\u0391\u03bb\u03c6\u03b1",
+    "cjk": "\u65e5\u672c\u8a9e",
+    "beyond the BMP": "emoji \U0001f600",
+    "code page 1252": "K\u00e4se",
+}
+
+
+@pytest.fixture
+def names_launcher(target, tmp_path):
+    """A launcher file that launches the stand-in (in a plain folder) with
+    the launcher's own arguments, and the environment of a run."""
+    source = tmp_path / "source"
+    source.mkdir()
+    jvm = standin_home(target, source / "jre")
+    matched = write_text(source / "matched.jvm", jvm.descriptor("JVM_TEMP: 0\n"))
+    files = [(write_text(source / "instructions.txt",
+                         instructions(f"LAUNCH \"{target.path(matched)}\" 0")), 0, 0),
+             (write_text(source / "launch.txt", LAUNCH_SCRIPT), 2, 1),
+             (write_text(source / "app.jar", "PK application stand-in"), 6, 2)]
+    program = pack(target, source / target.program("twlaunch").name, files)
+    report = tmp_path / "report.txt"
+    return program, report, report_env(target, report, exit_code=4)
+
+
+@pytest.mark.parametrize("name", NAMES.values(), ids=NAMES.keys())
+def test_a_launcher_in_a_folder_of_any_name_runs_and_hands_on_arguments(target, tmp_path,
+                                                                         names_launcher, name):
+    program, report, env = names_launcher
+    folder = tmp_path / name
+    folder.mkdir()
+    copy = folder / program.name
+    shutil.copy2(program, copy)
+
+    # Wine takes Linux file names and arguments in the locale's character
+    # set; English keeps code page 1252 as the ANSI code page.
+    locale = {"LC_ALL": "en_US.UTF-8"} if target.is_wine else {}
+    result = target.run(copy, [name, f"-D{name}=x", "plain"], env={**env, **locale})
+
+    assert result.returncode == 4, result.stdout
+    [run] = read_reports(report)
+    assert run["class"] == ["NamesMain"]
+    arguments = [name, f"-D{name}=x", "plain"]
+    if target.is_wine:
+        # The exact UTF-16 command line, whatever the ANSI code page holds.
+        [line] = run["wcmdline"]
+        tail = " ".join(f'"{a}"' for a in arguments)
+        assert line.endswith(f" NamesMain {tail}"), line
+    else:
+        assert run["arg"] == arguments
