@@ -63,3 +63,47 @@ def test_a_launcher_in_a_folder_of_any_name_runs_and_hands_on_arguments(target, 
         assert line.endswith(f" NamesMain {tail}"), line
     else:
         assert run["arg"] == arguments
+
+
+def descriptor_encoding(target, name):
+    """Descriptors under Windows are in the ANSI code page where their text
+    fits it, as they always were; other names need UTF-8."""
+    if target.is_wine:
+        try:
+            name.encode("cp1252")
+            return "cp1252"
+        except UnicodeEncodeError:
+            pass
+    return "utf-8"
+
+
+def wine_locale(target):
+    return {"LC_ALL": "en_US.UTF-8"} if target.is_wine else {}
+
+
+@pytest.mark.parametrize("name", NAMES.values(), ids=NAMES.keys())
+def test_a_temporary_directory_and_a_jvm_home_of_any_name(target, tmp_path, name):
+    """-tw:tempdir names a folder of that name, which holds the extracted
+    application archive on the class path, and the JVM home lies in one."""
+    base = tmp_path / f"temp {name}"
+    base.mkdir()
+    jvm = standin_home(target, tmp_path / f"jre {name}")
+    matched = tmp_path / "matched.jvm"
+    matched.write_bytes(jvm.descriptor("JVM_TEMP: 0\n").encode(descriptor_encoding(target, name)))
+    files = [(write_text(tmp_path / "instructions.txt",
+                         instructions(f"LAUNCH \"{target.path(matched)}\" 0")), 0, 0),
+             (write_text(tmp_path / "launch.txt", LAUNCH_SCRIPT), 2, 1),
+             (write_text(tmp_path / "app.jar", "PK application stand-in"), 6, 2)]
+    program = pack(target, tmp_path / target.program("twlaunch").name, files)
+    report = tmp_path / "report.txt"
+    env = {**report_env(target, report, exit_code=5), **wine_locale(target)}
+
+    result = target.run(program, ["-tw:tempdir", target.path(base), "argument"], env=env)
+
+    assert result.returncode == 5, result.stdout
+    [run] = read_reports(report)
+    key = "wcmdline" if target.is_wine else "cmdline"
+    [line] = run[key]
+    assert target.path(base) in line, line  # the extracted archive's directory
+    assert target.path(jvm.path / "bin") in line.replace("/", "\\" if target.is_wine else "/")
+    assert list(base.iterdir()) == []  # removed at the end of the run

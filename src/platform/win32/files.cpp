@@ -1,6 +1,7 @@
 // Files, directories, listings and the deferred clean-up of the Win32
 // backend.
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "platform/faults.h"
@@ -17,6 +18,16 @@ void copyEntry(const WIN32_FIND_DATAA& found, DirectoryEntry& entry) {
   entry.name = found.cFileName;
   entry.attributes = found.dwFileAttributes;
   entry.sizeLow = found.nFileSizeLow;
+}
+
+// False for a name that cannot be written exactly (an unpaired surrogate):
+// such a name would lead to no file, so the listing passes over it.
+bool copyEntry(const WIN32_FIND_DATAW& found, DirectoryEntry& entry) {
+  bool lossless = true;
+  entry.name = fromWide(found.cFileName, wcslen(found.cFileName), &lossless);
+  entry.attributes = found.dwFileAttributes;
+  entry.sizeLow = found.nFileSizeLow;
+  return lossless;
 }
 
 }  // namespace
@@ -67,6 +78,17 @@ bool passesThroughALink(const String& path) {
 // looked up at run time; without it links are left as they are. Its answer
 // begins with \\?\ (or \\?\UNC\ for a share), which is dropped.
 Result currentDirectory(String& directory) {
+  if (useWideApi()) {
+    std::vector<wchar_t> wide(MAX_PATH + 1);
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data());
+    if (length >= wide.size()) {
+      wide.assign(length + 1, L'\0');
+      length = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data());
+    }
+    if (length == 0 || length >= wide.size()) return lastFailure();
+    directory = fromWide(wide.data(), length);
+    return Result();
+  }
   std::vector<char> buffer(MAX_PATH + 1);
   DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
   if (length >= buffer.size()) {
@@ -84,6 +106,20 @@ Result fullPathName(const String& path, String& full) {
   const bool drive = path.length() >= 3 && path[1] == ':' && separator(path[2]);
   if (unc || drive) {
     full = path;
+    return Result();
+  }
+  if (useWideApi()) {
+    const std::wstring widePath = toWide(path);
+    std::vector<wchar_t> wide(MAX_PATH + 1);
+    DWORD length =
+        GetFullPathNameW(widePath.c_str(), static_cast<DWORD>(wide.size()), wide.data(), nullptr);
+    if (length >= wide.size()) {
+      wide.assign(length + 1, L'\0');
+      length =
+          GetFullPathNameW(widePath.c_str(), static_cast<DWORD>(wide.size()), wide.data(), nullptr);
+    }
+    if (length == 0 || length >= wide.size()) return lastFailure(path);
+    full = fromWide(wide.data(), length);
     return Result();
   }
   std::vector<char> buffer(MAX_PATH + 1);
@@ -173,6 +209,13 @@ Result DirectoryListing::open(const String& pattern, DirectoryEntry& entry, Deta
   if (faults::injectedFailure(faults::Operation::kListingOpen, injected)) {
     return Result::failure(injected, pattern);
   }
+  if (useWideApi()) {
+    WIN32_FIND_DATAW found;
+    HANDLE handle = FindFirstFileW(toWide(pattern).c_str(), &found);
+    if (handle == INVALID_HANDLE_VALUE) return lastFailure(pattern);
+    handle_ = handle;
+    return copyEntry(found, entry) ? Result() : next(entry);
+  }
   WIN32_FIND_DATAA found;
   HANDLE handle = FindFirstFileA(pattern.cStr(), &found);
   if (handle == INVALID_HANDLE_VALUE) return lastFailure(pattern);
@@ -186,6 +229,13 @@ Result DirectoryListing::next(DirectoryEntry& entry) {
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kListingNext, injected)) {
     return Result::failure(injected);
+  }
+  if (useWideApi()) {
+    WIN32_FIND_DATAW found;
+    do {
+      if (!FindNextFileW(static_cast<HANDLE>(handle_), &found)) return lastFailure();
+    } while (!copyEntry(found, entry));
+    return Result();
   }
   WIN32_FIND_DATAA found;
   if (!FindNextFileA(static_cast<HANDLE>(handle_), &found)) return lastFailure();

@@ -50,13 +50,8 @@ std::wstring toWide(const String& text) {
 String fromWide(const wchar_t* text, size_t length, bool* lossless) {
   const std::u16string wide(reinterpret_cast<const char16_t*>(text), length);
   std::string utf8 = utf8FromUtf16(wide, lossless);
-  // ANSI bytes that read as valid UTF-8 too (such as "\xC3\xA4" for two
-  // characters) would come back as another name: those go as UTF-8.
   String ansi;
-  if (exactlyInAnsiCodePage(text, static_cast<int>(length), ansi) &&
-      (ansi.str() == utf8 || !isValidUtf8(ansi.str()))) {
-    return ansi;
-  }
+  if (exactlyInAnsiCodePage(text, static_cast<int>(length), ansi)) return ansi;
   return String(utf8);
 }
 

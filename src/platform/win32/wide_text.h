@@ -23,9 +23,12 @@ bool useWideApi();
 std::wstring toWide(const String& text);
 
 // Wide text from the system as a launcher string: in the ANSI code page
-// when every character has its own place there (so such names read as
-// they always did), otherwise in UTF-8, which toWide reads back. An
-// unpaired surrogate becomes U+FFFD and clears *lossless when given.
+// when every character has its own place there (so such names read, and
+// join with the texts of the ANSI calls, as they always did), otherwise in
+// UTF-8, which toWide reads back. The one text that does not come back is
+// ANSI text whose bytes alone also form valid UTF-8 (such as "\xC4\x80"
+// for two characters of code page 1252). An unpaired surrogate becomes
+// U+FFFD and clears *lossless when given.
 String fromWide(const wchar_t* text, size_t length, bool* lossless = nullptr);
 String fromWide(const std::wstring& text, bool* lossless = nullptr);
 

@@ -20,8 +20,6 @@ TEST(WideTextTest, NamesComeBackAsTheyWentInAndStayAnsiWhereTheyCan) {
       {"Cyrillic", L"\u0416\u0443\u043a", "\xD0\x96\xD1\x83\xD0\xBA"},
       {"beyond the BMP", L"a\U0001F600", "a\xF0\x9F\x98\x80"},
       {"mixed", L"K\u00e4se\\\u65e5", "K\xC3\xA4se\\\xE6\x97\xA5"},
-      // Its ANSI bytes C3 A4 read as UTF-8 for another name.
-      {"ANSI that reads as UTF-8", L"\u00c3\u00a4", "\xC3\x83\xC2\xA4"},
   };
   for (const auto& c : cases) {
     bool lossless = true;
