@@ -1,6 +1,7 @@
 // Access facts of the Win32 backend: the owner and DACL of a file's
 // security descriptor, judged against the launching user's SID.
 #include "platform/path_access.h"
+#include "platform/win32/errors.h"
 
 #include <aclapi.h>
 
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "platform/system.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/security_descriptor.h"
 
 namespace tw::sys {

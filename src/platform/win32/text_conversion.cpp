@@ -14,8 +14,7 @@ String toAnsiCodePage(const std::u16string& text) {
   int needed = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return String();
   std::vector<char> buffer(static_cast<size_t>(needed));
-  int written =
-      WideCharToMultiByte(CP_ACP, 0, wide, length, buffer.data(), needed, nullptr, nullptr);
+  int written = WideCharToMultiByte(CP_ACP, 0, wide, length, buffer.data(), needed, nullptr, nullptr);
   if (written <= 0) return String();
   return String(buffer.data(), static_cast<uint32_t>(written));
 }
