@@ -1,12 +1,19 @@
 """Names outside code page 1252: a launcher file in a folder of such a name
-runs its payload, and the Java program gets such arguments exactly (under
-Wine the stand-in reports its wide command line in UTF-8)."""
+runs its payload, the Java program gets such arguments exactly (under Wine
+the stand-in reports its wide command line in UTF-8), and a temporary
+directory or a JVM home (named by a matched-JVM file or by a registry hint)
+of such a name works."""
+import os
 import shutil
+import subprocess
+import uuid
 
 import pytest
 
-from support.jvms import read_reports, report_env, standin_home
+from support.actions import answer, run_action, search_launcher
+from support.jvms import descriptor_text, make_home, read_reports, report_env, standin_home
 from support.packing import instructions, pack, write_text
+from support.programs import RUN_TIMEOUT
 
 LAUNCH_SCRIPT = ("DESC: Names\n"
                  "ARCHIVE: \"\"\"%APPLICATION_ARCHIVE%()\"\"\"\n"
@@ -107,3 +114,31 @@ def test_a_temporary_directory_and_a_jvm_home_of_any_name(target, tmp_path, name
     assert target.path(base) in line, line  # the extracted archive's directory
     assert target.path(jvm.path / "bin") in line.replace("/", "\\" if target.is_wine else "/")
     assert list(base.iterdir()) == []  # removed at the end of the run
+
+
+OUTSIDE_1252 = {k: v for k, v in NAMES.items() if k != "code page 1252"}
+
+
+@pytest.mark.parametrize("name", OUTSIDE_1252.values(), ids=OUTSIDE_1252.keys())
+def test_a_registry_hint_finds_a_jvm_home_of_any_name(launcher, tmp_path, name):
+    """The search reads the home from the registry with the wide functions
+    and answers it exactly."""
+    target = launcher.target
+    if not target.is_wine:
+        pytest.skip("registry hints are read on Windows only")
+    home = make_home(target, tmp_path / name / "jre")
+    key = f"HKLM\\SOFTWARE\\TarrowindNames{uuid.uuid4().hex[:8]}"
+    reg = ["wine", "reg"]
+    env = {**os.environ, **wine_locale(target)}
+    subprocess.run(reg + ["add", key, "/v", "JavaHome", "/d", home, "/f"], env=env, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=RUN_TIMEOUT)
+    try:
+        hint = f"PLATFORM_HINT: \\HKEY_LOCAL_MACHINE\\{key[5:]}\\JavaHome\n"
+        program = search_launcher(target, tmp_path, descriptor_text(target, hint))
+        result, _, log = run_action(launcher, tmp_path, program, "ACTION: SEARCH\n",
+                                    env=wine_locale(target))
+    finally:
+        subprocess.run(reg + ["delete", key, "/f"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=RUN_TIMEOUT)
+    assert result.returncode == 0, log.read_bytes().decode("utf-8", "replace")
+    assert answer(target, result)[:2] == ["1", home], log.read_bytes().decode("utf-8", "replace")

@@ -110,8 +110,22 @@ std::string directoryOf(const std::string& path) {
   return separator == std::string::npos ? std::string() : path.substr(0, separator);
 }
 
+#ifdef _WIN32
+// Paths of the stand-in's own files are UTF-8 on Windows (ownPath), so that
+// a JVM home of any name works.
+std::FILE* openForReading(const std::string& path) {
+  const int needed = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+  if (needed <= 0) return nullptr;
+  std::wstring wide(static_cast<size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), needed);
+  return _wfopen(wide.c_str(), L"rb");
+}
+#else
+std::FILE* openForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+#endif
+
 bool readFile(const std::string& path, std::string& content) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openForReading(path);
   if (!file) return false;
   char buffer[4096];
   size_t count;
@@ -177,6 +191,20 @@ std::string wideReport() {
   return report;
 }
 #endif
+
+// The stand-in's own executable: argv[0], or on Windows its module name
+// in UTF-8.
+std::string ownPath(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  wchar_t name[4096] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, name, 4096);
+  return utf8(name, length < 4096 ? static_cast<int>(length) : 0);
+#else
+  return argc > 0 ? argv[0] : "";
+#endif
+}
 
 struct Parsed {
   std::vector<std::string> options;
@@ -260,8 +288,7 @@ int main(int argc, char** argv) {
       std::fclose(file);
     }
   }
-  if (parsed.hasClass && parsed.className == "Verify")
-    answerVerifier(argc > 0 ? argv[0] : "", parsed);
+  if (parsed.hasClass && parsed.className == "Verify") answerVerifier(ownPath(argc, argv), parsed);
   std::fputs(environment("TW_STANDIN_STDOUT").c_str(), stdout);
   std::fputs(environment("TW_STANDIN_STDERR").c_str(), stderr);
   std::fflush(stdout);
