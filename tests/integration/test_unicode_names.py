@@ -10,7 +10,7 @@ import uuid
 
 import pytest
 
-from support.actions import answer, run_action, search_launcher
+from support.actions import answer, launcher_with, run_action, search_launcher
 from support.jvms import descriptor_text, make_home, read_reports, report_env, standin_home
 from support.packing import instructions, pack, write_text
 from support.programs import RUN_TIMEOUT
@@ -142,3 +142,25 @@ def test_a_registry_hint_finds_a_jvm_home_of_any_name(launcher, tmp_path, name):
                        stderr=subprocess.DEVNULL, timeout=RUN_TIMEOUT)
     assert result.returncode == 0, log.read_bytes().decode("utf-8", "replace")
     assert answer(target, result)[:2] == ["1", home], log.read_bytes().decode("utf-8", "replace")
+
+
+@pytest.mark.parametrize("name", NAMES.values(), ids=NAMES.keys())
+def test_a_path_hint_finds_a_jvm_home_of_any_name(launcher, tmp_path, name):
+    """A descriptor in the ANSI code page where its text fits (as every
+    existing one is) or in UTF-8, with a path hint whose folder pattern
+    matches the folder of that name."""
+    target = launcher.target
+    make_home(target, tmp_path / "jvms" / name / "jre")
+    # Relative to the launcher's folder, tmp_path/setup.
+    separator = "\\" if target.is_wine else "/"
+    pattern = separator.join(["..", "jvms", f"{name[0]}*", "jre"])
+    encoding = descriptor_encoding(target, name)
+    descriptor = tmp_path / "test.jvm"
+    descriptor.write_bytes(descriptor_text(target, f"PATH_HINT: {pattern}\n").encode(encoding))
+    program = launcher_with(target, tmp_path, descriptor)
+    result, _, log = run_action(launcher, tmp_path, program, "ACTION: SEARCH\n",
+                                env=wine_locale(target))
+    assert result.returncode == 0, log.read_bytes().decode(encoding, "replace")
+    lines = result.raw_stdout.decode(encoding).replace("\r\n", "\n").split("\n")
+    home = separator.join([target.path(tmp_path / "setup"), "..", "jvms", name, "jre"])
+    assert lines[:2] == ["1", home], log.read_bytes().decode(encoding, "replace")
