@@ -5,10 +5,11 @@
 set -euo pipefail
 
 # wine64 gives the 64-bit prefix in which the registry-view tests run the
-# 32-bit launcher as it runs on 64-bit Windows.
+# 32-bit launcher as it runs on 64-bit Windows; osslsigncode and openssl
+# sign launcher files in the tests with a certificate made at test time.
 packages=(cmake make g++ googletest g++-mingw-w64-i686-posix wine wine32:i386 wine64
           openjdk-17-jdk-headless default-jdk-headless python3-pytest file
-          binutils-mingw-w64-i686 locales clang libclang-rt-14-dev)
+          binutils-mingw-w64-i686 locales clang libclang-rt-14-dev osslsigncode openssl)
 
 missing=()
 for pkg in "${packages[@]}"; do

@@ -47,4 +47,58 @@ void appendUtf8(std::string& out, char32_t code) {
   }
 }
 
+namespace {
+
+const char32_t kReplacement = 0xFFFD;
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+bool isValidUtf8(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = decodeUtf8(text, at).length;
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::u16string utf16FromUtf8(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    Utf8Sequence sequence = decodeUtf8(text, at);
+    if (sequence.length == 0) sequence = {kReplacement, 1};
+    at += sequence.length;
+    if (sequence.code < 0x10000) {
+      out += static_cast<char16_t>(sequence.code);
+    } else {
+      out += static_cast<char16_t>(0xD800 + ((sequence.code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((sequence.code - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+std::string utf8FromUtf16(const std::u16string& text, bool* lossless) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      appendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                          (static_cast<char32_t>(text[i + 1]) - 0xDC00));
+      ++i;
+    } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+      appendUtf8(out, kReplacement);
+      if (lossless) *lossless = false;
+    } else {
+      appendUtf8(out, unit);
+    }
+  }
+  return out;
+}
+
 }  // namespace tw

@@ -8,6 +8,7 @@
 #include "base/numbers.h"
 #include "core/log.h"
 #include "core/run_settings.h"
+#include "payload/certificate_table.h"
 #include "payload/file_layout.h"
 #include "platform/system.h"
 
@@ -55,11 +56,14 @@ void FileIndex::readIndexOf(RunContext& context, const String& path, bool withTa
   // Only a failed earlier read can have left entries; start afresh.
   entries_.clear();
   payloadFound_ = false;
+  payloadEnd_ = 0;
   FileReader reader;
   if (!reader.open(path).ok()) throw LauncherException("Cannot open launcher file.");
   try {
     const uint64_t fileSize = reader.size();
-    if (fileSize < static_cast<uint64_t>(kTrailerSize) || !reader.seek(fileSize - kTrailerSize)) {
+    payloadEnd_ = tw::payloadEnd(reader, fileSize);
+    if (payloadEnd_ < static_cast<uint64_t>(kTrailerSize) ||
+        !reader.seek(payloadEnd_ - kTrailerSize)) {
       throw LauncherException("Invalid launcher format.");
     }
     const uint32_t indexOffset = readUInt32BE(reader, "Unable to read file index offset.");

@@ -1,5 +1,6 @@
 // The launcher's file index: the embedded files that the trailer at the end
-// of the launcher file names, read once per process.
+// of the launcher file (in a signed file: in front of its certificate table)
+// names, read once per process.
 #ifndef TW_PAYLOAD_FILE_INDEX_H_
 #define TW_PAYLOAD_FILE_INDEX_H_
 
@@ -41,8 +42,12 @@ class FileIndex {
   FileIndexEntry* entryById(int32_t id) const;
 
   bool indexRead() const { return indexRead_; }
-  // Whether the file ended in the identification value.
+  // Whether the file ended in the identification value (in a signed file:
+  // in front of its certificate table).
   bool payloadFound() const { return payloadFound_; }
+  // The position just behind the trailer of the file read: its size, or the
+  // start of the certificate table's padding in a signed file.
+  uint64_t payloadEnd() const { return payloadEnd_; }
   // Whether the read that succeeded parsed the embedded tag files.
   bool tagFilesParsed() const { return tagFilesParsed_; }
 
@@ -53,6 +58,7 @@ class FileIndex {
   OwningList<FileIndexEntry> entries_;
   bool indexRead_ = false;
   bool payloadFound_ = false;
+  uint64_t payloadEnd_ = 0;
   bool tagFilesParsed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/exceptions.h"
+#include "payload/certificate_table.h"
 
 namespace tw {
 
@@ -96,8 +97,8 @@ int32_t launcherKind(const char* path) {
   int32_t kind = -1;
   FileReader reader;
   if (reader.open(String(path)).ok()) {
-    const uint64_t size = reader.size();
-    if (size >= kTrailerSize + kKindByteSize && reader.seek(size - kTrailerSize - kKindByteSize)) {
+    const uint64_t end = payloadEnd(reader, reader.size());
+    if (end >= kTrailerSize + kKindByteSize && reader.seek(end - kTrailerSize - kKindByteSize)) {
       kind = reader.next();
     }
   }

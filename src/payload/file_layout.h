@@ -10,7 +10,9 @@
 //             also the decompressed file count (4) and size (4)
 //
 // Numbers are unsigned and big-endian; offsets are absolute. The kind byte
-// lies just before the trailer, directly after the last entry.
+// lies just before the trailer, directly after the last entry. A file signed
+// after packing carries its certificate table behind the trailer
+// (certificate_table.h).
 #ifndef TW_PAYLOAD_FILE_LAYOUT_H_
 #define TW_PAYLOAD_FILE_LAYOUT_H_
 
@@ -64,8 +66,9 @@ bool parseFileType(const String& text, int32_t& type);
 uint32_t readUInt32BE(ByteReader& reader, const char* message);
 uint16_t readUInt16BE(ByteReader& reader, const char* message);
 
-// The launcher kind byte of a launcher file (9 bytes before its end), or -1
-// when it cannot be read.
+// The launcher kind byte of a launcher file (9 bytes before the end of its
+// payload, which in a signed file lies in front of the certificate table), or
+// -1 when it cannot be read.
 int32_t launcherKind(const char* path);
 // The kind byte of the run's own launcher file, read once per run.
 int32_t ownLauncherKind(RunContext& context);

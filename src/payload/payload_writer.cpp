@@ -5,6 +5,7 @@
 
 #include "base/exceptions.h"
 #include "base/owning_list.h"
+#include "payload/certificate_table.h"
 #include "payload/entry_name.h"
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
@@ -75,16 +76,22 @@ int64_t copyFile(Output& out, const String& path, int64_t position, bool endWith
 
 bool carriesPayload(const String& stub) {
   FileReader in;
-  if (!in.open(stub).ok() || in.size() < static_cast<uint64_t>(kTrailerSize) ||
-      !in.seek(in.size() - kTrailerSize)) {
-    return false;
-  }
+  if (!in.open(stub).ok()) return false;
+  const uint64_t end = payloadEnd(in, in.size());
+  if (end < static_cast<uint64_t>(kTrailerSize) || !in.seek(end - kTrailerSize)) return false;
   try {
     readUInt32BE(in, "");
     return readUInt32BE(in, "") == kPayloadIdentification;
   } catch (const LauncherException&) {
     return false;
   }
+}
+
+// A payload added behind a signature breaks it: signing must come last.
+bool isSigned(const String& stub) {
+  FileReader in;
+  CertificateTable table;
+  return in.open(stub).ok() && certificateDirectory(in, table);
 }
 
 void checkEntryName(const PackedFile& file) {
@@ -197,8 +204,18 @@ void writeAll(String& partial, const String& output, const ProgramImage& image,
     list.push_back(entries.get(i));
     indexSize += entries.get(i)->encodedSize();
   }
-  if (position + indexSize > kMaxPayloadPosition) {
+  // Zero bytes in front of the index make the file end on an eight-byte
+  // boundary, so that signing adds no padding between the trailer and the
+  // certificate table.
+  const auto alignment = static_cast<int64_t>(kPayloadAlignment);
+  const int64_t padding = (alignment - (position + indexSize) % alignment) % alignment;
+  if (position + padding + indexSize > kMaxPayloadPosition) {
     fail(output, "the launcher file would grow beyond 2 GiB");
+  }
+  if (padding > 0) {
+    const char zeros[kPayloadAlignment] = {};
+    out.write(zeros, static_cast<uint32_t>(padding));
+    position += padding;
   }
   String index;
   writeIndex(index, list, kind, static_cast<uint32_t>(position));
@@ -227,6 +244,11 @@ void writeFrom(const String& output, const ProgramImage& image,
     if (file.type < 0 || file.type >= kFileTypeCount) fail(file.path, "invalid file type");
   }
   if (carriesPayload(stub)) fail(stub, "the stub carries a payload already");
+  if (isSigned(stub)) {
+    fail(stub,
+         "the stub is signed, and a payload would break its signature; pack an unsigned "
+         "stub and sign the launcher file afterwards");
+  }
   const DiskTagFiles diskTags = parseTagFiles(files);
 
   String partial;

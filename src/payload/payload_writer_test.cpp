@@ -17,7 +17,9 @@ namespace {
 
 using testing_support::Bytes;
 using testing_support::fileExists;
+using testing_support::imageHeaders;
 using testing_support::readFile;
+using testing_support::signedCopy;
 using testing_support::tempPath;
 using testing_support::writeFile;
 
@@ -150,6 +152,11 @@ TEST_F(LauncherFileTest, RefusesBadInputAndLeavesNoOutput) {
   const std::string packedStub =
       make("packed.exe", Bytes().text("MZ").u32(0).u8(0).trailer(2).str());
   const std::string broken = make("broken.txt", "INSTRUCTIONS:\n  x\n");
+  const std::string signedStub = make("signed.exe", signedCopy(imageHeaders(), 0));
+  const std::string headers = imageHeaders();
+  const std::string unsignedLauncher =
+      Bytes().text(headers).u32(0).u8(0).trailer(static_cast<uint32_t>(headers.size())).str();
+  const std::string signedLauncher = make("signed-launcher.exe", signedCopy(unsignedLauncher, 3));
   const struct {
     const char* name;
     std::string stub;
@@ -162,6 +169,12 @@ TEST_F(LauncherFileTest, RefusesBadInputAndLeavesNoOutput) {
        missing + ": cannot open the file for reading"},
       {"stub with a payload", packedStub, packed(data, 6, 0, "app.jar"),
        packedStub + ": the stub carries a payload already"},
+      {"signed launcher file as the stub", signedLauncher, packed(data, 6, 0, "app.jar"),
+       signedLauncher + ": the stub carries a payload already"},
+      {"signed stub", signedStub, packed(data, 6, 0, "app.jar"),
+       signedStub +
+           ": the stub is signed, and a payload would break its signature; pack an unsigned "
+           "stub and sign the launcher file afterwards"},
       {"unsafe name", stub, packed(data, 6, 0, "../app.jar"),
        data + ": unsafe entry name \"../app.jar\": the name contains a slash"},
       {"bad type", stub, packed(data, 8, 0, "app.jar"), data + ": invalid file type"},
@@ -173,6 +186,34 @@ TEST_F(LauncherFileTest, RefusesBadInputAndLeavesNoOutput) {
     EXPECT_EQ(failureOf(out, c.stub, {c.file}), c.message) << c.name;
     EXPECT_FALSE(fileExists(out)) << c.name;
     EXPECT_FALSE(fileExists(out + ".part")) << c.name;
+  }
+}
+
+// Signing appends its table at the next eight-byte boundary; a launcher
+// file that ends on one gets no padding in front of the table.
+TEST_F(LauncherFileTest, LauncherFileEndsOnAnEightByteBoundary) {
+  const std::string stub = make("stub.exe", imageHeaders());
+  for (size_t length = 0; length <= 8; ++length) {
+    const std::string content(length, 'a');
+    const std::vector<PackedFile> files = {
+        packed(make("a.jar", content), kApplicationArchive, 0, "app.jar")};
+    const std::string out = output();
+    writeLauncherFile(String(out.c_str()), String(stub.c_str()), files, 0);
+    const std::string bytes = readFile(out);
+    EXPECT_EQ(bytes.size() % 8, 0u) << length;
+
+    FileIndex index;
+    RunContext context;
+    index.readIndexOf(context, String(out.c_str()), false);
+    ASSERT_EQ(index.entryCount(), 1) << length;
+    EXPECT_EQ(index.entryAt(0)->offset(), imageHeaders().size()) << length;
+    EXPECT_EQ(bytes.substr(index.entryAt(0)->offset(), index.entryAt(0)->length()), content);
+
+    writeFile(out, signedCopy(bytes, 0));
+    FileIndex signedIndex;
+    signedIndex.readIndexOf(context, String(out.c_str()), false);
+    EXPECT_EQ(signedIndex.entryCount(), 1) << length;
+    EXPECT_EQ(signedIndex.payloadEnd(), bytes.size()) << length;
   }
 }
 

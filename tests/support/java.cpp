@@ -37,6 +37,9 @@
 //   arg            each argument of the program
 //   env.NAME       JAVA_HOME and each variable named; unset.NAME=
 //                  when it is not set
+//   wcmdline, wcwd, wenv.JAVA_HOME
+//                  Windows only, after cmdline: the wide command line,
+//                  working directory and JAVA_HOME, in UTF-8
 // In values a backslash is written as \\, LF as \n and CR as \r; every
 // other byte is written as it is.
 #include <chrono>
@@ -47,6 +50,12 @@
 #include <thread>
 #include <vector>
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <corecrt_startup.h>
 #include <direct.h>
 #include <windows.h>
@@ -104,8 +113,22 @@ std::string directoryOf(const std::string& path) {
   return separator == std::string::npos ? std::string() : path.substr(0, separator);
 }
 
+#ifdef _WIN32
+// Paths of the stand-in's own files are UTF-8 on Windows (ownPath), so that
+// a JVM home of any name works.
+std::FILE* openForReading(const std::string& path) {
+  const int needed = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
+  if (needed <= 0) return nullptr;
+  std::wstring wide(static_cast<size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, wide.data(), needed);
+  return _wfopen(wide.c_str(), L"rb");
+}
+#else
+std::FILE* openForReading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+#endif
+
 bool readFile(const std::string& path, std::string& content) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openForReading(path);
   if (!file) return false;
   char buffer[4096];
   size_t count;
@@ -143,6 +166,49 @@ std::string rawCommandLine(int argc, char** argv) {
 #endif
 }
 
+#ifdef _WIN32
+// Wide text from the system in UTF-8, so that a test can compare names
+// outside the ANSI code page exactly.
+std::string utf8(const wchar_t* text, int length) {
+  if (length <= 0) return "";
+  const int needed = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(needed > 0 ? needed : 0), '\0');
+  if (needed > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), needed, nullptr, nullptr);
+  return out;
+}
+
+// The wide command line, working directory and JAVA_HOME, in UTF-8.
+std::string wideReport() {
+  std::string report;
+  const wchar_t* line = GetCommandLineW();
+  report += "wcmdline=" + escaped(utf8(line, line ? static_cast<int>(wcslen(line)) : 0)) + "\n";
+  wchar_t directory[4096] = {};
+  const DWORD length = GetCurrentDirectoryW(4096, directory);
+  report += "wcwd=" + escaped(utf8(directory, length < 4096 ? static_cast<int>(length) : 0)) + "\n";
+  wchar_t home[4096] = {};
+  const DWORD homeLength = GetEnvironmentVariableW(L"JAVA_HOME", home, 4096);
+  if (homeLength > 0 && homeLength < 4096) {
+    report += "wenv.JAVA_HOME=" + escaped(utf8(home, static_cast<int>(homeLength))) + "\n";
+  }
+  return report;
+}
+#endif
+
+// The stand-in's own executable: argv[0], or on Windows its module name
+// in UTF-8.
+std::string ownPath(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  wchar_t name[4096] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, name, 4096);
+  return utf8(name, length < 4096 ? static_cast<int>(length) : 0);
+#else
+  return argc > 0 ? argv[0] : "";
+#endif
+}
+
 struct Parsed {
   std::vector<std::string> options;
   bool hasClass = false;
@@ -174,6 +240,9 @@ void writeReport(const std::string& path, int argc, char** argv, const Parsed& p
   if (!getcwd(directory, sizeof directory)) directory[0] = '\0';
   report += "cwd=" + escaped(directory) + "\n";
   report += "cmdline=" + escaped(rawCommandLine(argc, argv)) + "\n";
+#ifdef _WIN32
+  report += wideReport();
+#endif
   for (int i = 0; i < argc; ++i) report += "argv=" + escaped(argv[i]) + "\n";
   for (const std::string& option : parsed.options) report += "option=" + escaped(option) + "\n";
   if (parsed.hasClass) report += "class=" + escaped(parsed.className) + "\n";
@@ -242,8 +311,7 @@ int main(int argc, char** argv) {
       std::fclose(file);
     }
   }
-  if (parsed.hasClass && parsed.className == "Verify")
-    answerVerifier(argc > 0 ? argv[0] : "", parsed);
+  if (parsed.hasClass && parsed.className == "Verify") answerVerifier(ownPath(argc, argv), parsed);
   std::fputs(environment("TW_STANDIN_STDOUT").c_str(), stdout);
   std::fputs(environment("TW_STANDIN_STDERR").c_str(), stderr);
   std::fflush(stdout);

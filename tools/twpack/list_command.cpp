@@ -89,7 +89,8 @@ int32_t entryOutsideFile(const tw::FileIndex& index, int64_t size) {
 
 // The program image of a Windows program: the bytes before the first
 // embedded file and the index, or the whole file when it carries no
-// payload. Empty for other files.
+// payload. Empty for other files. (A signed file's certificate table lies
+// behind the payload and so is not part of it.)
 std::string windowsImage(const tw::String& path, const tw::FileIndex& index) {
   tw::sys::File in;
   uint64_t size = 0;
@@ -100,9 +101,9 @@ std::string windowsImage(const tw::String& path, const tw::FileIndex& index) {
   if (!in.readAt(0, magic, 2, got).ok() || got != 2 || magic[0] != 'M' || magic[1] != 'Z') {
     return "";
   }
-  if (index.payloadFound() && end >= tw::kTrailerSize) {
+  if (index.payloadFound() && index.payloadEnd() >= static_cast<uint64_t>(tw::kTrailerSize)) {
     unsigned char offset[4] = {};  // the index offset, big-endian
-    if (in.readAt(static_cast<uint64_t>(end - tw::kTrailerSize), offset, 4, got).ok() && got == 4) {
+    if (in.readAt(index.payloadEnd() - tw::kTrailerSize, offset, 4, got).ok() && got == 4) {
       end = std::min<int64_t>(
           end, (int64_t{offset[0]} << 24) | (offset[1] << 16) | (offset[2] << 8) | offset[3]);
     }

@@ -52,6 +52,59 @@ class Bytes {
   std::string data_;
 };
 
+// Program images for the tests of signed launcher files: the headers of a
+// PE32 (or PE32+) image without sections, and a copy of a file signed as a
+// signing tool does it. Numbers in the headers are little-endian.
+inline void putLittleEndian(std::string& bytes, size_t at, uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+inline constexpr size_t kTestPeOffset = 64;
+inline constexpr size_t kTestOptionalHeader = kTestPeOffset + 4 + 20;
+
+inline size_t securityEntryOffset(bool pe32Plus) {
+  return kTestOptionalHeader + (pe32Plus ? 112 : 96) + 4 * 8;
+}
+
+// MS-DOS header, signature, file header and an optional header with 16
+// data directories, all empty.
+inline std::string imageHeaders(bool pe32Plus = false) {
+  const size_t optionalSize = (pe32Plus ? 112 : 96) + 16 * 8;
+  std::string bytes(kTestOptionalHeader + optionalSize, '\0');
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  putLittleEndian(bytes, 0x3C, kTestPeOffset, 4);
+  bytes.replace(kTestPeOffset, 4, std::string("PE\0\0", 4));
+  putLittleEndian(bytes, kTestPeOffset + 4 + 16, static_cast<uint32_t>(optionalSize), 2);
+  putLittleEndian(bytes, kTestOptionalHeader, pe32Plus ? 0x20B : 0x10B, 2);
+  putLittleEndian(bytes, kTestOptionalHeader + (pe32Plus ? 108 : 92), 16, 4);
+  return bytes;
+}
+
+inline void setSecurityDirectory(std::string& file, uint32_t offset, uint32_t size,
+                                 bool pe32Plus = false) {
+  putLittleEndian(file, securityEntryOffset(pe32Plus), offset, 4);
+  putLittleEndian(file, securityEntryOffset(pe32Plus) + 4, size, 4);
+}
+
+// A certificate table of size bytes: one certificate that fills it.
+inline std::string certificateTable(uint32_t size) {
+  std::string table(size, 'c');
+  putLittleEndian(table, 0, size, 4);
+  putLittleEndian(table, 4, 0x0200, 2);  // revision
+  putLittleEndian(table, 6, 0x0002, 2);  // PKCS #7 signed data
+  return table;
+}
+
+// file with padding zero bytes and a certificate table appended, and the
+// security directory of its headers naming the table.
+inline std::string signedCopy(std::string file, uint32_t padding, uint32_t tableSize = 64,
+                              bool pe32Plus = false) {
+  file.append(padding, '\0');
+  setSecurityDirectory(file, static_cast<uint32_t>(file.size()), tableSize, pe32Plus);
+  return file + certificateTable(tableSize);
+}
+
 // A test that packs small launcher files in its temporary directory. The
 // files it makes, and those it names in files_, are removed after it.
 class PackedLauncherTest : public testing::Test {

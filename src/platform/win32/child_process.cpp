@@ -2,8 +2,9 @@
 #include <vector>
 
 #include "platform/system.h"
-#include "platform/win32/interrupts.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/interrupts.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -54,13 +55,31 @@ Result startChild(const ChildStartup& startup, Handle& process, Handle& thread) 
   }
   SECURITY_ATTRIBUTES processAttributes = inheritableAttributes();
   SECURITY_ATTRIBUTES threadAttributes = inheritableAttributes();
-  std::vector<char> commandLine = writableCopy(startup.commandLine);
   PROCESS_INFORMATION started = {};
-  BOOL created = CreateProcessA(
-      nullptr, commandLine.data(), redirect ? &processAttributes : nullptr,
-      redirect ? &threadAttributes : nullptr, redirect ? TRUE : FALSE, startup.creationFlags,
-      nullptr, startup.workingDirectory.empty() ? nullptr : startup.workingDirectory.cStr(), &info,
-      &started);
+  BOOL created = FALSE;
+  if (useWideApi()) {
+    // The child gets the exact UTF-16 command line.
+    STARTUPINFOW wideInfo = {};
+    wideInfo.cb = sizeof wideInfo;
+    wideInfo.dwFlags = info.dwFlags;
+    wideInfo.hStdOutput = info.hStdOutput;
+    wideInfo.hStdError = info.hStdError;
+    wideInfo.hStdInput = info.hStdInput;
+    wideInfo.wShowWindow = info.wShowWindow;
+    std::wstring commandLine = toWide(startup.commandLine);
+    const std::wstring directory = toWide(startup.workingDirectory);
+    created = CreateProcessW(nullptr, commandLine.data(), redirect ? &processAttributes : nullptr,
+                             redirect ? &threadAttributes : nullptr, redirect ? TRUE : FALSE,
+                             startup.creationFlags, nullptr,
+                             directory.empty() ? nullptr : directory.c_str(), &wideInfo, &started);
+  } else {
+    std::vector<char> commandLine = writableCopy(startup.commandLine);
+    created = CreateProcessA(
+        nullptr, commandLine.data(), redirect ? &processAttributes : nullptr,
+        redirect ? &threadAttributes : nullptr, redirect ? TRUE : FALSE, startup.creationFlags,
+        nullptr, startup.workingDirectory.empty() ? nullptr : startup.workingDirectory.cStr(),
+        &info, &started);
+  }
   if (!created) return lastFailure();
   process = started.hProcess;
   thread = started.hThread;

@@ -3,6 +3,7 @@
 #include "platform/faults.h"
 #include "platform/system.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -36,8 +37,8 @@ Result File::openAs(const String& path, uint32_t mode, Content content) {
       mode == OPEN_EXISTING ? faults::Operation::kFileOpen : faults::Operation::kFileCreate;
   if (injected(operation, path, result)) return result;
   const DWORD access = mode == OPEN_EXISTING ? GENERIC_READ : GENERIC_WRITE;
-  HANDLE opened = CreateFileA(path.cStr(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              mode, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE opened =
+      createFileAt(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, mode, FILE_ATTRIBUTE_NORMAL);
   if (opened == INVALID_HANDLE_VALUE) return lastFailure(path);
   handle_ = opened;
   return Result();

@@ -1,11 +1,13 @@
 // Files, directories, listings and the deferred clean-up of the Win32
 // backend.
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "platform/faults.h"
 #include "platform/system.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -18,6 +20,16 @@ void copyEntry(const WIN32_FIND_DATAA& found, DirectoryEntry& entry) {
   entry.sizeLow = found.nFileSizeLow;
 }
 
+// False for a name that cannot be written exactly (an unpaired surrogate):
+// such a name would lead to no file, so the listing passes over it.
+bool copyEntry(const WIN32_FIND_DATAW& found, DirectoryEntry& entry) {
+  bool lossless = true;
+  entry.name = fromWide(found.cFileName, wcslen(found.cFileName), &lossless);
+  entry.attributes = found.dwFileAttributes;
+  entry.sizeLow = found.nFileSizeLow;
+  return lossless;
+}
+
 }  // namespace
 
 Result fileAttributes(const String& path, uint32_t& attributes) {
@@ -25,18 +37,18 @@ Result fileAttributes(const String& path, uint32_t& attributes) {
   if (faults::injectedFailure(faults::Operation::kFileAttributes, injected)) {
     return Result::failure(injected, path);
   }
-  DWORD found = GetFileAttributesA(path.cStr());
+  DWORD found = attributesOf(path);
   if (found == INVALID_FILE_ATTRIBUTES) return lastFailure(path);
   attributes = found;
   return Result();
 }
 
 Result setFileAttributes(const String& path, uint32_t attributes) {
-  return SetFileAttributesA(path.cStr(), attributes) ? Result() : lastFailure(path);
+  return setAttributesOf(path, attributes) ? Result() : lastFailure(path);
 }
 
 bool isDirectory(const String& path) {
-  DWORD found = GetFileAttributesA(path.cStr());
+  DWORD found = attributesOf(path);
   return found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -47,7 +59,7 @@ namespace {
 bool passesThroughALink(const String& path) {
   String part = path;
   while (part.length() > 3) {
-    DWORD attributes = GetFileAttributesA(part.cStr());
+    DWORD attributes = attributesOf(part);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       return true;
     }
@@ -66,6 +78,17 @@ bool passesThroughALink(const String& path) {
 // looked up at run time; without it links are left as they are. Its answer
 // begins with \\?\ (or \\?\UNC\ for a share), which is dropped.
 Result currentDirectory(String& directory) {
+  if (useWideApi()) {
+    std::vector<wchar_t> wide(MAX_PATH + 1);
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data());
+    if (length >= wide.size()) {
+      wide.assign(length + 1, L'\0');
+      length = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data());
+    }
+    if (length == 0 || length >= wide.size()) return lastFailure();
+    directory = fromWide(wide.data(), length);
+    return Result();
+  }
   std::vector<char> buffer(MAX_PATH + 1);
   DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
   if (length >= buffer.size()) {
@@ -85,6 +108,20 @@ Result fullPathName(const String& path, String& full) {
     full = path;
     return Result();
   }
+  if (useWideApi()) {
+    const std::wstring widePath = toWide(path);
+    std::vector<wchar_t> wide(MAX_PATH + 1);
+    DWORD length =
+        GetFullPathNameW(widePath.c_str(), static_cast<DWORD>(wide.size()), wide.data(), nullptr);
+    if (length >= wide.size()) {
+      wide.assign(length + 1, L'\0');
+      length =
+          GetFullPathNameW(widePath.c_str(), static_cast<DWORD>(wide.size()), wide.data(), nullptr);
+    }
+    if (length == 0 || length >= wide.size()) return lastFailure(path);
+    full = fromWide(wide.data(), length);
+    return Result();
+  }
   std::vector<char> buffer(MAX_PATH + 1);
   DWORD length =
       GetFullPathNameA(path.cStr(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
@@ -99,7 +136,7 @@ Result fullPathName(const String& path, String& full) {
 }
 
 Result resolveLinks(const String& path, String& resolved) {
-  if (GetFileAttributesA(path.cStr()) == INVALID_FILE_ATTRIBUTES) return lastFailure(path);
+  if (attributesOf(path) == INVALID_FILE_ATTRIBUTES) return lastFailure(path);
   if (!passesThroughALink(path)) {
     resolved = path;
     return Result();
@@ -135,16 +172,14 @@ Result resolveLinks(const String& path, String& resolved) {
   return Result();
 }
 
-Result deleteFile(const String& path) {
-  return DeleteFileA(path.cStr()) ? Result() : lastFailure(path);
-}
+Result deleteFile(const String& path) { return deleteFileAt(path) ? Result() : lastFailure(path); }
 
 Result removeDirectory(const String& path) {
-  return RemoveDirectoryA(path.cStr()) ? Result() : lastFailure(path);
+  return removeDirectoryAt(path) ? Result() : lastFailure(path);
 }
 
 Result createDirectory(const String& path) {
-  return CreateDirectoryA(path.cStr(), nullptr) ? Result() : lastFailure(path);
+  return createDirectoryAt(path) ? Result() : lastFailure(path);
 }
 
 Result createPrivateDirectory(const String& path) { return createDirectory(path); }
@@ -182,7 +217,7 @@ Result fileIdentity(const String& path, FileIdentity& identity) {
 }
 
 Result copyFile(const String& source, const String& destination) {
-  return CopyFileA(source.cStr(), destination.cStr(), FALSE) ? Result() : lastFailure(destination);
+  return copyFileTo(source, destination) ? Result() : lastFailure(destination);
 }
 
 // A rename replaces a link at to itself, never its target. MoveFileExA
@@ -196,16 +231,14 @@ Result renameReplacing(const String& from, const String& to) {
 }
 
 Result createNewFile(const String& path) {
-  HANDLE file = CreateFileA(path.cStr(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = createFileAt(path, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
   CloseHandle(file);
   return Result();
 }
 
 Result probeFile(const String& path) {
-  HANDLE file = CreateFileA(path.cStr(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = createFileAt(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
   CloseHandle(file);
   return Result();
@@ -220,6 +253,13 @@ Result DirectoryListing::open(const String& pattern, DirectoryEntry& entry, Deta
   if (faults::injectedFailure(faults::Operation::kListingOpen, injected)) {
     return Result::failure(injected, pattern);
   }
+  if (useWideApi()) {
+    WIN32_FIND_DATAW found;
+    HANDLE handle = FindFirstFileW(toWide(pattern).c_str(), &found);
+    if (handle == INVALID_HANDLE_VALUE) return lastFailure(pattern);
+    handle_ = handle;
+    return copyEntry(found, entry) ? Result() : next(entry);
+  }
   WIN32_FIND_DATAA found;
   HANDLE handle = FindFirstFileA(pattern.cStr(), &found);
   if (handle == INVALID_HANDLE_VALUE) return lastFailure(pattern);
@@ -233,6 +273,13 @@ Result DirectoryListing::next(DirectoryEntry& entry) {
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kListingNext, injected)) {
     return Result::failure(injected);
+  }
+  if (useWideApi()) {
+    WIN32_FIND_DATAW found;
+    do {
+      if (!FindNextFileW(static_cast<HANDLE>(handle_), &found)) return lastFailure();
+    } while (!copyEntry(found, entry));
+    return Result();
   }
   WIN32_FIND_DATAA found;
   if (!FindNextFileA(static_cast<HANDLE>(handle_), &found)) return lastFailure();

@@ -10,6 +10,7 @@
 
 #include "platform/system.h"
 #include "platform/win32/security_descriptor.h"
+#include "platform/win32/wide_text.h"
 
 namespace tw::sys {
 
@@ -112,7 +113,8 @@ bool volumeKeepsAccessLists(const String& path) {
   if (path.length() < 3 || path[1] != ':') return true;
   const String root = path.substr(0, 3);
   DWORD flags = 0;
-  if (!GetVolumeInformationA(root.cStr(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+  if (!GetVolumeInformationW(toWide(root).c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                             0)) {
     return true;
   }
   return (flags & FILE_PERSISTENT_ACLS) != 0;
@@ -180,17 +182,19 @@ Result pathAccess(const String& path, PathAccess& access) {
   // Wine's drives all keep access lists, and asking about a drive that maps
   // the Unix root prints a warning of Wine's on the console.
   if (!runsUnderWine() && !volumeKeepsAccessLists(path)) return Result();
-  const DWORD attributes = GetFileAttributesA(path.cStr());
+  // Only the NT family gets here: the wide functions take any name.
+  const std::wstring widePath = toWide(path);
+  const DWORD attributes = GetFileAttributesW(widePath.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return lastFailure(path);
-  // GetNamedSecurityInfoA is looked up at run time, so that the launcher
+  // GetNamedSecurityInfoW is looked up at run time, so that the launcher
   // still loads where advapi32 lacks it.
-  using NamedSecurityInfo = DWORD(WINAPI*)(LPCSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*,
+  using NamedSecurityInfo = DWORD(WINAPI*)(LPCWSTR, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*,
                                            PSID*, PACL*, PACL*, PSECURITY_DESCRIPTOR*);
   static const auto namedSecurityInfo = reinterpret_cast<NamedSecurityInfo>(reinterpret_cast<void*>(
-      GetProcAddress(LoadLibraryA("advapi32.dll"), "GetNamedSecurityInfoA")));
+      GetProcAddress(LoadLibraryA("advapi32.dll"), "GetNamedSecurityInfoW")));
   if (!namedSecurityInfo) return Result();
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD error = namedSecurityInfo(path.cStr(), SE_FILE_OBJECT,
+  const DWORD error = namedSecurityInfo(widePath.c_str(), SE_FILE_OBJECT,
                                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                         nullptr, nullptr, nullptr, nullptr, &descriptor);
   if (error != ERROR_SUCCESS) return isUnsupported(error) ? Result() : Result::failure(error, path);

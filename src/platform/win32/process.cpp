@@ -8,6 +8,7 @@
 #include "platform/faults.h"
 #include "platform/system.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -17,6 +18,12 @@ void initProcess(int, char**) {}
 ModuleHandle ownModule() { return GetModuleHandleA(nullptr); }
 
 String moduleFileName() {
+  if (useWideApi()) {
+    wchar_t wide[MAX_PATH + 1] = {};
+    DWORD length = GetModuleFileNameW(nullptr, wide, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return String();
+    return fromWide(wide, length);
+  }
   char buffer[MAX_PATH + 1] = {};
   DWORD length = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return String();
@@ -48,7 +55,9 @@ Result systemArguments(StringList& arguments) {
     arguments.append(moduleFileName());
     return Result();
   }
-  for (const std::u16string& argument : split) arguments.append(toAnsiCodePage(argument));
+  for (const std::u16string& argument : split) {
+    arguments.append(fromWide(reinterpret_cast<const wchar_t*>(argument.data()), argument.size()));
+  }
   return Result();
 }
 
@@ -62,7 +71,32 @@ void sleepMilliseconds(uint32_t milliseconds) {
   Sleep(milliseconds);
 }
 
+namespace {
+
+bool getWideEnvironment(const char* name, String& value) {
+  const std::wstring wideName = toWide(String(name));
+  wchar_t small[260];
+  DWORD needed = GetEnvironmentVariableW(wideName.c_str(), small, 260);
+  if (needed == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+    value = String();
+    return true;
+  }
+  if (needed < 260) {
+    value = fromWide(small, needed);
+    return true;
+  }
+  std::vector<wchar_t> buffer(needed);
+  DWORD length = GetEnvironmentVariableW(wideName.c_str(), buffer.data(), needed);
+  if (length == 0 || length >= needed) return false;
+  value = fromWide(buffer.data(), length);
+  return true;
+}
+
+}  // namespace
+
 bool getEnvironment(const char* name, String& value) {
+  if (useWideApi()) return getWideEnvironment(name, value);
   char small[260];
   DWORD needed = GetEnvironmentVariableA(name, small, sizeof small);
   if (needed == 0) {
@@ -83,11 +117,16 @@ bool getEnvironment(const char* name, String& value) {
 
 Result setEnvironment(const char* name, const String& value) {
   if (!name[0] || std::strchr(name + 1, '=')) return Result::failure(ERROR_INVALID_PARAMETER);
-  return SetEnvironmentVariableA(name, value.cStr()) ? Result() : lastFailure();
+  const BOOL set =
+      useWideApi() ? SetEnvironmentVariableW(toWide(String(name)).c_str(), toWide(value).c_str())
+                   : SetEnvironmentVariableA(name, value.cStr());
+  return set ? Result() : lastFailure();
 }
 
 Result removeEnvironment(const char* name) {
-  if (SetEnvironmentVariableA(name, nullptr)) return Result();
+  const BOOL removed = useWideApi() ? SetEnvironmentVariableW(toWide(String(name)).c_str(), nullptr)
+                                    : SetEnvironmentVariableA(name, nullptr);
+  if (removed) return Result();
   return GetLastError() == ERROR_ENVVAR_NOT_FOUND ? Result() : lastFailure();
 }
 

@@ -1,10 +1,12 @@
 // Registry reads of the Win32 backend. ADVAPI32 is loaded at the first
 // registry read, not at start-up: most runs never read the registry.
+#include <cwchar>
 #include <vector>
 
 #include "platform/faults.h"
 #include "platform/system.h"
 #include "platform/win32/registry_keys.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -50,12 +52,20 @@ using OpenKey = LONG(WINAPI*)(HKEY, LPCSTR, DWORD, REGSAM, PHKEY);
 using QueryValue = LONG(WINAPI*)(HKEY, LPCSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
 using CloseKey = LONG(WINAPI*)(HKEY);
 using EnumerateKey = LONG(WINAPI*)(HKEY, DWORD, LPSTR, LPDWORD, LPDWORD, LPSTR, LPDWORD, PFILETIME);
+using OpenKeyW = LONG(WINAPI*)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+using QueryValueW = LONG(WINAPI*)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+using EnumerateKeyW = LONG(WINAPI*)(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPWSTR, LPDWORD,
+                                    PFILETIME);
 
 struct RegistryFunctions {
   OpenKey openKey = nullptr;
   QueryValue queryValue = nullptr;
   CloseKey closeKey = nullptr;
   EnumerateKey enumerateKey = nullptr;
+  // The wide functions of the NT family; null on the 95/98/Me family.
+  OpenKeyW openKeyW = nullptr;
+  QueryValueW queryValueW = nullptr;
+  EnumerateKeyW enumerateKeyW = nullptr;
   DWORD loadError = ERROR_SUCCESS;
 };
 
@@ -75,6 +85,14 @@ const RegistryFunctions& registry() {
       loaded.queryValue = resolve<QueryValue>(library, "RegQueryValueExA");
       loaded.closeKey = resolve<CloseKey>(library, "RegCloseKey");
       loaded.enumerateKey = resolve<EnumerateKey>(library, "RegEnumKeyExA");
+      if (useWideApi()) {
+        loaded.openKeyW = resolve<OpenKeyW>(library, "RegOpenKeyExW");
+        loaded.queryValueW = resolve<QueryValueW>(library, "RegQueryValueExW");
+        loaded.enumerateKeyW = resolve<EnumerateKeyW>(library, "RegEnumKeyExW");
+      }
+    }
+    if (!loaded.openKeyW || !loaded.queryValueW || !loaded.enumerateKeyW) {
+      loaded.openKeyW = nullptr;
     }
     if (!loaded.openKey || !loaded.queryValue || !loaded.closeKey || !loaded.enumerateKey) {
       loaded.loadError = GetLastError() ? GetLastError() : ERROR_PROC_NOT_FOUND;
@@ -106,8 +124,11 @@ Result RegistryKey::open(RegistryRoot root, const String& path, RegistryView vie
   const RegistryFunctions& functions = registry();
   if (!functions.openKey) return Result::failure(functions.loadError);
   HKEY opened = nullptr;
-  LONG status = functions.openKey(internal::registryRootKey(root), path.cStr(), 0,
-                                  KEY_READ | internal::registryViewFlag(view), &opened);
+  const REGSAM access = KEY_READ | internal::registryViewFlag(view);
+  LONG status = functions.openKeyW ? functions.openKeyW(internal::registryRootKey(root),
+                                                        toWide(path).c_str(), 0, access, &opened)
+                                   : functions.openKey(internal::registryRootKey(root), path.cStr(),
+                                                       0, access, &opened);
   if (status != ERROR_SUCCESS) return Result::failure(static_cast<uint32_t>(status));
   handle_ = opened;
   return Result();
@@ -118,6 +139,26 @@ Result RegistryKey::open(RegistryRoot root, const String& path, RegistryView vie
 Result RegistryKey::readText(const String& valueName, String& text) {
   if (!handle_) return Result::failure(ERROR_INVALID_HANDLE);
   HKEY key = static_cast<HKEY>(handle_);
+  if (QueryValueW queryValueW = registry().queryValueW) {
+    const std::wstring name = toWide(valueName);
+    DWORD size = 0;
+    LONG status = queryValueW(key, name.c_str(), nullptr, nullptr, nullptr, &size);
+    std::vector<wchar_t> buffer;
+    while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+      // Whole characters and a NUL after the data.
+      buffer.assign(size / sizeof(wchar_t) + 2, L'\0');
+      DWORD capacity = size;
+      status = queryValueW(key, name.c_str(), nullptr, nullptr,
+                           reinterpret_cast<BYTE*>(buffer.data()), &capacity);
+      if (status == ERROR_SUCCESS) {
+        text = fromWide(buffer.data(), wcslen(buffer.data()));
+        return Result();
+      }
+      if (status != ERROR_MORE_DATA) break;
+      size = capacity > size ? capacity : size * 2 + 64;
+    }
+    return Result::failure(static_cast<uint32_t>(status));
+  }
   DWORD size = 0;
   QueryValue queryValue = registry().queryValue;
   LONG status = queryValue(key, valueName.cStr(), nullptr, nullptr, nullptr, &size);
@@ -142,6 +183,15 @@ Result RegistryKey::subkeyName(uint32_t index, String& name) {
   uint32_t injected;
   if (faults::injectedFailure(faults::Operation::kRegistrySubkeys, injected))
     return Result::failure(injected);
+  if (EnumerateKeyW enumerateKeyW = registry().enumerateKeyW) {
+    wchar_t wide[kMaxKeyNameLength];
+    DWORD length = kMaxKeyNameLength;
+    LONG status = enumerateKeyW(static_cast<HKEY>(handle_), index, wide, &length, nullptr, nullptr,
+                                nullptr, nullptr);
+    if (status != ERROR_SUCCESS) return Result::failure(static_cast<uint32_t>(status));
+    name = fromWide(wide, length);
+    return Result();
+  }
   char buffer[kMaxKeyNameLength];
   DWORD length = kMaxKeyNameLength;
   LONG status = registry().enumerateKey(static_cast<HKEY>(handle_), index, buffer, &length, nullptr,
