@@ -387,7 +387,7 @@ void writeBuildManifest(const tw::String& path, const tw::String& stub,
     manifest.setValue(resourceField(field).tag,
                       file ? fullPath(*resources.values[field]) : *resources.values[field]);
   }
-  manifest.write(path);
+  if (!manifest.write(path).ok()) inputError("cannot write " + path);
 }
 
 // A folder of its own in the system's temporary folder for the files made

@@ -150,7 +150,7 @@ std::vector<tw::PackedFile> writePayload(const AppPayload& payload, const tw::St
   int32_t id = 0;
   auto writeTags = [&](const tw::TagFile& tags, const tw::String& name, int32_t type) {
     const tw::String path = tw::joinPath(directory, name);
-    tags.write(path);
+    if (!tags.write(path).ok()) inputError("cannot write " + path);
     files.push_back(packed(path, type, id++));
   };
   {

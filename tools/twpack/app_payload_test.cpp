@@ -35,7 +35,7 @@ class AppPayloadTest : public tw::testing_support::LaunchTest {
     tw::TagFile written;
     makeLaunchScript(payload, written);
     const tw::String path = scratch_.at("launch.txt");
-    written.write(path);
+    EXPECT_TRUE(written.write(path).ok());
     tw::TagFile script(path);
     tw::LaunchScript launch(context_, script, true, payload_.get());
     tw::TagFile descriptor;
