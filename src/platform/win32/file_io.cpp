@@ -51,6 +51,12 @@ Result File::createExclusively(const String& path, Content content) {
   return openAs(path, CREATE_NEW, content);
 }
 
+// The folder's inherited rights serve: a user's temporary folder is
+// already the user's alone.
+Result File::createPrivately(const String& path, Content content) {
+  return openAs(path, CREATE_NEW, content);
+}
+
 Result File::replace(const String& path, Content content) {
   return openAs(path, CREATE_ALWAYS, content);
 }
