@@ -26,7 +26,7 @@ void executeLauncherCommand(RunContext& context, const FileIndex& index, int32_t
     return;
   }
   const String directory = newTempDir(context);
-  const String program = extractEntry(context, *entry, directory);
+  const String program = extractEntry(context, *entry, directory, TargetDirectory::kRunOwn);
   // A program that cannot be marked fails to start, which is reported.
   (void)sys::markExecutable(program);
 

@@ -71,11 +71,12 @@ void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode
 
   const FileIndexEntry* installer = firstInstaller(index);
   if (!installer) throw LauncherException(messageForCode(kMessageNoInstaller));
-  const String destination =
-      mode == kAskForDestination ? uiAskDirectory(context) : newTempDir(context);
+  const bool chosen = mode == kAskForDestination;
+  const String destination = chosen ? uiAskDirectory(context) : newTempDir(context);
   if (destination.empty()) return;
 
-  const String program = extractEntry(context, *installer, destination);
+  const String program = extractEntry(context, *installer, destination,
+                                      chosen ? TargetDirectory::kUsers : TargetDirectory::kRunOwn);
   {
     ExtractedProgram extracted(context, program);
     // A program that cannot be marked fails to start, which is reported.

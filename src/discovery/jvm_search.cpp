@@ -57,7 +57,7 @@ void JvmSearch::fillVerifierDefaults() {
     if (entry.type() != kVerifierArchive) continue;
     const String directory = newTempDir(context_);
     try {
-      archive = extractEntry(context_, entry, directory);
+      archive = extractEntry(context_, entry, directory, TargetDirectory::kRunOwn);
     } catch (const TempAreaException&) {
       throw;
     } catch (const LauncherException& failure) {

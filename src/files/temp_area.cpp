@@ -8,10 +8,6 @@ namespace tw {
 
 namespace {
 
-// How often a temporary directory is tried when other processes keep
-// taking the name first.
-const uint32_t kTempDirAttempts = 8;
-
 const uint32_t kTextTempDirMissing = 36;
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -29,14 +25,17 @@ void forgetFirst(StringList& list, const String& path) {
   throw TempAreaException("GetTempFileName failed  ==>  " + systemErrorText(error));
 }
 
-// A fresh temporary name in the base directory; the system creates it as
-// an empty file. Access denied is usually passing (a scanner holding the
-// name the system tried), so it is waited out for a while.
-String newTempName(RunContext& context) {
-  String base = baseTempDir(context);
+// Makes a fresh temporary name in the base directory with make (an empty
+// file or an empty directory, created exclusively by the system seam).
+// Access denied is usually passing (a scanner holding the name tried), so
+// it is waited out for a while.
+using MakeName = sys::Result (*)(const String& directory, const char* prefix, String& name);
+
+String newTempName(RunContext& context, MakeName make) {
+  const String base = baseTempDir(context);
   String name;
   for (uint32_t retries = 0;; ++retries) {
-    const sys::Result made = sys::tempFileName(base, kTempPrefix, name);
+    const sys::Result made = make(base, kTempPrefix, name);
     if (made.ok()) return name;
     const uint32_t error = made.code();
     if (error != sys::kErrorAccessDenied || retries == kTempNameRetries) {
@@ -71,30 +70,16 @@ String baseTempDir(RunContext& context) {
 }
 
 String newTempDir(RunContext& context) {
-  // Between deleting the reserved file and creating the directory another
-  // process may take the name; then a fresh name is tried, so that the run
-  // does not take (and later remove) what another process made.
-  for (uint32_t attempt = 1;; ++attempt) {
-    String name = newTempName(context);
-    (void)sys::deleteFile(name);  // the directory takes the reserved name
-    const sys::Result made = sys::createDirectory(name);
-    if (made.ok()) {
-      context.removals.directories.append(name);
-      return name;
-    }
-    // A folder that refuses the directory (read-only, or a name the system
-    // will not take) is a failure of the temporary area: reported as one
-    // here, not later as a file that cannot be written into it.
-    if (!made.is(sys::kErrorAlreadyExists)) throwTempNameFailure(made.code());
-    if (attempt == kTempDirAttempts) {
-      context.removals.directories.append(name);
-      return name;
-    }
-  }
+  // The directory is made under its name in one step: a name that exists
+  // as anything is never taken, so the run neither writes into nor later
+  // removes what another user or process made.
+  const String name = newTempName(context, sys::makeTempDirectory);
+  context.removals.directories.append(name);
+  return name;
 }
 
 String newTempFile(RunContext& context) {
-  String name = newTempName(context);
+  const String name = newTempName(context, sys::tempFileName);
   registerTempFile(context, name);
   return name;
 }

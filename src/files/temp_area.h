@@ -24,12 +24,15 @@ inline constexpr uint32_t kTempNameRetries = 25;
 String baseTempDir(RunContext& context);
 
 // A new, empty, uniquely named directory below the base directory, recorded
-// in the context's removal lists. Throws TempAreaException when no name can
-// be had.
+// in the context's removal lists. It is always one this call made: a name
+// that exists as anything (a folder, a file, a link) is passed over. On
+// Linux only the user may use it (0700). Throws TempAreaException when no
+// name can be had, every one being taken included.
 String newTempDir(RunContext& context);
 
-// A new empty file with a unique name in the base directory, recorded for
-// removal. Throws TempAreaException when no name can be had.
+// A new empty file with a unique name in the base directory, made as
+// newTempDir makes its directory (0600 on Linux), recorded for removal.
+// Throws TempAreaException when no name can be had.
 String newTempFile(RunContext& context);
 
 void registerTempFile(RunContext& context, const String& path);

@@ -141,8 +141,9 @@ TEST_F(TempAreaTest, GivesUpAfterTheRetriesOfAccessDenied) {
 
 TEST_F(TempAreaTest, OtherFailuresOfTheNameAreNotRetried) {
   context_.settings.tempDirOption = scratch.path();
-  for (const uint32_t error :
-       {sys::kErrorDiskFull, sys::kErrorPathNotFound, sys::kErrorSharingViolation}) {
+  // kErrorFileExists: every name is taken by something the run did not make.
+  for (const uint32_t error : {sys::kErrorDiskFull, sys::kErrorPathNotFound,
+                               sys::kErrorSharingViolation, sys::kErrorFileExists}) {
     SCOPED_TRACE(error);
     SkippedSleeps sleeps;
     InjectedFailure failing(Operation::kTempFileName, error, 1);

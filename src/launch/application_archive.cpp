@@ -48,7 +48,7 @@ String applicationArchive(RunContext& context, const FileIndex* payload) {
   for (int32_t i = 0; i < payload->entryCount(); ++i) {
     const FileIndexEntry* entry = payload->entryAt(i);
     if (entry && entry->type() == kApplicationArchive)
-      archive = extractEntry(context, *entry, directory);
+      archive = extractEntry(context, *entry, directory, TargetDirectory::kRunOwn);
   }
   return archive;
 }
@@ -65,7 +65,7 @@ String applicationArchive(RunContext& context, const String& name) {
   }
   // The directory is the run's own and new: the name cannot be taken.
   sys::File output;
-  if (!output.createExclusively(destination).ok()) {
+  if (!output.createPrivately(destination).ok()) {
     logMessage(context, "The application archive cannot be copied to " + destination + ".",
                kLogWarning);
     return archive;

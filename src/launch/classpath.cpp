@@ -45,7 +45,8 @@ String embeddedClasspathArchives(const LaunchScript& script, const TagFile& desc
   for (int32_t i = 0; i < payload->entryCount(); ++i) {
     const FileIndexEntry* entry = payload->entryAt(i);
     if (!entry || entry->type() != kClasspathArchive) continue;
-    const String path = literalPath(extractEntry(script.context(), *entry, directory));
+    const String path =
+        literalPath(extractEntry(script.context(), *entry, directory, TargetDirectory::kRunOwn));
     appendClasspath(descriptor, classpath, quote ? quoted(path) : path);
   }
   return classpath;

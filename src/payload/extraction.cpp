@@ -48,9 +48,20 @@ sys::Result copyRange(RunContext& context, sys::File& source, uint64_t offset, u
   return sys::Result();
 }
 
+// Only the run writes into its own directories; what is there already is
+// an earlier entry of the same name, which goes before the new one is made.
+// A link planted there is deleted itself and never written through.
+sys::Result createInRunOwnDirectory(sys::File& target, const String& path) {
+  const sys::Result created = target.createPrivately(path);
+  if (!created.is(sys::kErrorFileExists) && !created.is(sys::kErrorAlreadyExists)) return created;
+  const sys::Result deleted = sys::deleteFile(path);
+  return deleted.ok() ? target.createPrivately(path) : created;
+}
+
 }  // namespace
 
-String extractEntry(RunContext& context, const FileIndexEntry& entry, const String& directory) {
+String extractEntry(RunContext& context, const FileIndexEntry& entry, const String& directory,
+                    TargetDirectory targetDirectory) {
   const String name = entry.name();
   if (const char* reason = unsafeEntryNameReason(name)) {
     // The name comes from the launcher file: never let it reach outside
@@ -71,11 +82,13 @@ String extractEntry(RunContext& context, const FileIndexEntry& entry, const Stri
   if (!source.openForReading(context.settings.launcherFile()).ok()) {
     throw LauncherException("Cannot open launcher file.");
   }
-  // A fresh file takes the place of what is at path only once it is
-  // whole: a link planted there is replaced, never written through, and a
-  // failed copy leaves path as it was.
+  // In the run's own directory the file is created exclusively; elsewhere
+  // a fresh file takes the place of what is at path only once it is whole.
+  // Either way a link planted at path is never written through.
   sys::File target;
-  sys::Result written = target.replace(path);
+  sys::Result written = targetDirectory == TargetDirectory::kRunOwn
+                            ? createInRunOwnDirectory(target, path)
+                            : target.replace(path);
   if (written.ok()) {
     const uint64_t offset = entry.offset();
     written = copyRange(context, source, offset, offset + entry.length(), target);

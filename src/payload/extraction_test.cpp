@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ using testing_support::tempPath;
 using testing_support::writeFile;
 
 class ExtractionFixture : public testing_support::PackedLauncherTest {};
+
+bool writeTextFile(const String& path, const std::string& text) {
+  sys::File file;
+  if (!file.createExclusively(path).ok()) return false;
+  const bool written = file.write(text.data(), static_cast<uint32_t>(text.size())).ok();
+  return file.close().ok() && written;
+}
 
 struct BlockCase {
   uint32_t size;
@@ -197,6 +205,60 @@ TEST_F(ExtractionFixture, AFailedWriteGivesTheCLibrarysNumberForIt) {
         << failure.message().cStr();
   }
   EXPECT_EQ(full.failures(), 1u);
+}
+
+// Into a directory of the run's own, what is already at the entry's name
+// (an earlier entry of that name, or a link someone planted) is never
+// written through: the entry's file is made anew and the link's target
+// keeps its content.
+TEST_F(ExtractionFixture, IntoTheRunsOwnDirectoryNothingIsWrittenThrough) {
+  String outside;
+  String own;
+  ASSERT_TRUE(sys::makeTempDirectory(String(::testing::TempDir().c_str()), "TWO", outside).ok());
+  ASSERT_TRUE(sys::makeTempDirectory(String(::testing::TempDir().c_str()), "TWR", own).ok());
+  const String victim = joinPath(outside, "victim.txt");
+  ASSERT_TRUE(writeTextFile(victim, "the other user's"));
+  const struct {
+    const char* what;
+    std::function<bool(const String&)> plant;
+    bool replacedOnEveryTarget;
+  } cases[] = {
+      {"nothing there", [](const String&) { return true; }, true},
+      {"an earlier entry of the name",
+       [](const String& at) { return writeTextFile(at, "earlier entry"); }, true},
+      {"a link to a folder",
+       [&](const String& at) { return sys::test_hooks::makeDirectoryLink(at, outside); }, false},
+      {"a link to a file",
+       [&](const String& at) {
+         return sys::kPathSeparator == '/' && sys::test_hooks::makeDirectoryLink(at, victim);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = std::string("entry-") + std::to_string(&c - cases) + ".jar";
+    context_.settings.launcherPath =
+        launcher({packed(name, "the entry's bytes", kClasspathArchive, 0)});
+    FileIndex index;
+    index.readIndexOf(context_, context_.settings.launcherPath, false);
+    const String path = joinPath(own, String(name.c_str()));
+    if (!c.plant(path)) continue;  // a link this system cannot make from a test
+    try {
+      EXPECT_EQ(extractEntry(context_, *index.entryAt(0), own, TargetDirectory::kRunOwn), path);
+      EXPECT_EQ(readFile(path.str()), "the entry's bytes");
+      EXPECT_FALSE(sys::isDirectory(path));
+    } catch (const LauncherException& failure) {
+      // Windows deletes no folder link as a file: the entry fails instead.
+      EXPECT_FALSE(c.replacedOnEveryTarget) << failure.message().cStr();
+    }
+    EXPECT_EQ(readFile(victim.str()), "the other user's");
+    uint32_t attributes = 0;
+    EXPECT_FALSE(sys::fileAttributes(joinPath(outside, String(name.c_str())), attributes).ok());
+    if (!sys::deleteFile(path).ok()) (void)sys::test_hooks::removeLink(path);
+  }
+  (void)sys::deleteFile(victim);
+  EXPECT_TRUE(sys::removeDirectory(own).ok()) << "something was left in the directory";
+  (void)sys::removeDirectory(outside);
 }
 
 }  // namespace

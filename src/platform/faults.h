@@ -14,7 +14,7 @@ namespace tw::sys::faults {
 
 // The operations a test can make fail.
 enum class Operation : uint32_t {
-  kTempFileName,     // tempFileName
+  kTempFileName,     // tempFileName and makeTempDirectory
   kListingOpen,      // DirectoryListing::open
   kListingNext,      // DirectoryListing::next
   kDiskFreeSpace,    // diskFreeSpace
@@ -22,7 +22,7 @@ enum class Operation : uint32_t {
   kRegistrySubkeys,  // RegistryKey::subkeyName
   kFileAttributes,   // fileAttributes
   kFileOpen,         // File::openForReading
-  kFileCreate,       // File::createExclusively, replace and openForAppending
+  kFileCreate,       // File::createExclusively, createPrivately, replace and openForAppending
   kFileRead,         // File::read and readAt
   kFileClose,        // File::close
   kFileSize,         // File::size

@@ -333,6 +333,11 @@ class File {
   // anything of that name exists, a symbolic link included, which is never
   // followed (O_CREAT | O_EXCL | O_NOFOLLOW, CREATE_NEW).
   Result createExclusively(const String& path, Content content = kBinary);
+  // Creates a new file as createExclusively does, for its owner alone: on
+  // Linux readable and writable by the owner only (0600), whatever the
+  // umask; on Windows with the rights the folder passes on, as
+  // createExclusively.
+  Result createPrivately(const String& path, Content content = kBinary);
   // Creates the file anew. The bytes go to a fresh name beside path
   // (createBeside), and close() renames that over path, so that what is
   // at path (a file, or a symbolic link itself, never what the link leads
@@ -429,11 +434,20 @@ Result startIdleCleanup(const String& commandLine);
 // Linux TMPDIR or /tmp). Fails when the system has none.
 Result tempPath(String& path);
 
-// GetTempFileNameA (directory, prefix, 0): a new empty file named prefix +
-// up to four hex digits + ".TMP", created exclusively in directory. Fails
-// when no name can be made; with kErrorDirectory when directory does not
-// exist.
+// A new empty file named prefix + up to four hex digits + ".TMP", created
+// exclusively in directory as GetTempFileNameA names it: a name that exists
+// as anything, a folder or a link included, is passed over, never handed
+// out. On Linux the file is readable and writable by its owner alone
+// (0600), whatever the umask. Fails when no name can be made (with
+// kErrorFileExists when every one is taken); with kErrorDirectory when
+// directory does not exist.
 Result tempFileName(const String& directory, const char* prefix, String& name);
+
+// The same for a new empty directory of such a name, made in one step
+// (mkdir, CreateDirectoryA): nothing of that name is ever taken over. On
+// Linux only its owner may enter, list or change it (0700), whatever the
+// umask; on Windows it has the rights it inherits from directory.
+Result makeTempDirectory(const String& directory, const char* prefix, String& name);
 
 struct DiskSpace {
   uint32_t sectorsPerCluster = 0;

@@ -25,10 +25,7 @@ class Scratch {
  public:
   Scratch() {
     String base;
-    if (tempPath(base).ok() && tempFileName(base, "TWS", path_).ok()) {
-      (void)deleteFile(path_);
-      (void)createDirectory(path_);
-    }
+    if (tempPath(base).ok()) (void)makeTempDirectory(base, "TWS", path_);
   }
   ~Scratch() { removeTree(path_); }
   Scratch(const Scratch&) = delete;
@@ -636,6 +633,90 @@ TEST_F(SystemTest, ATemporaryNameIsNeverOneThatExists) {
       EXPECT_EQ(entry.sizeLow, 4u) << entry.name;
     }
   }
+}
+
+TEST_F(SystemTest, TemporaryDirectoriesAreNewEmptyDirectoriesOfThePattern) {
+  std::set<std::string> names;
+  for (int i = 0; i < 10; ++i) {
+    String name;
+    const Result made = makeTempDirectory(scratch_.path(), "LRE", name);
+    ASSERT_TRUE(made.ok()) << made.code();
+    EXPECT_EQ(name.substr(0, scratch_.path().length() + 1), withTrailingSeparator(scratch_.path()));
+    EXPECT_TRUE(isTempName(fileNameOf(name), "LRE")) << name.str();
+    EXPECT_TRUE(isDirectory(name)) << name.str();
+    uint32_t end = 0;
+    EXPECT_EQ(listAll(joinPath(name, "*"), end).size(), 2u) << "not empty: " << name.str();
+    names.insert(fileNameOf(name));
+  }
+  EXPECT_EQ(names.size(), 10u);
+}
+
+// The number after the name a call handed out is where the next call
+// starts: planting the names from there on puts them in its way.
+uint32_t numberAfter(const String& name) {
+  const std::string file = fileNameOf(name);
+  return static_cast<uint32_t>(std::stoul(file.substr(3, file.size() - 7), nullptr, 16)) % 0xFFFF +
+         1;
+}
+
+std::string numbered(uint32_t number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "LRE%X.TMP", static_cast<unsigned>(number));
+  return text;
+}
+
+TEST_F(SystemTest, ATemporaryNameThatExistsAsAnythingIsPassedOverAndLeftAlone) {
+  const String victim = scratch_.makeDir("victim");
+  const String victimFile = scratch_.makeFile("victim.txt", "the other user's");
+  // What another user may have put at a name: the kinds Wine can be shown
+  // too, then natively the links Wine cannot make from a test.
+  const struct {
+    const char* what;
+    std::function<bool(const String&)> plant;
+  } kinds[] = {
+      {"file", [&](const String& at) { return createNewFile(at).ok(); }},
+      {"folder", [&](const String& at) { return createDirectory(at).ok(); }},
+      {"link to a folder",
+       [&](const String& at) { return test_hooks::makeDirectoryLink(at, victim); }},
+      {"link to a file",
+       [&](const String& at) {
+         return kPathSeparator == '/' && test_hooks::makeDirectoryLink(at, victimFile);
+       }},
+      {"dangling link",
+       [&](const String& at) {
+         return kPathSeparator == '/' && test_hooks::makeDirectoryLink(at, scratch_.at("gone"));
+       }},
+  };
+  for (const bool directory : {false, true}) {
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(std::string(directory ? "directory past a " : "file past a ") + kind.what);
+      String first;
+      ASSERT_TRUE(tempFileName(scratch_.path(), "LRE", first).ok());
+      const uint32_t planted = numberAfter(first);
+      const String plantedPath = scratch_.at(numbered(planted));
+      if (!kind.plant(plantedPath)) continue;  // a link this system cannot make
+      uint32_t before = 0;
+      ASSERT_TRUE(fileAttributes(plantedPath, before).ok());
+      String made;
+      const Result result = directory ? makeTempDirectory(scratch_.path(), "LRE", made)
+                                      : tempFileName(scratch_.path(), "LRE", made);
+      ASSERT_TRUE(result.ok()) << result.code();
+      EXPECT_EQ(fileNameOf(made), numbered(numberAfter(plantedPath)));
+      EXPECT_EQ(isDirectory(made), directory);
+      uint32_t after = 0;
+      ASSERT_TRUE(fileAttributes(plantedPath, after).ok()) << "the planted name went";
+      EXPECT_EQ(after, before);
+    }
+  }
+  uint32_t end = 0;
+  EXPECT_EQ(listAll(joinPath(victim, "*"), end).size(), 2u) << "written into the folder";
+  std::FILE* file = std::fopen(victimFile.cStr(), "rb");
+  ASSERT_NE(file, nullptr);
+  char content[64] = {};
+  EXPECT_EQ(std::fread(content, 1, sizeof content - 1, file), 16u);
+  std::fclose(file);
+  EXPECT_STREQ(content, "the other user's");
+  EXPECT_FALSE(fileAttributes(scratch_.at("gone"), end).ok()) << "made through the dangling link";
 }
 
 // ---- Directory listings ----------------------------------------------------

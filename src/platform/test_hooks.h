@@ -58,6 +58,10 @@ class FileSizeLimit {
 // links (reparse points); elsewhere it answers false.
 bool makeDirectoryLink(const String& link, const String& target);
 
+// Removes a symbolic link made by makeDirectoryLink, never what it points
+// to (under Wine through the Unix rm, as Wine deletes no such link).
+bool removeLink(const String& link);
+
 using faults::Operation;
 
 class ArmedHooks;

@@ -9,6 +9,7 @@
 
 #include "platform/faults.h"
 #include "platform/posix/errors.h"
+#include "platform/posix/owner_only.h"
 #include "platform/system.h"
 
 namespace tw::sys {
@@ -108,6 +109,12 @@ Result File::openForReading(const String& path) {
 }
 
 Result File::createExclusively(const String& path, Content content) {
+  return openAs(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, content);
+}
+
+// The mode 0666 that openFile asks for, under the umask 077: 0600.
+Result File::createPrivately(const String& path, Content content) {
+  OwnerOnlyUmask ownerOnly;
   return openAs(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, content);
 }
 

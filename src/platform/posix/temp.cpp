@@ -1,25 +1,24 @@
 // The temporary area and free disk space of the POSIX backend.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "platform/faults.h"
 #include "platform/posix/errors.h"
+#include "platform/posix/owner_only.h"
 #include "platform/system.h"
+#include "platform/temp_names.h"
 
 namespace tw::sys {
 
 namespace {
-
-// GetTempFileNameA tries every one of the 65535 numbers before giving up.
-const uint32_t kTempNumbers = 0xFFFF;
 
 uint32_t clampTo32(unsigned long long value) {
   return static_cast<uint32_t>(std::min<unsigned long long>(value, 0xFFFFFFFFull));
@@ -33,6 +32,45 @@ std::string existingAncestor(std::string path) {
     path = slash == 0 ? "/" : path.substr(0, slash);
   }
   return path.empty() ? "." : path;
+}
+
+// The number the next temporary name of the process starts from: first
+// from the time and the process id, so that another process starting in
+// the same second begins elsewhere; then past the last name taken, so that
+// the names the process holds are not walked over again. Global: it
+// belongs to the process, not to one run.
+uint32_t& nextNumber() {
+  static uint32_t next =
+      static_cast<uint32_t>(std::time(nullptr) ^ getpid()) % kTempNameNumbers + 1;
+  return next;
+}
+
+// A failure of a call on path as createTempName reads it: what exists of
+// that name (a link included, which is never followed) is taken.
+Result creationFailure(const String& path) {
+  if (errno == EEXIST) return Result::failure(kErrorAlreadyExists, path);
+  if (errno == ENOENT || errno == ENOTDIR) return Result::failure(kErrorPathNotFound, path);
+  return errnoFailure(path);
+}
+
+// An empty file readable and writable by its owner alone (0600), whatever
+// the umask. O_EXCL makes it new: a link of that name counts as taken.
+Result createPrivateFile(const String& path) {
+  OwnerOnlyUmask ownerOnly;
+  int descriptor;
+  do {
+    descriptor = open(path.cStr(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return creationFailure(path);
+  close(descriptor);
+  return Result();
+}
+
+// A new directory open to its owner alone (0700), whatever the umask.
+Result createPrivateDirectory(const String& path) {
+  OwnerOnlyUmask ownerOnly;
+  if (mkdir(path.cStr(), 0700) != 0) return creationFailure(path);
+  return Result();
 }
 
 }  // namespace
@@ -50,27 +88,15 @@ Result tempFileName(const String& directory, const char* prefix, String& name) {
   if (faults::injectedFailure(faults::Operation::kTempFileName, injected)) {
     return Result::failure(injected, directory);
   }
-  std::string base = directory.str();
-  if (!base.empty() && base.back() != '/') base += '/';
-  uint32_t number = static_cast<uint32_t>(std::time(nullptr) ^ getpid()) & kTempNumbers;
-  for (uint32_t attempt = 0; attempt < kTempNumbers; ++attempt) {
-    number = number % kTempNumbers + 1;  // 1 ... 0xFFFF, as 0 asks for a new number
-    char file[16];
-    std::snprintf(file, sizeof file, "%X.TMP", number);
-    std::string candidate = base + prefix + file;
-    int descriptor = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (descriptor >= 0) {
-      close(descriptor);
-      name = String(candidate);
-      return Result();
-    }
-    if (errno == ENOENT || errno == ENOTDIR) {
-      // GetTempFileNameA: no such directory
-      return Result::failure(kErrorDirectory, directory);
-    }
-    if (errno != EEXIST) return errnoFailure(directory);
+  return createTempName(directory, prefix, nextNumber(), createPrivateFile, name);
+}
+
+Result makeTempDirectory(const String& directory, const char* prefix, String& name) {
+  uint32_t injected;
+  if (faults::injectedFailure(faults::Operation::kTempFileName, injected)) {
+    return Result::failure(injected, directory);
   }
-  return Result::failure(kErrorFileExists, directory);
+  return createTempName(directory, prefix, nextNumber(), createPrivateDirectory, name);
 }
 
 Result diskFreeSpace(const String& root, DiskSpace& space) {

@@ -42,4 +42,6 @@ bool makeDirectoryLink(const String& link, const String& target) {
   return symlink(target.cStr(), link.cStr()) == 0;
 }
 
+bool removeLink(const String& link) { return unlink(link.cStr()) == 0; }
+
 }  // namespace tw::sys::test_hooks

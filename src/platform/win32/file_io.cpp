@@ -50,6 +50,12 @@ Result File::createExclusively(const String& path, Content content) {
   return openAs(path, CREATE_NEW, content);
 }
 
+// The folder's inherited rights serve: a user's temporary folder is
+// already the user's alone.
+Result File::createPrivately(const String& path, Content content) {
+  return openAs(path, CREATE_NEW, content);
+}
+
 // The position moves to the end once: the launcher's appends open the
 // file, write and close it again.
 Result File::openForAppending(const String& path, Content content) {

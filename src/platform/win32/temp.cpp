@@ -4,11 +4,50 @@
 
 #include "platform/faults.h"
 #include "platform/system.h"
+#include "platform/temp_names.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
+
+namespace {
+
+// The number the next temporary name of the process starts from: first
+// from the tick count, as GetTempFileNameA starts, mixed with the process
+// id; then past the last name taken. Global: it belongs to the process,
+// not to one run.
+uint32_t& nextNumber() {
+  static uint32_t next = (GetTickCount() ^ GetCurrentProcessId()) % kTempNameNumbers + 1;
+  return next;
+}
+
+// Creating a file where a directory of that name exists fails with access
+// denied rather than "file exists" (on Wine; its GetTempFileNameA then
+// hands the directory's name out as new): a name that is there is taken.
+Result takenOrFailure(const String& path) {
+  const DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED && attributesOf(path) != INVALID_FILE_ATTRIBUTES) {
+    return Result::failure(ERROR_ALREADY_EXISTS, path);
+  }
+  return Result::failure(error, path);
+}
+
+// A new empty file; CREATE_NEW never opens what exists, a link included.
+Result createNewEmptyFile(const String& path) {
+  HANDLE file = createFileAt(path, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+  if (file == INVALID_HANDLE_VALUE) return takenOrFailure(path);
+  CloseHandle(file);
+  return Result();
+}
+
+// A new directory with the rights it inherits from its parent.
+Result createNewDirectory(const String& path) {
+  if (createDirectoryAt(path)) return Result();
+  return takenOrFailure(path);
+}
+
+}  // namespace
 
 Result tempPath(String& path) {
   if (useWideApi()) {
@@ -35,19 +74,15 @@ Result tempFileName(const String& directory, const char* prefix, String& name) {
   if (faults::injectedFailure(faults::Operation::kTempFileName, injected)) {
     return Result::failure(injected, directory);
   }
-  if (useWideApi()) {
-    wchar_t buffer[MAX_PATH] = {};
-    if (GetTempFileNameW(toWide(directory).c_str(), toWide(String(prefix)).c_str(), 0, buffer) ==
-        0) {
-      return lastFailure(directory);
-    }
-    name = fromWide(buffer, wcslen(buffer));
-    return Result();
+  return createTempName(directory, prefix, nextNumber(), createNewEmptyFile, name);
+}
+
+Result makeTempDirectory(const String& directory, const char* prefix, String& name) {
+  uint32_t injected;
+  if (faults::injectedFailure(faults::Operation::kTempFileName, injected)) {
+    return Result::failure(injected, directory);
   }
-  char buffer[MAX_PATH] = {};
-  if (GetTempFileNameA(directory.cStr(), prefix, 0, buffer) == 0) return lastFailure(directory);
-  name = String(buffer);
-  return Result();
+  return createTempName(directory, prefix, nextNumber(), createNewDirectory, name);
 }
 
 Result diskFreeSpace(const String& root, DiskSpace& space) {

@@ -95,4 +95,11 @@ bool makeDirectoryLink(const String& link, const String& target) {
                         [&] { return isDirectoryLink(link); });
 }
 
+bool removeLink(const String& link) {
+  const std::string unixLink = unixFileName(link);
+  if (unixLink.empty()) return false;
+  return runUnixCommand("/bin/rm -f " + quoted(unixLink),
+                        [&] { return GetFileAttributesA(link.cStr()) == INVALID_FILE_ATTRIBUTES; });
+}
+
 }  // namespace tw::sys::test_hooks
