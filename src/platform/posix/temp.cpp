@@ -67,7 +67,7 @@ Result createPrivateFile(const String& path) {
 }
 
 // A new directory open to its owner alone (0700), whatever the umask.
-Result createPrivateDirectory(const String& path) {
+Result createOwnerOnlyDirectory(const String& path) {
   OwnerOnlyUmask ownerOnly;
   if (mkdir(path.cStr(), 0700) != 0) return creationFailure(path);
   return Result();
@@ -96,7 +96,7 @@ Result makeTempDirectory(const String& directory, const char* prefix, String& na
   if (faults::injectedFailure(faults::Operation::kTempFileName, injected)) {
     return Result::failure(injected, directory);
   }
-  return createTempName(directory, prefix, nextNumber(), createPrivateDirectory, name);
+  return createTempName(directory, prefix, nextNumber(), createOwnerOnlyDirectory, name);
 }
 
 Result diskFreeSpace(const String& root, DiskSpace& space) {
