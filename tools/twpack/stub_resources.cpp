@@ -318,10 +318,12 @@ std::string stubWithResources(const tw::String& stub, const ResourceRequest& req
     inputError(stub + ": " + tw::String(fault.reason()));
   }
 
-  // The new image must read back as the tree that was written.
+  // The new image must read back as the tree that was written, with every
+  // byte outside the resources as the stub has it.
   bool same = false;
   try {
-    same = readResourceTree(PeImage(result)) == tree;
+    const PeImage written(result);
+    same = readResourceTree(written) == tree && image->changeOutsideResources(written).empty();
   } catch (const FormatError&) {
   }
   if (!same) inputError(stub + ": the new program image does not read back as written");

@@ -214,6 +214,73 @@ TEST(PeImageResources, RefusesImagesThatCannotTakeNewResources) {
   }
 }
 
+TEST(PeImageResources, RefusesSectionTablesAndFileDataThatLeaveNoSafeRewrite) {
+  using testing_support::kSectionTable;
+  // Sections without file data: the file ends where the section table does.
+  TestImage virtualOnly;
+  virtualOnly.sections = {{".bss", ""}};
+  const std::string tableAtTheEnd = virtualOnly.bytes().substr(0, kSectionTable + 40);
+  const std::string valid = imageWith({".rsrc"}).bytes();
+  std::string codeOverResources = valid;
+  put32(codeOverResources, kSectionTable + 16, 0x400);  // .text reaches into .rsrc
+  std::string resourcesInCode = valid;
+  put32(resourcesInCode, kSectionTable + 40 + 16, 0x300);  // .rsrc starts inside .text
+  put32(resourcesInCode, kSectionTable + 40 + 20, 0x500);
+  std::string codeInHeaders = valid;
+  put32(codeInHeaders, kSectionTable + 20, 0x200);
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {tableAtTheEnd, "the section table has no room for another section"},
+      {codeOverResources, "the file data of sections .text and .rsrc overlap"},
+      {resourcesInCode, "the file data of sections .text and .rsrc overlap"},
+      {codeInHeaders, "the file data of section .text overlaps the headers"},
+  };
+  for (const auto& c : cases) {
+    try {
+      withTree(c.bytes, stringTree(10));
+      ADD_FAILURE() << "no error: " << c.reason;
+    } catch (const FormatError& fault) {
+      EXPECT_EQ(fault.reason(), c.reason);
+    }
+  }
+}
+
+TEST(PeImageResources, TheReadBackFindsEveryChangeOutsideTheResources) {
+  const std::string inPlace = imageWith({".rsrc", ".reloc"}).bytes();
+  const std::string appended = imageWith({".rsrc", ".data2"}).bytes();
+  const std::string movedReloc = withTree(inPlace, stringTree(10000));
+  const std::string newSection = withTree(appended, stringTree(3000));
+  ASSERT_EQ(PeImage(inPlace).changeOutsideResources(PeImage(movedReloc)), "");
+  ASSERT_EQ(PeImage(appended).changeOutsideResources(PeImage(newSection)), "");
+
+  const Section relocNow = PeImage(movedReloc).sections()[2];
+  const Section oldResources = PeImage(appended).sections()[1];
+  const struct {
+    const std::string* old;
+    const std::string* rewritten;
+    uint64_t at;  // the byte that is flipped
+    std::string change;
+  } cases[] = {
+      {&inPlace, &movedReloc, 0x400 + 7, "the byte at file offset 1031 changed"},
+      {&inPlace, &movedReloc, kOptionalHeader + 16, "the byte at file offset 168 changed"},
+      {&inPlace, &movedReloc, relocNow.rawOffset + 1, "the file data of section .reloc changed"},
+      {&inPlace, &movedReloc, testing_support::kSectionTable + 2 * 40 + 8,
+       "the section header of .reloc changed"},
+      {&inPlace, &movedReloc, directoryAt(kRelocationDirectory),
+       "the relocation directory does not follow its section"},
+      {&appended, &newSection, oldResources.rawOffset + 3,
+       "the byte at file offset " + std::to_string(oldResources.rawOffset + 3) + " changed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    std::string tampered = *c.rewritten;
+    tampered[c.at] = static_cast<char>(tampered[c.at] ^ 0x01);
+    EXPECT_EQ(PeImage(*c.old).changeOutsideResources(PeImage(tampered)), c.change);
+  }
+}
+
 TEST(PeImageResources, AnImageWithoutChecksumKeepsNone) {
   const std::string rewritten = withTree(imageWith({".rsrc"}).bytes(), stringTree(10));
   EXPECT_EQ(PeImage(rewritten).checksum(), 0u);
