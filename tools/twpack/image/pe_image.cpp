@@ -149,9 +149,19 @@ std::string PeImage::bytesFrom(uint32_t rva) const {
 }
 
 std::string PeImage::read(uint32_t rva, uint32_t count) const {
+  // A datum of no bytes may also lie at the very end of a section, where a
+  // resource writer puts an empty last resource.
   const Section* section = sectionAt(rva);
+  if (!section && count == 0) {
+    for (const Section& candidate : sections_) {
+      if (rva >= candidate.virtualAddress && rva - candidate.virtualAddress == candidate.extent()) {
+        section = &candidate;
+      }
+    }
+  }
   const uint64_t skip = section ? rva - section->virtualAddress : 0;
-  if (!section || skip + count > section->rawSize) {
+  if (!section || skip + count > section->rawSize ||
+      !fits(bytes_, section->rawOffset + skip, count)) {
     throw FormatError(std::to_string(count) + " bytes at address " + std::to_string(rva) +
                       " lie outside the sections' file data");
   }

@@ -281,6 +281,47 @@ TEST(PeImageResources, TheReadBackFindsEveryChangeOutsideTheResources) {
   }
 }
 
+TEST(PeImageResources, AnEmptyResourceThatSortsLastReadsBack) {
+  ResourceTree tree = stringTree(10);
+  tree.put(ResourceId::of(kManifestResource), ResourceId::of(1), 0, "");
+  for (const TestImage& stub : {imageWith({".rsrc"}), imageWith({".data2"})}) {
+    const PeImage image(withTree(stub.bytes(), tree));
+    EXPECT_EQ(readResourceTree(image), tree);
+    const Section& resources = image.sections().back();
+    const uint32_t end = resources.virtualAddress + resources.virtualSize;
+    EXPECT_EQ(image.read(end, 0), "");
+    EXPECT_THROW(image.read(end, 1), FormatError);
+    EXPECT_THROW(image.read(end + 1, 0), FormatError);
+  }
+}
+
+TEST(PeImageRead, NoDataAtAnOffsetBeyondTheFileIsAFormatError) {
+  // The one resource, of 0 bytes, points into .bss, a section without file
+  // data whose file offset lies beyond the end of the file.
+  ResourceTree tree;
+  tree.put(ResourceId::of(kManifestResource), ResourceId::of(1), 0, "");
+  TestImage spec;
+  spec.sections = {{".text", std::string(16, '\xC3')},
+                   {".rsrc", writeResourceTree(tree, sectionAddress(1))},
+                   {".bss", ""}};
+  spec.resourceSection = 1;
+  std::string bytes = spec.bytes();
+  const uint32_t dataEntry = PeImage(bytes).sections()[1].rawOffset + 72;
+  ASSERT_EQ(get32(bytes, dataEntry), sectionAddress(1) + 88);
+  put32(bytes, dataEntry, sectionAddress(2));
+  put32(bytes, testing_support::kSectionTable + 2 * 40 + 20, 0x100000);
+  const PeImage image(bytes);
+  EXPECT_THROW(image.read(sectionAddress(2), 0), FormatError);
+  try {
+    readResourceTree(image);
+    ADD_FAILURE() << "no error";
+  } catch (const FormatError& fault) {
+    EXPECT_EQ(fault.reason(),
+              "the data of type 24, name 1, language 0: 0 bytes at address 12288 lie outside "
+              "the sections' file data");
+  }
+}
+
 TEST(PeImageResources, AnImageWithoutChecksumKeepsNone) {
   const std::string rewritten = withTree(imageWith({".rsrc"}).bytes(), stringTree(10));
   EXPECT_EQ(PeImage(rewritten).checksum(), 0u);
