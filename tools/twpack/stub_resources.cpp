@@ -1,5 +1,6 @@
 #include "stub_resources.h"
 
+#include <cstdio>
 #include <set>
 
 #include "command_line.h"
@@ -256,6 +257,16 @@ std::string resourceValueFault(int field, const tw::String& value) {
     std::u16string converted;
     if (!tw::sys::fromAnsiCodePage(value, converted)) {
       return "\"" + value.str() + "\" is not valid text in the system's code page";
+    }
+    // A zero byte would end the text where Windows reads it, and other
+    // control characters have no place in a property sheet.
+    for (char16_t unit : converted) {
+      if ((unit < 0x20 && unit != '\t') || (unit >= 0x7F && unit <= 0x9F)) {
+        char code[8];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unit));
+        return std::string("the text holds the control character ") + code +
+               "; tab is the only control character allowed";
+      }
     }
   }
   return "";
