@@ -55,7 +55,8 @@ class PeImage {
   // FormatError when rva lies in no section's file data.
   std::string bytesFrom(uint32_t rva) const;
   // count bytes at rva. Throws FormatError unless they all lie in one
-  // section's file data.
+  // section's file data; no bytes may also be read at the very end of a
+  // section.
   std::string read(uint32_t rva, uint32_t count) const;
 
   // The image with a new resource section, the bytes that build returns for
