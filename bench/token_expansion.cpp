@@ -12,6 +12,8 @@
 //                 expansion that never meets the same token, ended by the
 //                 nesting bound
 //   many-tokens   N/10 ordinary @X@ tokens in N bytes of text
+//   command-tokens  a launch command of 10,000, 100,000 and 400,000
+//                 environment tokens #X#
 //
 // Peak memory is the growth of the resident set's high-water mark during
 // the case (Linux: reset through /proc/self/clear_refs, read from
@@ -110,6 +112,20 @@ int main() {
       descriptor.setValue("X", "value");
       tw::JvmFile jvm(descriptor);
       jvm.expandVariables(tw::String(text.c_str()));
+    });
+  }
+
+  // A launch command of many environment tokens, #X# back to back: the
+  // time must grow with the number of tokens, not with its square.
+  (void)tw::sys::setEnvironment("X", "v");
+  for (size_t tokens : {10000u, 100000u, 400000u}) {
+    std::string command = "java ";
+    for (size_t i = 0; i < tokens; ++i) command += "#X#";
+    measure("command-tokens", command.size(), [&] {
+      tw::LaunchScript script(context, tw::String(command.c_str()), true, false);
+      tw::TagFile descriptor;
+      tw::JvmFile jvm(descriptor);
+      script.buildCommand(jvm);
     });
   }
   return 0;

@@ -110,12 +110,25 @@ struct TokenExpander::Expansion {
   std::vector<OpenValue> open;
   uint32_t depth = 0;  // expand calls around this one
 
-  // The last replacement, recorded by replaceToken.
+  // The last replacement, recorded by replaceToken: where its value now
+  // begins, and how far the text behind the token moved.
   bool replaced = false;
   uint64_t tokenHash = 0;
   uint32_t tokenLength = 0;
   uint32_t valueLength = 0;
+  uint32_t valueStart = 0;
+  int64_t tailShift = 0;
   String tokenSample;
+
+  // The text is built in one pass: what lies before the scan is final and
+  // moves to done, so that a replacement never moves the rest of the text.
+  // The expanded text is done + text[base, end); the bytes of text before
+  // base are stale.
+  const String* text = nullptr;
+  std::string done;
+  uint32_t base = 0;
+
+  String whole() const { return String(done + text->str().substr(base)); }
 };
 
 void TokenExpander::replaceToken(String& text, uint32_t start, uint32_t last, const String& value,
@@ -128,8 +141,45 @@ void TokenExpander::replaceToken(String& text, uint32_t start, uint32_t last, co
     current_->valueLength = value.length();
     current_->tokenSample = sample(text.substr(start, std::min(count, kTokenSampleLength + 1)));
   }
-  text.replace(start, count, value);
-  end = start + value.length();
+  Expansion* expansion = current_;
+  if (!expansion || expansion->text != &text) {
+    text.replace(start, count, value);
+    end = start + value.length();
+    return;
+  }
+  // What lies before the token is final. The value goes right before the
+  // text behind the token, over bytes already moved to done, so that the
+  // rest of the text stays where it is; a value longer than everything
+  // before it starts the text anew with room in front as large as the text.
+  expansion->done.append(text.str(), expansion->base, start - expansion->base);
+  const uint32_t tailAt = last + 1;
+  const uint32_t length = value.length();
+  if (length <= tailAt) {
+    text.replace(tailAt - length, length, value);
+    expansion->valueStart = tailAt - length;
+    expansion->tailShift = 0;
+  } else {
+    const uint32_t room = std::max(length, text.length());
+    std::string rebuilt;
+    rebuilt.reserve(static_cast<size_t>(room) + length + (text.length() - tailAt));
+    rebuilt.append(room, '\0');
+    rebuilt += value.str();
+    rebuilt.append(text.str(), tailAt, std::string::npos);
+    text = String(std::move(rebuilt));
+    expansion->valueStart = room;
+    expansion->tailShift = int64_t{room} + length - tailAt;
+  }
+  expansion->base = expansion->valueStart;
+  end = expansion->valueStart + length;
+}
+
+String TokenExpander::wholeText(const String& text) const {
+  return current_ && current_->text == &text ? current_->whole() : text;
+}
+
+uint32_t TokenExpander::wholePosition(const String& text, uint32_t at) const {
+  if (!current_ || current_->text != &text) return at;
+  return static_cast<uint32_t>(current_->done.size()) + at - current_->base;
 }
 
 void TokenExpander::expansionError(const String& /*text*/, const String& message) {
@@ -153,6 +203,7 @@ String TokenExpander::expand(const String& input, char delimiter) {
   }
 
   String text = input;
+  expansion.text = &text;
   const uint64_t maxLength = static_cast<uint64_t>(input.length()) + kMaxGrowth;
   uint32_t nestedReplacements = 0;
   uint64_t nestedWork = 0;
@@ -176,7 +227,8 @@ String TokenExpander::expand(const String& input, char delimiter) {
 
     for (const Expansion::OpenValue& value : open) {
       if (value.tokenHash == expansion.tokenHash && value.tokenLength == expansion.tokenLength) {
-        expansionError(text, "The token " + expansion.tokenSample + " refers to itself.");
+        expansionError(expansion.whole(),
+                       "The token " + expansion.tokenSample + " refers to itself.");
       }
     }
     if (!open.empty()) {
@@ -186,21 +238,23 @@ String TokenExpander::expand(const String& input, char delimiter) {
     // The open values around the token now end elsewhere; one that ended
     // inside the replaced part ends with the new value.
     const uint32_t removedEnd = position + expansion.tokenLength;
-    const uint32_t valueEnd = position + expansion.valueLength;
+    const uint32_t valueEnd = expansion.valueStart + expansion.valueLength;
     for (Expansion::OpenValue& value : open) {
-      value.end = value.end <= removedEnd ? valueEnd : value.end - removedEnd + valueEnd;
+      value.end = value.end <= removedEnd ? valueEnd
+                                          : static_cast<uint32_t>(value.end + expansion.tailShift);
     }
     if (expansion.valueLength > 0) {
       open.push_back({expansion.tokenHash, expansion.tokenLength, valueEnd});
     }
+    const uint64_t length = expansion.done.size() + text.length() - expansion.base;
     if (open.size() > kMaxNesting || nestedReplacements > kMaxNestedReplacements ||
-        nestedWork > kMaxNestedWork || text.length() > maxLength) {
-      expansionError(text, "A token refers to itself: the expansion of " + expansion.tokenSample +
-                               " does not end.");
+        nestedWork > kMaxNestedWork || length > maxLength) {
+      expansionError(expansion.whole(), "A token refers to itself: the expansion of " +
+                                            expansion.tokenSample + " does not end.");
     }
-    position = text.find(delimiter, position);
+    position = text.find(delimiter, expansion.valueStart);
   }
-  return collapseDoubledDelimiters(text, delimiter);
+  return collapseDoubledDelimiters(expansion.whole(), delimiter);
 }
 
 }  // namespace tw

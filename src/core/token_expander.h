@@ -43,9 +43,19 @@ class TokenExpander {
   // end is the position just after the inserted value.
   virtual void resolve(String& text, char delimiter, uint32_t start, uint32_t& end) = 0;
 
-  // Replaces text[start, last] by value and sets end just after it.
+  // Replaces text[start, last] by value and sets end just after it. For
+  // the text being expanded the value may land elsewhere in text (the
+  // bytes before it are final and kept apart), so that a replacement costs
+  // the value's length, not the text's: a resolver reads text only from
+  // start on, and asks wholeText for all of it.
   void replaceToken(String& text, uint32_t start, uint32_t last, const String& value,
                     uint32_t& end);
+
+  // The whole text as expanded so far, for a message, when text is the
+  // text being expanded; otherwise text. wholePosition is the position in
+  // it of text[at].
+  String wholeText(const String& text) const;
+  uint32_t wholePosition(const String& text, uint32_t at) const;
 
   // Reports a failed expansion of text: throws LauncherException
   // "Launch script error: " + message. A subclass may log text first.

@@ -27,6 +27,10 @@ class TableExpander : public TokenExpander {
     ++resolved;
     const std::string name = text.substr(start + 1, end - start - 1).str();
     std::string value = values_.count(name) ? values_.at(name) : "";
+    if (value == "<fail>") {
+      throw LauncherException(wholeText(text) + " at " +
+                              String(std::to_string(wholePosition(text, start)).c_str()));
+    }
     const std::string nested = "<nested:";
     const std::string path = "<path:";
     if (value.rfind(path, 0) == 0) {
@@ -75,6 +79,26 @@ TEST(TokenExpanderTest, ScansReplacesAndRescans) {
   for (const auto& c : cases) {
     EXPECT_EQ(expander.expand(c.input, '#'), c.expected) << c.input;
   }
+}
+
+TEST(TokenExpanderTest, AResolverSeesTheWholeTextAsExpandedSoFar) {
+  // F fails with the text it sees and its own position in it.
+  TableExpander expander(Values{{"A", "x"},
+                                {"F", "<fail>"},
+                                {"L", "a value longer than the text before"},
+                                {"N", "#A#[#F#]"}});
+  const struct {
+    const char* input;
+    const char* failure;
+  } cases[] = {
+      {"#F#", "#F# at 0"},
+      {"#A#-#A#-#F#-#A#", "x-x-#F#-#A# at 4"},
+      {"#L#-#F#", "a value longer than the text before-#F# at 36"},
+      {"1#L##L#-#F#",
+       "1a value longer than the text beforea value longer than the text before-#F# at 72"},
+      {"<#N#>", "<x[#F#]> at 3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failureOf(expander, c.input), c.failure) << c.input;
 }
 
 TEST(TokenExpanderTest, OtherDelimitersAreText) {

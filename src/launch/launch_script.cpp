@@ -75,7 +75,7 @@ LaunchScript::LaunchScript(RunContext& context, const String& command, bool capt
 
 void LaunchScript::scriptError(const String& text, const String& message) {
   logMessage(context_, "Launch command:", kLogPlain);
-  logMessage(context_, revealPaths(text), kLogPlain);
+  logMessage(context_, revealPaths(wholeText(text)), kLogPlain);
   throw LauncherException("Launch script error: " + message);
 }
 
@@ -145,8 +145,8 @@ void LaunchScript::resolveFunction(String& text, uint32_t start, uint32_t& end) 
   if (!function) scriptError(text, "Invalid function name (" + name + ").");
   ParsedArguments parsed = parseArguments(text, end + 1);
   if (parsed.error) {
-    scriptError(text,
-                String(parsed.error) + " (near character " + decimal(parsed.errorPosition) + ")");
+    scriptError(text, String(parsed.error) + " (near character " +
+                          decimal(wholePosition(text, parsed.errorPosition)) + ")");
   }
   if (!function->takes(parsed.arguments.count())) scriptError(text, function->wrongCount);
   const String value = callFunction(name, parsed.arguments, text);

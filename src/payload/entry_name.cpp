@@ -39,6 +39,10 @@ const char* unsafeEntryNameReason(const String& name) {
       case '\0': return "the name contains a zero byte";
       default: break;
     }
+    // A carriage return would be lost where an input file line holds the
+    // name, and Windows refuses every control character in a file name.
+    const unsigned char byte = static_cast<unsigned char>(name[i]);
+    if (byte < 0x20 || byte == 0x7F) return "the name contains a control character";
   }
   // Windows drops a trailing dot or blank, so the file would be written
   // under another entry's name.

@@ -8,7 +8,8 @@
 namespace tw {
 
 // Why name cannot be an entry's file name, or null when it can: empty, "."
-// or "..", a slash, backslash, colon, line feed or zero byte, longer than
+// or "..", a slash, backslash, colon, line feed, zero byte or another
+// control character (a carriage return, a tab, DEL, ...), longer than
 // the index can hold, or a name that Windows would turn into something
 // else: one that ends in a dot or a blank, or a device name such as NUL,
 // CON or COM1 (in any letter case, also with an extension, as nul.txt).

@@ -247,6 +247,11 @@ TEST(EntryNameTest, RefusesNamesThatAreNotPlainFileNames) {
       {"dir\\app.jar", false},
       {"C:app.jar", false},
       {"two\nlines", false},
+      {"two\r\nlines", false},
+      {"carriage\r", false},
+      {"tab\tname", false},
+      {"bell\a.jar", false},
+      {"del\x7f.jar", false},
       {String("zero\0byte", 9), false},
       {String(32768, 'n'), false},
   };
@@ -260,6 +265,8 @@ TEST(EntryNameTest, RefusesNamesThatWindowsTurnsIntoOtherFiles) {
     const char* name;
     const char* reason;
   } cases[] = {
+      {"app.jar\r", "the name contains a control character"},
+      {"app\x1f.jar", "the name contains a control character"},
       {"app.jar.", "the name ends in a dot"},
       {"...", "the name ends in a dot"},
       {"app.jar ", "the name ends in a blank"},

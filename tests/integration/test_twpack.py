@@ -138,6 +138,8 @@ def test_build_with_a_missing_input_names_it(target, tmp_path):
     ("dir\\evil.jar", "the name contains a backslash"),
     ("C:evil.jar", "the name contains a colon"),
     ("two\nlines", "the name contains a line feed"),
+    ("app.jar\r", "the name contains a control character"),
+    ("tab\tname.jar", "the name contains a control character"),
     ("app.jar.", "the name ends in a dot"),
     ("app.jar ", "the name ends in a blank"),
     ("NUL", "the name is reserved for a device on Windows"),

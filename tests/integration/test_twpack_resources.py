@@ -332,6 +332,22 @@ def test_a_version_that_is_not_numbers_is_refused(target, tmp_path):
     assert not output.exists()
 
 
+def test_a_version_text_with_a_control_character_is_refused(target, tmp_path):
+    output = tmp_path / "app.exe"
+    result = build_with(target, output, ["--description", "An\x1bapp"])
+    assert result.returncode == 1
+    assert result.stderr == ("twpack: --description: the text holds the control character "
+                             "U+001B; tab is the only control character allowed\n")
+    manifest = write(tmp_path, "app.tag",
+                     f"STUB:  {windows_stub()}\nCOMPANY:  Acme\0 Evil Corp\n".encode())
+    result = twpack(target, ["build", "-o", target.path(output), "-m", target.path(manifest)])
+    assert result.returncode == 1
+    assert result.stderr == (f"twpack: {target.path(manifest)}: COMPANY: the text holds the "
+                             "control character U+0000; tab is the only control character "
+                             "allowed\n")
+    assert list(tmp_path.glob("app.exe*")) == []
+
+
 @pytest.mark.parametrize("stub", ["linux-launcher", "damaged-resources"])
 def test_a_stub_that_cannot_take_resources_is_refused(target, tmp_path, stub):
     if stub == "linux-launcher":

@@ -125,6 +125,9 @@ TEST_F(ManifestTest, FaultsNameTheManifestAndTheTag) {
       {file + "PRODUCT_VERSION:  2.0 beta\n",
        "PRODUCT_VERSION: \"2.0 beta\" is not a version number: give one to four numbers from 0 "
        "to 65535, separated by dots"},
+      {file + std::string("COMPANY:  Acme\0 Evil Corp\n", 26),
+       "COMPANY: the text holds the control character U+0000; tab is the only control character "
+       "allowed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

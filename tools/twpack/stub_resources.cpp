@@ -1,5 +1,6 @@
 #include "stub_resources.h"
 
+#include <cstdio>
 #include <set>
 
 #include "command_line.h"
@@ -257,6 +258,16 @@ std::string resourceValueFault(int field, const tw::String& value) {
     if (!tw::sys::fromAnsiCodePage(value, converted)) {
       return "\"" + value.str() + "\" is not valid text in the system's code page";
     }
+    // A zero byte would end the text where Windows reads it, and other
+    // control characters have no place in a property sheet.
+    for (char16_t unit : converted) {
+      if ((unit < 0x20 && unit != '\t') || (unit >= 0x7F && unit <= 0x9F)) {
+        char code[8];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unit));
+        return std::string("the text holds the control character ") + code +
+               "; tab is the only control character allowed";
+      }
+    }
   }
   return "";
 }
@@ -318,10 +329,12 @@ std::string stubWithResources(const tw::String& stub, const ResourceRequest& req
     inputError(stub + ": " + tw::String(fault.reason()));
   }
 
-  // The new image must read back as the tree that was written.
+  // The new image must read back as the tree that was written, with every
+  // byte outside the resources as the stub has it.
   bool same = false;
   try {
-    same = readResourceTree(PeImage(result)) == tree;
+    const PeImage written(result);
+    same = readResourceTree(written) == tree && image->changeOutsideResources(written).empty();
   } catch (const FormatError&) {
   }
   if (!same) inputError(stub + ": the new program image does not read back as written");

@@ -292,6 +292,20 @@ TEST(ResourceValues, VersionNumbersAndTextsAreCheckedAsTheyAreGiven) {
             "separated by dots");
   EXPECT_EQ(resourceValueFault(kCompanyField, "Example"), "");
   EXPECT_EQ(resourceValueFault(kIconField, "any path"), "");
+  const struct {
+    int field;
+    tw::String value;
+    const char* fault;
+  } texts[] = {
+      {kCompanyField, tw::String(std::string("Acme\0 Evil Corp", 15)),
+       "the text holds the control character U+0000; tab is the only control character allowed"},
+      {kCopyrightField, "(c) 2026\r\n",
+       "the text holds the control character U+000D; tab is the only control character allowed"},
+      {kOriginalFilenameField, "app\x7f.exe",
+       "the text holds the control character U+007F; tab is the only control character allowed"},
+      {kDescriptionField, "name\tvalue", ""},
+  };
+  for (const auto& c : texts) EXPECT_EQ(resourceValueFault(c.field, c.value), c.fault);
   EXPECT_EQ(resourceFieldOfOption("--copyright"), kCopyrightField);
   EXPECT_EQ(resourceFieldOfTag("ORIGINAL_FILENAME"), kOriginalFilenameField);
   EXPECT_EQ(resourceFieldOfTag("--icon"), -1);

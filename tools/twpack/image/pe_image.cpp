@@ -154,9 +154,19 @@ std::string PeImage::bytesFrom(uint32_t rva) const {
 }
 
 std::string PeImage::read(uint32_t rva, uint32_t count) const {
+  // A datum of no bytes may also lie at the very end of a section, where a
+  // resource writer puts an empty last resource.
   const Section* section = sectionAt(rva);
+  if (!section && count == 0) {
+    for (const Section& candidate : sections_) {
+      if (rva >= candidate.virtualAddress && rva - candidate.virtualAddress == candidate.extent()) {
+        section = &candidate;
+      }
+    }
+  }
   const uint64_t skip = section ? rva - section->virtualAddress : 0;
-  if (!section || skip + count > section->rawSize) {
+  if (!section || skip + count > section->rawSize ||
+      !fits(bytes_, section->rawOffset + skip, count)) {
     throw FormatError(std::to_string(count) + " bytes at address " + std::to_string(rva) +
                       " lie outside the sections' file data");
   }
@@ -228,8 +238,31 @@ bool PeImage::movableAfterResources(const Section& section, uint32_t resourcesRv
   return relocationsStayBelow(resourcesRva);
 }
 
+// The rewrite copies each section's file data on its own, so no two may
+// share bytes, nor a section the headers' bytes.
+void PeImage::checkSectionsApart() const {
+  std::vector<const Section*> placed;
+  for (const Section& section : sections_) {
+    if (section.rawSize != 0) placed.push_back(&section);
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const Section* a, const Section* b) { return a->rawOffset < b->rawOffset; });
+  const uint64_t headersEnd = std::max<uint64_t>(
+      sizeOfHeaders_, sectionTableOffset_ + uint64_t{kSectionHeaderSize} * sections_.size());
+  if (!placed.empty() && placed.front()->rawOffset < headersEnd) {
+    throw FormatError("the file data of section " + placed.front()->name + " overlaps the headers");
+  }
+  for (size_t i = 1; i < placed.size(); ++i) {
+    if (placed[i]->rawOffset < uint64_t{placed[i - 1]->rawOffset} + placed[i - 1]->rawSize) {
+      throw FormatError("the file data of sections " + placed[i - 1]->name + " and " +
+                        placed[i]->name + " overlap");
+    }
+  }
+}
+
 std::string PeImage::withResources(const std::function<std::string(uint32_t)>& build) const {
   checkNothingAfterSections();
+  checkSectionsApart();
   const DataDirectory resources = directory(kResourceDirectory);
   for (size_t i = 0; resources.rva != 0 && i < sections_.size(); ++i) {
     const Section& section = sections_[i];
@@ -292,7 +325,7 @@ std::string PeImage::appendSection(const std::function<std::string(uint32_t)>& b
   // The slot must be free: linkers may keep other data, such as bound
   // imports, in the headers behind the section table.
   const uint64_t slot = tableEnd - kSectionHeaderSize;
-  if (tableEnd > firstData || sections_.size() >= 0xFFFF ||
+  if (tableEnd > firstData || tableEnd > bytes_.size() || sections_.size() >= 0xFFFF ||
       std::any_of(bytes_.begin() + slot, bytes_.begin() + tableEnd,
                   [](char c) { return c != 0; })) {
     throw FormatError("the section table has no room for another section");
@@ -324,6 +357,93 @@ std::string PeImage::appendSection(const std::function<std::string(uint32_t)>& b
         static_cast<uint16_t>(sections.size()));
   finishHeaders(image, sections, {added.virtualAddress, added.virtualSize}, added.rawSize);
   return image;
+}
+
+std::string PeImage::changeOutsideResources(const PeImage& rewritten) const {
+  const std::vector<Section>& now = rewritten.sections();
+  const size_t count = sections_.size();
+  if (rewritten.optionalHeaderOffset_ != optionalHeaderOffset_ ||
+      rewritten.sectionTableOffset_ != sectionTableOffset_ ||
+      (now.size() != count && now.size() != count + 1)) {
+    return "the headers or the number of sections changed";
+  }
+  const uint32_t resourcesNow = rewritten.directory(kResourceDirectory).rva;
+  // The section whose resources were rewritten in place, or count when a
+  // section was appended; the old file stays whole before its data.
+  size_t replaced = count;
+  uint64_t keptEnd = bytes_.size();
+  if (now.size() == count) {
+    for (size_t i = 0; i < count && replaced == count; ++i) {
+      if (sections_[i].virtualAddress == directory(kResourceDirectory).rva &&
+          now[i].virtualAddress == resourcesNow && sections_[i].rawSize != 0) {
+        replaced = i;
+      }
+    }
+    if (replaced == count) return "the resources are not where they were";
+    keptEnd = sections_[replaced].rawOffset;
+  } else if (now.back().virtualAddress != resourcesNow) {
+    return "the appended section does not hold the resources";
+  }
+
+  // The fields the rewrite sets; every other byte before keptEnd stays.
+  std::vector<bool> written(static_cast<size_t>(std::min<uint64_t>(keptEnd, bytes_.size())));
+  auto mark = [&written](uint64_t at, uint64_t size) {
+    for (uint64_t i = at; i < at + size && i < written.size(); ++i) written[i] = true;
+  };
+  const uint32_t directories = optionalHeaderOffset_ + kDirectoriesOffset;
+  mark(optionalHeaderOffset_ - kFileHeaderSize + kSectionCountField, 2);
+  mark(optionalHeaderOffset_ + kInitializedDataField, 4);
+  mark(optionalHeaderOffset_ + kImageSizeField, 4);
+  mark(optionalHeaderOffset_ + kChecksumField, 4);
+  mark(directories + kDirectorySize * kResourceDirectory, kDirectorySize);
+  if (replaced < count) mark(directories + kDirectorySize * kRelocationDirectory, 4);
+  for (size_t i = 0; i < now.size(); ++i) {
+    const uint64_t header = sectionTableOffset_ + uint64_t{kSectionHeaderSize} * i;
+    if (i < count) {
+      mark(header + 8, 16);
+    } else {
+      mark(header, kSectionHeaderSize);
+    }
+  }
+  const std::string& after = rewritten.bytes();
+  if (after.size() < keptEnd) return "the image lost bytes before its resources";
+  for (uint64_t at = 0; at < keptEnd; ++at) {
+    if (at < written.size() && written[static_cast<size_t>(at)]) continue;
+    if (bytes_[static_cast<size_t>(at)] != after[static_cast<size_t>(at)]) {
+      return "the byte at file offset " + std::to_string(at) + " changed";
+    }
+  }
+
+  const DataDirectory relocations = directory(kRelocationDirectory);
+  for (size_t i = 0; i < count; ++i) {
+    if (i == replaced) continue;
+    const Section& old = sections_[i];
+    const Section& moved = now[i];
+    const bool stays = i < replaced;
+    if (moved.name != old.name || moved.virtualSize != old.virtualSize ||
+        moved.rawSize != old.rawSize || moved.characteristics != old.characteristics ||
+        (stays && (moved.virtualAddress != old.virtualAddress ||
+                   (old.rawSize != 0 && moved.rawOffset != old.rawOffset)))) {
+      return "the section header of " + old.name + " changed";
+    }
+    if (old.rawSize != 0 &&
+        (!fits(after, moved.rawOffset, moved.rawSize) ||
+         after.compare(moved.rawOffset, moved.rawSize, bytes_, old.rawOffset, old.rawSize) != 0)) {
+      return "the file data of section " + old.name + " changed";
+    }
+    if (!stays && relocations.size != 0 && relocations.rva == old.virtualAddress &&
+        rewritten.directory(kRelocationDirectory).rva != moved.virtualAddress) {
+      return "the relocation directory does not follow its section";
+    }
+  }
+  if (replaced < count && rewritten.directory(kRelocationDirectory).rva != relocations.rva) {
+    bool followed = false;
+    for (size_t i = replaced + 1; i < count; ++i) {
+      followed = followed || sections_[i].virtualAddress == relocations.rva;
+    }
+    if (!followed) return "the relocation directory changed";
+  }
+  return "";
 }
 
 // Writes the section table's addresses and sizes, the resource directory,

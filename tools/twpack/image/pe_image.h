@@ -61,7 +61,8 @@ class PeImage {
   // FormatError when rva lies in no section's file data.
   std::string bytesFrom(uint32_t rva) const;
   // count bytes at rva. Throws FormatError unless they all lie in one
-  // section's file data.
+  // section's file data; no bytes may also be read at the very end of a
+  // section.
   std::string read(uint32_t rva, uint32_t count) const;
 
   // The image with a new resource section, the bytes that build returns for
@@ -72,13 +73,22 @@ class PeImage {
   // table, the image size and a checksum that was set are updated. Throws
   // FormatError when the image cannot take new resources: it carries data
   // after its last section (a payload, a signature or symbols), or its
-  // headers have no room for another section.
+  // headers have no room for another section, or the file data of its
+  // sections overlap each other or the headers.
   std::string withResources(const std::function<std::string(uint32_t rva)>& build) const;
+
+  // What differs, outside the resources, between this image and rewritten,
+  // which withResources made of it; empty when nothing does. Compared are
+  // the headers but for the fields the rewrite sets, and the file data of
+  // every section but the rewritten resources, a moved relocation section
+  // at its new place.
+  std::string changeOutsideResources(const PeImage& rewritten) const;
 
  private:
   bool relocationsStayBelow(uint32_t rva) const;
   bool movableAfterResources(const Section& section, uint32_t resourcesRva) const;
   void checkNothingAfterSections() const;
+  void checkSectionsApart() const;
   std::string rewriteInPlace(size_t resourceIndex,
                              const std::function<std::string(uint32_t)>& build) const;
   std::string appendSection(const std::function<std::string(uint32_t)>& build) const;

@@ -214,6 +214,114 @@ TEST(PeImageResources, RefusesImagesThatCannotTakeNewResources) {
   }
 }
 
+TEST(PeImageResources, RefusesSectionTablesAndFileDataThatLeaveNoSafeRewrite) {
+  using testing_support::kSectionTable;
+  // Sections without file data: the file ends where the section table does.
+  TestImage virtualOnly;
+  virtualOnly.sections = {{".bss", ""}};
+  const std::string tableAtTheEnd = virtualOnly.bytes().substr(0, kSectionTable + 40);
+  const std::string valid = imageWith({".rsrc"}).bytes();
+  std::string codeOverResources = valid;
+  put32(codeOverResources, kSectionTable + 16, 0x400);  // .text reaches into .rsrc
+  std::string resourcesInCode = valid;
+  put32(resourcesInCode, kSectionTable + 40 + 16, 0x300);  // .rsrc starts inside .text
+  put32(resourcesInCode, kSectionTable + 40 + 20, 0x500);
+  std::string codeInHeaders = valid;
+  put32(codeInHeaders, kSectionTable + 20, 0x200);
+  const struct {
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {tableAtTheEnd, "the section table has no room for another section"},
+      {codeOverResources, "the file data of sections .text and .rsrc overlap"},
+      {resourcesInCode, "the file data of sections .text and .rsrc overlap"},
+      {codeInHeaders, "the file data of section .text overlaps the headers"},
+  };
+  for (const auto& c : cases) {
+    try {
+      withTree(c.bytes, stringTree(10));
+      ADD_FAILURE() << "no error: " << c.reason;
+    } catch (const FormatError& fault) {
+      EXPECT_EQ(fault.reason(), c.reason);
+    }
+  }
+}
+
+TEST(PeImageResources, TheReadBackFindsEveryChangeOutsideTheResources) {
+  const std::string inPlace = imageWith({".rsrc", ".reloc"}).bytes();
+  const std::string appended = imageWith({".rsrc", ".data2"}).bytes();
+  const std::string movedReloc = withTree(inPlace, stringTree(10000));
+  const std::string newSection = withTree(appended, stringTree(3000));
+  ASSERT_EQ(PeImage(inPlace).changeOutsideResources(PeImage(movedReloc)), "");
+  ASSERT_EQ(PeImage(appended).changeOutsideResources(PeImage(newSection)), "");
+
+  const Section relocNow = PeImage(movedReloc).sections()[2];
+  const Section oldResources = PeImage(appended).sections()[1];
+  const struct {
+    const std::string* old;
+    const std::string* rewritten;
+    uint64_t at;  // the byte that is flipped
+    std::string change;
+  } cases[] = {
+      {&inPlace, &movedReloc, 0x400 + 7, "the byte at file offset 1031 changed"},
+      {&inPlace, &movedReloc, kOptionalHeader + 16, "the byte at file offset 168 changed"},
+      {&inPlace, &movedReloc, relocNow.rawOffset + 1, "the file data of section .reloc changed"},
+      {&inPlace, &movedReloc, testing_support::kSectionTable + 2 * 40 + 8,
+       "the section header of .reloc changed"},
+      {&inPlace, &movedReloc, directoryAt(kRelocationDirectory),
+       "the relocation directory does not follow its section"},
+      {&appended, &newSection, oldResources.rawOffset + 3,
+       "the byte at file offset " + std::to_string(oldResources.rawOffset + 3) + " changed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    std::string tampered = *c.rewritten;
+    tampered[c.at] = static_cast<char>(tampered[c.at] ^ 0x01);
+    EXPECT_EQ(PeImage(*c.old).changeOutsideResources(PeImage(tampered)), c.change);
+  }
+}
+
+TEST(PeImageResources, AnEmptyResourceThatSortsLastReadsBack) {
+  ResourceTree tree = stringTree(10);
+  tree.put(ResourceId::of(kManifestResource), ResourceId::of(1), 0, "");
+  for (const TestImage& stub : {imageWith({".rsrc"}), imageWith({".data2"})}) {
+    const PeImage image(withTree(stub.bytes(), tree));
+    EXPECT_EQ(readResourceTree(image), tree);
+    const Section& resources = image.sections().back();
+    const uint32_t end = resources.virtualAddress + resources.virtualSize;
+    EXPECT_EQ(image.read(end, 0), "");
+    EXPECT_THROW(image.read(end, 1), FormatError);
+    EXPECT_THROW(image.read(end + 1, 0), FormatError);
+  }
+}
+
+TEST(PeImageRead, NoDataAtAnOffsetBeyondTheFileIsAFormatError) {
+  // The one resource, of 0 bytes, points into .bss, a section without file
+  // data whose file offset lies beyond the end of the file.
+  ResourceTree tree;
+  tree.put(ResourceId::of(kManifestResource), ResourceId::of(1), 0, "");
+  TestImage spec;
+  spec.sections = {{".text", std::string(16, '\xC3')},
+                   {".rsrc", writeResourceTree(tree, sectionAddress(1))},
+                   {".bss", ""}};
+  spec.resourceSection = 1;
+  std::string bytes = spec.bytes();
+  const uint32_t dataEntry = PeImage(bytes).sections()[1].rawOffset + 72;
+  ASSERT_EQ(get32(bytes, dataEntry), sectionAddress(1) + 88);
+  put32(bytes, dataEntry, sectionAddress(2));
+  put32(bytes, testing_support::kSectionTable + 2 * 40 + 20, 0x100000);
+  const PeImage image(bytes);
+  EXPECT_THROW(image.read(sectionAddress(2), 0), FormatError);
+  try {
+    readResourceTree(image);
+    ADD_FAILURE() << "no error";
+  } catch (const FormatError& fault) {
+    EXPECT_EQ(fault.reason(),
+              "the data of type 24, name 1, language 0: 0 bytes at address 12288 lie outside "
+              "the sections' file data");
+  }
+}
+
 TEST(PeImageResources, AnImageWithoutChecksumKeepsNone) {
   const std::string rewritten = withTree(imageWith({".rsrc"}).bytes(), stringTree(10));
   EXPECT_EQ(PeImage(rewritten).checksum(), 0u);

@@ -1,5 +1,6 @@
 #include "xml_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -244,10 +245,15 @@ class Checker {
     }
   }
 
+  // The declaration of XML 1.0: the version first and required, then an
+  // optional encoding, then an optional standalone, in that order. The
+  // values are checked as written: a version 1.x, an encoding whose name is
+  // UTF-8 in any letter case, standalone exactly yes or no.
   void xmlDeclaration() {
     pos_ += 5;
     const char* const names[] = {"version", "encoding", "standalone"};
     size_t next = 0;
+    bool versioned = false;
     while (true) {
       const bool spaced = skipSpace();
       if (lookingAt("?>")) break;
@@ -262,9 +268,15 @@ class Checker {
       expect("=", "'=' after " + field);
       skipSpace();
       const size_t valueAt = pos_;
-      std::string value = attributeValue();
-      for (char& c : value) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-      if (next == 1 && value != "utf-8") {
+      attributeValue();
+      const std::string value = text_.substr(valueAt + 1, pos_ - valueAt - 2);
+      if (next == 0) {
+        versioned = true;
+        if (!isVersionNumber(value)) {
+          throw Fault{valueAt, "the XML version must be 1.0 or another 1.x"};
+        }
+      }
+      if (next == 1 && lowerCase(value) != "utf-8") {
         throw Fault{valueAt, "the declared encoding is not UTF-8; the manifest must be UTF-8"};
       }
       if (next == 2 && value != "yes" && value != "no") {
@@ -272,8 +284,19 @@ class Checker {
       }
       ++next;
     }
-    if (next == 0) fail("the XML declaration has no version");
+    if (!versioned) fail("the XML declaration has no version");
     pos_ += 2;
+  }
+
+  // "1." and one or more digits.
+  static bool isVersionNumber(const std::string& value) {
+    if (value.size() < 3 || value.compare(0, 2, "1.") != 0) return false;
+    return std::all_of(value.begin() + 2, value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+
+  static std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
   }
 
   // At '<' of a start tag; true for an empty-element tag.
