@@ -1,7 +1,5 @@
 #include "cache/remembered_verifications.h"
 
-#include <random>
-
 #include "base/numbers.h"
 #include "base/paths.h"
 #include "cache/cache_folder.h"
@@ -102,17 +100,6 @@ bool parseEntry(const std::vector<String>& fields, RememberedVerification& entry
   entry.names.assign(fields.begin() + kFixedFields, fields.begin() + kFixedFields + count);
   entry.values.assign(fields.begin() + kFixedFields + count, fields.end());
   return !entry.executable.empty();
-}
-
-// A name for the next file that no other launcher writing at the same
-// moment picks.
-String newFileName(const String& folder, uint32_t attempt) {
-  static std::random_device source;
-  String name = kRememberedVerificationsFile;
-  name.append('.');
-  uint32_t value = source() ^ (attempt * 0x9E3779B9u);
-  for (int i = 0; i < 8; ++i, value >>= 4) name.append(kHexDigits[value & 0xF]);
-  return joinPath(folder, name + ".new");
 }
 
 }  // namespace
@@ -254,12 +241,8 @@ void RememberedVerifications::store(const std::vector<RememberedVerification>& e
   const String text = formatRememberedVerifications(entries);
   sys::File file;
   String name;
-  sys::Result result;
-  for (uint32_t attempt = 0; attempt < 8; ++attempt) {
-    name = newFileName(folder_, attempt);
-    result = file.createExclusively(name);
-    if (!result.is(sys::kErrorFileExists)) break;
-  }
+  // A fresh name that no other launcher writing at the same moment takes.
+  sys::Result result = file.createBeside(filePath(), name);
   bool created = result.ok();
   if (result.ok()) result = file.write(text);
   if (created) {
