@@ -190,7 +190,8 @@ def test_a_damaged_certificate_table_reads_as_no_payload(target, signed, damage)
     path, _, report, env, runner = signed
     bad = damaged(path, **damage)
     listed = twpack(target, ["list", target.path(bad)])
-    assert listed.returncode == 0, listed.stderr
+    assert listed.returncode == 1, listed.stderr
+    assert "no payload, so it is no launcher file" in listed.stderr
     assert listed.stdout.startswith(f"{target.path(bad)}: no payload (the file does not end "
                                     "in a file index)\n")
     result = runner.run(bad, [], env=env)

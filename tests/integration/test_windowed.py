@@ -86,7 +86,7 @@ def test_twpack_builds_and_lists_the_chosen_subsystem(wine, tmp_path, args, subs
     args = [wine.path(WIN32 / a) if a.endswith(".exe") else a for a in args]
     output = tmp_path / "app.exe"
     script = write_text(tmp_path / "launch.txt", "DESC: Demo\n")
-    built = twpack(wine, ["build", "-o", wine.path(output)] + args +
+    built = twpack(wine, ["build", "--no-check", "-o", wine.path(output)] + args +
                    ["-f", wine.path(script), "-t", "2", "-i", "1"])
     assert built.returncode == 0, built.stderr
     listed = twpack(wine, ["list", wine.path(output)])
@@ -155,7 +155,7 @@ def test_a_console_launcher_lets_the_program_share_its_console(wine, tmp_path):
     console launcher's child with DISPLAY_CONSOLE 1 shares the launcher's."""
     jvm = java_home(wine, tmp_path / "jre")
     matched = write_text(tmp_path / "matched.jvm", jvm.descriptor("JVM_TEMP: 0\n"))
-    args = ["build", "-o", wine.path(wine.work_dir / "Probe.exe"), "-s",
+    args = ["build", "--no-check", "-o", wine.path(wine.work_dir / "Probe.exe"), "-s",
             wine.path(WIN32 / "twlaunch.exe"),
             "-f", wine.path(write_text(tmp_path / "i.txt",
                                        instructions(f"LAUNCH \"{wine.path(matched)}\" 0"))),

@@ -65,8 +65,10 @@ def has_console(target, exe):
 
 
 def build_windowed(target, output, files, extra=()):
-    """twpack build --gui, with the console launcher named as the stub."""
-    args = ["build", "-o", target.path(output), "-s", target.path(WIN32 / "twlaunch.exe"), "--gui"]
+    """twpack build --gui, with the console launcher named as the stub; like
+    packing.build, without the packer's check (the payloads are minimal)."""
+    args = ["build", "-o", target.path(output), "-s", target.path(WIN32 / "twlaunch.exe"), "--gui",
+            "--no-check"]
     result = twpack(target, args + list(extra) + file_args(target, files))
     assert result.returncode == 0, result.stderr
     return output
