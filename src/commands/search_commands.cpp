@@ -107,7 +107,7 @@ void verifyJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMess
   setNumberVariable(search.context(), 1, 0);
   if (showProgress) uiSetDetail(search.context(), kDetailVerifying, descriptor.value("DESC", 0));
   JvmFile jvm(descriptor);
-  const VerifierSettings& verifier = search.verifierSettings();
+  const VerifierSettings& verifier = search.verifierForChecks();
   std::unique_ptr<MatchedJvm> matched = home.empty()
                                             ? checkOwnHome(search.context(), jvm, verifier)
                                             : checkCandidate(search.context(), jvm, home, verifier);

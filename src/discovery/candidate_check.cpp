@@ -61,7 +61,7 @@ std::unique_ptr<MatchedJvm> checkCandidate(RunContext& context, JvmFile& jvm, co
     uiStep(context, kMissingExecutableSteps);
     return nullptr;
   }
-  if (!verifyJvm(context, jvm, home, verifier.classPath, verifier.className, verifier.remembered)) {
+  if (!verifyJvm(context, jvm, home, verifier)) {
     return nullptr;
   }
   logMessage(context, "Found matching JVM at " + home, kLogPlain);

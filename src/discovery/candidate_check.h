@@ -8,18 +8,11 @@
 #include "base/string.h"
 #include "cache/remembered_verifications.h"
 #include "core/run_context.h"
+#include "discovery/verification.h"
 #include "jvm/jvm_file.h"
 #include "jvm/matched_jvm.h"
 
 namespace tw {
-
-// The verifier as the search holds it: class path and class name, and the
-// remembered verifications that may stand for a run of it (none when null).
-struct VerifierSettings {
-  String classPath;
-  String className;
-  RememberedVerifications* remembered = nullptr;
-};
 
 // Where a candidate home comes from. A home that the search found on the
 // disk (a path hint or the disk scan) is run only when no other user could

@@ -1,16 +1,13 @@
 #include "discovery/jvm_search.h"
 
-#include "base/exceptions.h"
 #include "base/paths.h"
 #include "core/log.h"
 #include "core/run_settings.h"
 #include "core/status_display.h"
-#include "core/token_expander.h"
 #include "discovery/drive_roots.h"
 #include "discovery/hint_search.h"
+#include "discovery/payload_verifier.h"
 #include "files/temp_area.h"
-#include "payload/extraction.h"
-#include "payload/file_layout.h"
 
 namespace tw {
 
@@ -42,39 +39,34 @@ void JvmSearch::rememberVerifications() {
 void JvmSearch::setVerifier(const String& classPath, const String& className) {
   verifier_.classPath = classPath;
   verifier_.className = className;
+  verifier_.archive = nullptr;
 }
 
 const VerifierSettings& JvmSearch::verifierSettings() {
-  fillVerifierDefaults();
+  prepareVerifierDefaults();
+  if (verifier_.classPath.empty() && verifier_.archive) {
+    verifier_.classPath = verifier_.archive->classPath();
+  }
   return verifier_;
 }
 
-void JvmSearch::fillVerifierDefaults() {
+const VerifierSettings& JvmSearch::verifierForChecks() {
+  prepareVerifierDefaults();
+  return verifier_;
+}
+
+void JvmSearch::prepareVerifierDefaults() {
   if (!verifier_.classPath.empty() || !verifier_.className.empty() || !payload_) return;
-  String archive;
-  for (int32_t i = 0; i < payload_->entryCount(); ++i) {
-    const FileIndexEntry& entry = *payload_->entryAt(i);
-    if (entry.type() != kVerifierArchive) continue;
-    const String directory = newTempDir(context_);
-    try {
-      archive = extractEntry(context_, entry, directory, TargetDirectory::kRunOwn);
-    } catch (const TempAreaException&) {
-      throw;
-    } catch (const LauncherException& failure) {
-      // The verifier cannot be written into the temporary area: no
-      // candidate could be verified, so this is the failure to report.
-      throw TempAreaException(failure.message());
-    }
-  }
-  if (archive.empty()) return;
-  // The extracted archive's path is data, not launch-script text.
-  verifier_.classPath = "\"" + literalPath(archive) + "\"";
+  const FileIndexEntry* last = lastVerifierArchive(*payload_);
+  if (!last) return;
+  payloadVerifier_ = std::make_unique<PayloadVerifier>(context_, *payload_, *last);
+  verifier_.archive = payloadVerifier_.get();
   verifier_.className = kVerifierClassName;
 }
 
 void JvmSearch::findJvm(OwningList<MatchedJvm>& results) {
   found_.reset();
-  fillVerifierDefaults();
+  prepareVerifierDefaults();
   const String& userHome = context_.settings.userJavaHome;
   if (!userHome.empty()) {
     logMessage(context_, "Checking user specified Java home directory => " + userHome, kLogPlain);
@@ -108,7 +100,7 @@ bool JvmSearch::searchHints() {
 
 void JvmSearch::findAll(OwningList<MatchedJvm>& results) {
   found_.reset();
-  fillVerifierDefaults();
+  prepareVerifierDefaults();
   stopAtFirst_ = false;
   scanDisks(results);
 }

@@ -20,6 +20,7 @@
 #include "discovery/candidate_check.h"
 #include "discovery/disk_scanner.h"
 #include "discovery/hint_search.h"
+#include "discovery/payload_verifier.h"
 #include "jvm/jvm_file.h"
 #include "jvm/matched_jvm.h"
 #include "payload/file_index.h"
@@ -59,6 +60,10 @@ class JvmSearch : public ExecutableListener {
   // temporary directory, and the class "Verify", both in double quotes.
   // Throws LauncherException when the extraction fails.
   const VerifierSettings& verifierSettings();
+  // The verifier settings for the checks of candidates: the defaults as
+  // verifierSettings fills them in, except that the payload's archive is
+  // written out only when a verifier really runs (verification.h).
+  const VerifierSettings& verifierForChecks();
 
   // From now on a verification that the cache folder remembers is not run
   // again (cache/remembered_verifications.h); the launcher's runs ask for
@@ -95,7 +100,7 @@ class JvmSearch : public ExecutableListener {
   const std::vector<UnverifiedMatches>& unverifiedMatches() const { return unverified_; }
 
  private:
-  void fillVerifierDefaults();
+  void prepareVerifierDefaults();
   bool searchHints();
   void recordUnverified(JvmFile& jvm, const String& home);
   StringList executableNames() const;
@@ -107,6 +112,7 @@ class JvmSearch : public ExecutableListener {
   Machine& machine_;
   OwningList<JvmFile> descriptors_;
   VerifierSettings verifier_;
+  std::unique_ptr<PayloadVerifier> payloadVerifier_;
   std::unique_ptr<RememberedVerifications> remembered_;
   VerifyingCheck verifyingCheck_{context_, verifier_};
   CandidateCheck* check_ = &verifyingCheck_;

@@ -31,25 +31,55 @@ bool recallAnswer(RunContext& context, RememberedVerifications& remembered,
   return true;
 }
 
+// The question for the verifier's run; an archive not written out yet is
+// known by the hash of its bytes.
+bool questionFor(Machine& machine, const TagFile& descriptor, const String& home,
+                 const VerifierSettings& verifier, VerifierArchive* pending,
+                 const ExpectedProperties& expected, RememberedVerification& question) {
+  if (!pending) {
+    return verificationQuestion(machine, descriptor, home, verifier.classPath, verifier.className,
+                                expected, question);
+  }
+  String archiveHash;
+  return pending->contentHash(archiveHash) &&
+         verificationQuestionForHash(machine, descriptor, home, archiveHash, verifier.className,
+                                     expected, question);
+}
+
 }  // namespace
 
 bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home, const String& classPath,
                const String& className, RememberedVerifications* remembered) {
+  VerifierSettings verifier;
+  verifier.classPath = classPath;
+  verifier.className = className;
+  verifier.remembered = remembered;
+  return verifyJvm(context, jvm, home, verifier);
+}
+
+bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home,
+               const VerifierSettings& verifier) {
   TagFile& descriptor = jvm.descriptor();
   descriptor.setValue(kJvmHomeTag, home);
   const ExpectedProperties expected = expectedProperties(context, descriptor);
+  VerifierArchive* pending = verifier.classPath.empty() ? verifier.archive : nullptr;
+  RememberedVerifications* remembered = verifier.remembered;
   RememberedVerification question;
-  if (remembered && !(remembered->available() &&
-                      verificationQuestion(remembered->machine(), descriptor, home, classPath,
-                                           className, expected, question))) {
+  if (remembered &&
+      !(remembered->available() && questionFor(remembered->machine(), descriptor, home, verifier,
+                                               pending, expected, question))) {
     remembered = nullptr;
   }
+  const String& className = verifier.className;
   bool matches = false;
   try {
     // Built first also for a remembered answer: it refuses a home that
     // cannot be passed on a command line, which the launch would fail on.
-    const String command = verifierCommand(home, classPath, className, expected);
+    // The class path plays no part in that.
+    String command = verifierCommand(home, verifier.classPath, className, expected);
     if (!remembered || !recallAnswer(context, *remembered, question, expected, matches)) {
+      // Only a verifier that really runs needs its archive on the disk.
+      if (pending) command = verifierCommand(home, pending->classPath(), className, expected);
       LaunchScript script(context, command, true, false);
       const int32_t exitCode = executeLaunchScript(script, jvm, nullptr, false);
       String lastLine;

@@ -12,6 +12,30 @@
 
 namespace tw {
 
+// A verifier archive that is written out only when a verifier must really
+// run: an answer remembered for it needs no more than its content's hash.
+class VerifierArchive {
+ public:
+  virtual ~VerifierArchive() = default;
+  // The hash of the archive's bytes, in the form of fileContentHash
+  // (verification_question.h); false when they cannot be read.
+  virtual bool contentHash(String& hash) = 0;
+  // The archive's class path (a quoted literal path), written out on the
+  // first call. Throws TempAreaException when it cannot be written.
+  virtual const String& classPath() = 0;
+};
+
+// The verifier as the search holds it: class path and class name, and the
+// remembered verifications that may stand for a run of it (none when null).
+// While the class path is empty, archive (when not null) gives it on
+// demand.
+struct VerifierSettings {
+  String classPath;
+  String className;
+  RememberedVerifications* remembered = nullptr;
+  VerifierArchive* archive = nullptr;
+};
+
 // Runs the verifier (class path and class name as the search holds them)
 // with the JVM at home, through a launch script made from the verifier
 // command, and compares its answer with the descriptor's properties.
@@ -26,6 +50,11 @@ namespace tw {
 // properties all the same.
 bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home, const String& classPath,
                const String& className, RememberedVerifications* remembered = nullptr);
+
+// verifyJvm with the verifier settings: an archive not written out yet is
+// written only when no remembered answer stands for the run.
+bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home,
+               const VerifierSettings& verifier);
 
 }  // namespace tw
 

@@ -81,6 +81,44 @@ TEST_F(VerificationMemoryTest, TheVerifierFromThePayloadIsRememberedToo) {
   EXPECT_EQ(verifierRuns(), 1u) << log_.text();
 }
 
+// A run whose answer is remembered writes no verifier archive out: the
+// payload's archive is known by the hash of its bytes in the launcher
+// file, the same as that of the extracted file.
+TEST_F(VerificationMemoryTest, ARememberedAnswerLeavesThePayloadsVerifierUnwritten) {
+  useLauncher({{"PK verifier", kVerifierArchive, 5, "Verify.jar"}}, 0);
+  TagFile& tags = descriptor("JVM_PROPERTIES:\njava.vendor=Acme\n/:\n");
+  const struct {
+    const char* what;
+    bool firstExtracted;  // the first run's settings hold the written path
+  } cases[] = {{"remembered with the archive written out", true},
+               {"remembered with the archive kept in the launcher", false}};
+  for (const auto& c : cases) {
+    (void)sys::deleteFile(scratch_.at("cache/verified-jvms"));
+    const size_t before = verifierRuns();
+    for (int run = 0; run < 2; ++run) {
+      context_.removals.directories.clear();
+      JvmSearch search(context_, payload_.get());
+      RememberedVerifications remembered(context_, fake_);
+      VerifierSettings verifier = run == 0 && c.firstExtracted ? search.verifierSettings()
+                                                               : search.verifierForChecks();
+      verifier.remembered = &remembered;
+      JvmFile jvm(tags);
+      EXPECT_TRUE(verifyJvm(context_, jvm, home_, verifier)) << c.what << "\n" << log_.text();
+      EXPECT_EQ(tempDirs().size(), run == 0 ? 1u : 0u) << c.what << ", run " << run;
+    }
+    EXPECT_EQ(verifierRuns(), before + 1) << c.what;
+  }
+  // Without remembered answers the archive is written for the run that
+  // needs it, once however many candidates are verified.
+  context_.removals.directories.clear();
+  JvmSearch search(context_, payload_.get());
+  for (int i = 0; i < 2; ++i) {
+    JvmFile jvm(tags);
+    EXPECT_TRUE(verifyJvm(context_, jvm, home_, search.verifierForChecks()));
+  }
+  EXPECT_EQ(tempDirs().size(), 1u);
+}
+
 TEST_F(VerificationMemoryTest, AHomeTheCommandCannotHoldIsRefusedThoughRemembered) {
   if (testing_support::kWindows) GTEST_SKIP() << "no Windows path holds a double quote";
   TagFile& tags = descriptor("JVM_PROPERTIES:\njava.vendor=Acme\n/:\n");
@@ -193,6 +231,22 @@ TEST(VerificationQuestionTest, TheVerifierArchiveIsKnownByItsContent) {
   EXPECT_EQ(hashA, hashB);
   EXPECT_NE(hashA, hashC);
   EXPECT_FALSE(fileContentHash(scratch.at("none.jar"), missing));
+}
+
+TEST(VerificationQuestionTest, ARangeOfAFileHashesAsAFileOfThoseBytes) {
+  testing_support::ScratchDirectory scratch;
+  const std::string inner(20000, 'v');  // more than one read's buffer
+  const String whole = scratch.makeFile("launcher", "head" + inner + "tail");
+  const String alone = scratch.makeFile("Verify.jar", inner);
+  String expected, hash;
+  ASSERT_TRUE(fileContentHash(alone, expected));
+  ASSERT_TRUE(fileRangeHash(whole, 4, inner.size(), hash));
+  EXPECT_EQ(hash, expected);
+  ASSERT_TRUE(fileRangeHash(whole, 5, inner.size(), hash));
+  EXPECT_NE(hash, expected);
+  // A range that runs past the end of the file is not the archive.
+  EXPECT_FALSE(fileRangeHash(whole, 4, inner.size() + 9, hash));
+  EXPECT_FALSE(fileRangeHash(scratch.at("none"), 0, 1, hash));
 }
 
 }  // namespace

@@ -43,36 +43,71 @@ String identityText(const sys::FileIdentity& identity) {
          hex(identity.index);
 }
 
+// Folds bytes into an FNV-1a hash.
+void hashBytes(uint64_t& value, const char* bytes, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    value = (value ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3u;
+  }
+}
+
+constexpr uint64_t kHashStart = 0xcbf29ce484222325u;
+
 }  // namespace
 
 bool fileContentHash(const String& path, String& hash) {
   sys::File file;
   if (!file.openForReading(path).ok()) return false;
-  uint64_t value = 0xcbf29ce484222325u;
+  uint64_t value = kHashStart;
   uint64_t size = 0;
   char buffer[8192];
   uint32_t done = 0;
   while (true) {
     if (!file.read(buffer, sizeof buffer, done).ok()) return false;
     if (done == 0) break;
-    for (uint32_t i = 0; i < done; ++i) {
-      value = (value ^ static_cast<unsigned char>(buffer[i])) * 0x100000001b3u;
-    }
+    hashBytes(value, buffer, done);
     size += done;
   }
   hash = hex(value) + " " + hex(size);
   return true;
 }
 
+bool fileRangeHash(const String& path, uint64_t offset, uint64_t length, String& hash) {
+  sys::File file;
+  if (!file.openForReading(path).ok()) return false;
+  uint64_t value = kHashStart;
+  char buffer[8192];
+  for (uint64_t position = offset; position < offset + length;) {
+    const uint64_t left = offset + length - position;
+    const uint32_t wanted = left < sizeof buffer ? static_cast<uint32_t>(left) : sizeof buffer;
+    uint32_t done = 0;
+    if (!file.readAt(position, buffer, wanted, done).ok() || done == 0) return false;
+    hashBytes(value, buffer, done);
+    position += done;
+  }
+  hash = hex(value) + " " + hex(length);
+  return true;
+}
+
 bool verificationQuestion(Machine& machine, const TagFile& descriptor, const String& home,
                           const String& classPath, const String& className,
                           const ExpectedProperties& expected, RememberedVerification& question) {
-  if (!descriptor.boolValue("VERIFY_CACHE", true)) return false;
   // The search hands paths of the machine over wrapped for the command's
-  // expansion (token_expander.h); the files are those paths.
-  const String written = withTrailingSeparator(revealPaths(home)) + descriptor.value("JVM_EXE", 0);
+  // expansion (token_expander.h); the file is that path.
   const String archive = unquoted(revealPaths(classPath));
-  if (!isAbsolute(written) || !isAbsolute(archive)) return false;
+  String archiveHash;
+  return descriptor.boolValue("VERIFY_CACHE", true) && isAbsolute(archive) &&
+         fileContentHash(archive, archiveHash) &&
+         verificationQuestionForHash(machine, descriptor, home, archiveHash, className, expected,
+                                     question);
+}
+
+bool verificationQuestionForHash(Machine& machine, const TagFile& descriptor, const String& home,
+                                 const String& archiveHash, const String& className,
+                                 const ExpectedProperties& expected,
+                                 RememberedVerification& question) {
+  if (!descriptor.boolValue("VERIFY_CACHE", true)) return false;
+  const String written = withTrailingSeparator(revealPaths(home)) + descriptor.value("JVM_EXE", 0);
+  if (!isAbsolute(written)) return false;
 
   String executable;
   sys::FileIdentity identity;
@@ -80,8 +115,7 @@ bool verificationQuestion(Machine& machine, const TagFile& descriptor, const Str
       !machine.fileIdentity(executable, identity).ok()) {
     return false;
   }
-  String verifier;
-  if (!fileContentHash(archive, verifier)) return false;
+  String verifier = archiveHash;
   verifier.append(" class ").append(className);
   verifier.append(" args ").append(descriptor.value("REQ_JAVA_ARGS", 0));
   for (const char* name : kJavaOptionVariables) {

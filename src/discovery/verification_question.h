@@ -25,9 +25,21 @@ bool verificationQuestion(Machine& machine, const TagFile& descriptor, const Str
                           const String& classPath, const String& className,
                           const ExpectedProperties& expected, RememberedVerification& question);
 
+// verificationQuestion for a verifier archive known by the hash of its
+// bytes (fileContentHash's form) instead of by its path.
+bool verificationQuestionForHash(Machine& machine, const TagFile& descriptor, const String& home,
+                                 const String& archiveHash, const String& className,
+                                 const ExpectedProperties& expected,
+                                 RememberedVerification& question);
+
 // The 64-bit FNV-1a hash of a file's bytes, in hexadecimal, with its size.
 // False when it cannot be read whole.
 bool fileContentHash(const String& path, String& hash);
+
+// fileContentHash of the length bytes at offset in a file: the same value
+// as for a file that holds just those bytes. False when they cannot all be
+// read.
+bool fileRangeHash(const String& path, uint64_t offset, uint64_t length, String& hash);
 
 }  // namespace tw
 

@@ -100,6 +100,21 @@ def test_a_repeat_launch_runs_the_verifier_no_more(runs):
     assert parses(cache_file(runs.target))
 
 
+def test_a_repeat_launch_writes_no_verifier_archive(runs, tmp_path):
+    """The verifier archive is written into a temporary folder of the
+    run's own, whose deletion at the end the debug log shows: a run whose
+    answer is remembered makes none."""
+    deleted = []
+    for number in range(2):
+        debug = tmp_path / f"debug{number}.log"
+        classes, _ = runs({"DBGWIN32PPK": runs.target.path(debug)})
+        deleted.append([line for line in debug.read_text().splitlines()
+                        if "Launcher: Deleting dir: " in line])
+    assert classes == ["Main"]
+    assert len(deleted[0]) == 1, deleted[0]
+    assert deleted[1] == [], deleted[1]
+
+
 def touch(target, tmp_path):
     exe = executable(target, tmp_path)
     later = exe.stat().st_mtime + 100
