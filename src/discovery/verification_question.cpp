@@ -54,26 +54,9 @@ constexpr uint64_t kHashStart = 0xcbf29ce484222325u;
 
 }  // namespace
 
-bool fileContentHash(const String& path, String& hash) {
-  sys::File file;
-  if (!file.openForReading(path).ok()) return false;
-  uint64_t value = kHashStart;
-  uint64_t size = 0;
-  char buffer[8192];
-  uint32_t done = 0;
-  while (true) {
-    if (!file.read(buffer, sizeof buffer, done).ok()) return false;
-    if (done == 0) break;
-    hashBytes(value, buffer, done);
-    size += done;
-  }
-  hash = hex(value) + " " + hex(size);
-  return true;
-}
-
-bool fileRangeHash(const String& path, uint64_t offset, uint64_t length, String& hash) {
-  sys::File file;
-  if (!file.openForReading(path).ok()) return false;
+// The hash of the length bytes at offset of an open file; false when the
+// file ends before them or cannot be read.
+bool rangeHash(sys::File& file, uint64_t offset, uint64_t length, String& hash) {
   uint64_t value = kHashStart;
   char buffer[8192];
   for (uint64_t position = offset; position < offset + length;) {
@@ -86,6 +69,17 @@ bool fileRangeHash(const String& path, uint64_t offset, uint64_t length, String&
   }
   hash = hex(value) + " " + hex(length);
   return true;
+}
+
+bool fileContentHash(const String& path, String& hash) {
+  sys::File file;
+  uint64_t size = 0;
+  return file.openForReading(path).ok() && file.size(size).ok() && rangeHash(file, 0, size, hash);
+}
+
+bool fileRangeHash(const String& path, uint64_t offset, uint64_t length, String& hash) {
+  sys::File file;
+  return file.openForReading(path).ok() && rangeHash(file, offset, length, hash);
 }
 
 bool verificationQuestion(Machine& machine, const TagFile& descriptor, const String& home,

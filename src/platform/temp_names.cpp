@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/paths.h"
+#include "platform/faults.h"
 
 namespace tw::sys {
 
@@ -21,6 +22,10 @@ String tempNameCandidate(const String& directory, const char* prefix, uint32_t n
 
 Result createTempName(const String& directory, const char* prefix, uint32_t& next,
                       const std::function<Result(const String& candidate)>& create, String& name) {
+  uint32_t injected;
+  if (faults::injectedFailure(faults::Operation::kTempFileName, injected)) {
+    return Result::failure(injected, directory);
+  }
   uint32_t number = next == 0 || next > kTempNameNumbers ? 1 : next;
   for (uint32_t attempt = 0; attempt < kTempNameNumbers; ++attempt, number = following(number)) {
     const String candidate = tempNameCandidate(directory, prefix, number);

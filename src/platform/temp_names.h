@@ -28,7 +28,7 @@ String tempNameCandidate(const String& directory, const char* prefix, uint32_t n
 // failure, which ends the search with that error; kErrorFileNotFound and
 // kErrorPathNotFound (the directory is missing) end it with kErrorDirectory,
 // as GetTempFileNameA answers. Fails with kErrorFileExists once every number
-// was tried.
+// was tried, and with the injected error of the kTempFileName fault hook.
 Result createTempName(const String& directory, const char* prefix, uint32_t& next,
                       const std::function<Result(const String& candidate)>& create, String& name);
 

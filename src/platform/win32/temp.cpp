@@ -70,18 +70,10 @@ Result tempPath(String& path) {
 }
 
 Result tempFileName(const String& directory, const char* prefix, String& name) {
-  uint32_t injected;
-  if (faults::injectedFailure(faults::Operation::kTempFileName, injected)) {
-    return Result::failure(injected, directory);
-  }
   return createTempName(directory, prefix, nextNumber(), createNewEmptyFile, name);
 }
 
 Result makeTempDirectory(const String& directory, const char* prefix, String& name) {
-  uint32_t injected;
-  if (faults::injectedFailure(faults::Operation::kTempFileName, injected)) {
-    return Result::failure(injected, directory);
-  }
   return createTempName(directory, prefix, nextNumber(), createNewDirectory, name);
 }
 
