@@ -69,8 +69,17 @@ void WindowedLauncher::setTitle(const String& text) {
   }
 }
 
+// The folder dialog is the only window while it asks: a progress window
+// beside it would offer a second Cancel button that answers nothing.
 String WindowedLauncher::promptForDirectory() {
-  return desktop_.chooseFolder(loadText(kDirectoryPromptId));
+  const bool progressWasOpen = desktop_.progressWindowOpen();
+  if (progressWasOpen) desktop_.closeProgressWindow(0);
+  const String folder = desktop_.chooseFolder(loadText(kDirectoryPromptId));
+  if (progressWasOpen) {
+    desktop_.openProgressWindow(windowTitle(), loadText(kCancelTextId), kProgressDelayMilliseconds);
+    refreshWindow();
+  }
+  return folder;
 }
 
 String WindowedLauncher::windowTitle() const {

@@ -125,6 +125,21 @@ TEST_F(WindowedLauncherTest, TheDirectoryPromptIsAFolderDialog) {
   EXPECT_EQ(takeCalls(), (std::vector<std::string>{"folder:Choose the JVM Destination Directory"}));
 }
 
+// A progress window must not stand beside the folder dialog with a Cancel
+// button of its own; it comes back once the folder is chosen.
+TEST_F(WindowedLauncherTest, TheFolderDialogStandsAloneAndTheProgressWindowReturns) {
+  status.setTitle("Demo");
+  status.showProgress();
+  takeCalls();
+  EXPECT_EQ(status.askDirectory(), String("D:\\jre"));
+  const std::vector<std::string> calls = takeCalls();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0], "close:0");
+  EXPECT_EQ(calls[1], "folder:Choose the JVM Destination Directory");
+  EXPECT_EQ(calls[2], "open:Demo|Cancel|500");
+  EXPECT_TRUE(desktop.progressWindowOpen());
+}
+
 TEST_F(WindowedLauncherTest, ANewTitleRetitlesAnOpenWindow) {
   status.showProgress();
   takeCalls();
