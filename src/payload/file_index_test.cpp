@@ -110,7 +110,7 @@ Bytes entryStart() { return Bytes().u8(0).u32(7).u32(10).u32(20).u16(2).text("ab
 const EntryFailure kEntryFailures[] = {
     {"no count", Bytes().u16(0), "Unable to read the file count.", 0},
     {"no type byte", Bytes().u32(1), "Invalid file type in file index.", 0},
-    {"type 8", Bytes().u32(1).u8(8), "Invalid file type in file index.", 0},
+    {"type 10", Bytes().u32(1).u8(10), "Invalid file type in file index.", 0},
     {"type 255", Bytes().u32(1).u8(255), "Invalid file type in file index.", 0},
     {"cut inside the id", Bytes().u32(1).u8(0).u16(0), "Unable to load file id.", 0},
     {"cut inside the length", Bytes().u32(1).u8(0).u32(1).u8(0), "Unable to load file length.", 0},
@@ -233,7 +233,7 @@ TEST(FileIndexTest, NumberReadersNeedAllTheirBytes) {
 
 TEST(FileIndexTest, FileLevelFailures) {
   RunContext context;
-  const Bytes badType = Bytes().u32(1).u8(9);
+  const Bytes badType = Bytes().u32(1).u8(10);
   const struct {
     const char* name;
     std::string file;  // empty: no file at all
@@ -288,7 +288,7 @@ TEST(FileIndexTest, ReadsTheRunningLauncherOnceOnly) {
 TEST(FileIndexTest, FailedReadKeepsEntriesButCountsAsUnread) {
   RunContext context;
   const std::string path = tempPath("cut.exe");
-  writeFile(path, launcherWith("MZ", Bytes().u32(3).entryHead(3, 1, 0, 2, "a.jar").u8(0).u8(8)));
+  writeFile(path, launcherWith("MZ", Bytes().u32(3).entryHead(3, 1, 0, 2, "a.jar").u8(0).u8(10)));
   FileIndex index;
   EXPECT_EQ(failureOf(context, index, path), "Invalid file type in file index.");
   EXPECT_FALSE(index.indexRead());

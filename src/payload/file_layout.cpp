@@ -21,6 +21,7 @@ const TypeNames kTypeNames[kFileTypeCount] = {
     {"LaunchScriptFile", "launch"},        {"ClasspathArchive", "classpath"},
     {"JvmInstaller", "installer"},         {"VerifierArchive", "verifier"},
     {"ApplicationArchive", "application"}, {"EmbeddedLauncher", "launcher"},
+    {"SplashImage", "splash"},             {"RuntimeArchive", "runtime"},
 };
 
 bool equalsIgnoringCase(const String& text, const char* name) {

@@ -48,17 +48,21 @@ enum FileType : int32_t {
   kVerifierArchive = 5,
   kApplicationArchive = 6,
   kEmbeddedLauncher = 7,
+  // A BMP or PNG image that a windowed launcher shows while it starts.
+  kSplashImage = 8,
+  // A Java runtime folder as a zip archive, unpacked once per user.
+  kRuntimeArchive = 9,
 };
-inline constexpr int32_t kFileTypeCount = 8;
+inline constexpr int32_t kFileTypeCount = 10;
 
 // Types 0, 1 and 2 are tag files that the launcher parses in place.
 bool isTagFileType(int32_t type);
 
-// "InstructionsFile", ... for types 0 to 7; "?" otherwise.
+// "InstructionsFile", ... for the known types; "?" otherwise.
 const char* fileTypeName(int32_t type);
 // A short name for the packer's command line: "instructions", "jvm", ...
 const char* fileTypeShortName(int32_t type);
-// Accepts a number 0 to 7, a full or a short name, letter case ignored.
+// Accepts a type number, a full or a short name, letter case ignored.
 bool parseFileType(const String& text, int32_t& type);
 
 // Read one number byte by byte, most significant first; throw

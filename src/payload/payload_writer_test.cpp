@@ -177,7 +177,7 @@ TEST_F(LauncherFileTest, RefusesBadInputAndLeavesNoOutput) {
            "stub and sign the launcher file afterwards"},
       {"unsafe name", stub, packed(data, 6, 0, "../app.jar"),
        data + ": unsafe entry name \"../app.jar\": the name contains a slash"},
-      {"bad type", stub, packed(data, 8, 0, "app.jar"), data + ": invalid file type"},
+      {"bad type", stub, packed(data, 10, 0, "app.jar"), data + ": invalid file type"},
       {"tag file syntax error", stub, packed(broken, 0, 0, "instructions.txt"),
        "Syntax error in " + broken + " at line 1 ==> Missing /: tag completer."},
   };
@@ -291,7 +291,8 @@ TEST(FileLayoutTest, FileTypesByNumberAndName) {
   } cases[] = {
       {"0", 0},
       {"7", 7},
-      {"8", -1},
+      {"9", 9},
+      {"10", -1},
       {"-1", -1},
       {"InstructionsFile", 0},
       {"jvmdescriptorfile", 1},
@@ -301,6 +302,8 @@ TEST(FileLayoutTest, FileTypesByNumberAndName) {
       {"verifier", 5},
       {"ApplicationArchive", 6},
       {"launcher", 7},
+      {"splash", 8},
+      {"RuntimeArchive", 9},
       {"", -1},
       {"jar", -1},
       {"01", -1},

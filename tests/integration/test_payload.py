@@ -106,7 +106,7 @@ def test_payload_without_instructions_entry_ends_with_minus_one(launcher, tmp_pa
 
 def damage_type_byte(data):
     index_offset = struct.unpack(">I", data[-8:-4])[0]
-    data[index_offset + 4] = 9  # the first entry's type
+    data[index_offset + 4] = 10  # the first entry's type
     return data
 
 

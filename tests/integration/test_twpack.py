@@ -80,7 +80,7 @@ def test_list_of_a_file_without_payload_fails(target, tmp_path, name):
 
 
 @pytest.mark.parametrize("offset_from_index, value, reason", [
-    (4, 8, "Invalid file type in file index."),
+    (4, 10, "Invalid file type in file index."),
     (0, 5, "Invalid file type in file index."),  # five entries where there are two
 ])
 def test_list_reports_a_damaged_index(target, tmp_path, offset_from_index, value, reason):
@@ -90,7 +90,7 @@ def test_list_reports_a_damaged_index(target, tmp_path, offset_from_index, value
     index_offset = struct.unpack(">I", data[-8:-4])[0]
     if offset_from_index == 0:
         data[index_offset:index_offset + 4] = struct.pack(">I", value)
-        data[-9] = 9  # the kind byte, read as the next type byte
+        data[-9] = 10  # the kind byte, read as the next type byte
     else:
         data[index_offset + offset_from_index] = value
     output.write_bytes(bytes(data))

@@ -111,7 +111,7 @@ TEST_F(ManifestTest, FaultsNameTheManifestAndTheTag) {
       {file + "KIND:  256\n", "KIND must be a number from 0 to 255: \"256\""},
       {file + "KIND:  -1\n", "KIND must be a number from 0 to 255: \"-1\""},
       {"FILE_1:  a.jar\nID_1:  0\n", "TYPE_1 is missing or not a file type: \"\""},
-      {"FILE_1:  a.jar\nTYPE_1:  8\nID_1:  0\n", "TYPE_1 is missing or not a file type: \"8\""},
+      {"FILE_1:  a.jar\nTYPE_1:  10\nID_1:  0\n", "TYPE_1 is missing or not a file type: \"10\""},
       {"FILE_1:  a.jar\nTYPE_1:  6\nID_1:  one\n", "ID_1 is missing or not a number: \"one\""},
       {"FILE_1:  a.jar\nTYPE_1:  6\n", "ID_1 is missing or not a number: \"\""},
       {file + "COMPRESSED_1:  12\n", "COMPRESSED_1 must be a file count and a size: \"12\""},
