@@ -27,7 +27,7 @@ void searchAction(JvmSearch& search, bool showProgress, bool showFailMessage) {
   } catch (const TempAreaException& failure) {
     // The search reports no failure of the temporary area itself.
     logMessage(search.context(), failure.message(), kLogError);
-    if (showFailMessage) uiShowMessage(search.context(), failure.message());
+    if (showFailMessage) uiShowError(search.context(), failure.message());
   } catch (const LauncherException&) {
     // The search has logged and shown the reason; the caller sees no answer.
   } catch (const RunInterrupted&) {
@@ -58,7 +58,7 @@ void searchAllAction(JvmSearch& search, bool showProgress, bool showFailMessage)
   } catch (const LauncherException& failure) {
     const String text = messageForCode(kMessageSearchAll) + failure.message();
     logMessage(search.context(), text, kLogError);
-    if (showFailMessage) uiShowMessage(search.context(), text);
+    if (showFailMessage) uiShowError(search.context(), text);
     writeAnswerLine(0);
   }
 }

@@ -135,7 +135,8 @@ TEST_F(SearchActionsTest, AFailingSearchAllAnswersZeroAndSaysWhy) {
     EXPECT_EQ(answerOf([&] { searchAllAction(*search_, true, showFailMessage); }),
               std::vector<std::string>{"0"});
     EXPECT_NE(log.text().find("ERROR: " + text), std::string::npos) << log.text();
-    EXPECT_EQ(status.messages,
+    EXPECT_TRUE(status.messages.empty());
+    EXPECT_EQ(status.errors,
               showFailMessage ? std::vector<std::string>{text} : std::vector<std::string>{});
     EXPECT_EQ(status.phases, std::vector<uint32_t>{kPhaseSearching});
   }

@@ -24,7 +24,7 @@ String number(int32_t value) { return String(std::to_string(value)); }
 void reportNotFound(RunContext& context, const String& text, int32_t level,
                     bool showFailureMessage) {
   logMessage(context, text, level);
-  if (showFailureMessage) uiShowMessage(context, text);
+  if (showFailureMessage) uiShowError(context, text);
 }
 
 // Sets S1, S2 and N1 for the first JVM found, if any.
@@ -118,7 +118,7 @@ void verifyJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMess
     logMessage(search.context(), "After VERIFY, the jvm home is " + verifiedHome, kLogPlain);
     return;
   }
-  if (showFailureMessage) uiShowMessage(search.context(), messageForCode(kMessageInvalidJvm));
+  if (showFailureMessage) uiShowError(search.context(), messageForCode(kMessageInvalidJvm));
   logMessage(search.context(), "In VERIFY, the jvm is invalid.", kLogPlain);
 }
 

@@ -64,6 +64,7 @@ TEST_F(SearchCommandsTest, FindJvmHandsTheHomeAndTheMatchedJvmFileOn) {
   EXPECT_EQ(status_.phases, std::vector<uint32_t>{kPhaseSearching});
   EXPECT_EQ(status_.progressDisplay, std::vector<std::string>{"show"});
   EXPECT_TRUE(status_.messages.empty());
+  EXPECT_TRUE(status_.errors.empty());
 }
 
 TEST_F(SearchCommandsTest, FindJvmReportsAJvmNotFound) {
@@ -80,7 +81,8 @@ TEST_F(SearchCommandsTest, FindJvmReportsAJvmNotFound) {
     EXPECT_EQ(getStringVariable(context_, 1), "");
     EXPECT_EQ(getStringVariable(context_, 2), "");
     EXPECT_NE(log.text().find("\n" + advice + "\n"), std::string::npos) << "a plain log line";
-    EXPECT_EQ(status.messages,
+    EXPECT_TRUE(status.messages.empty());
+    EXPECT_EQ(status.errors,
               showFailureMessage ? std::vector<std::string>{advice} : std::vector<std::string>{});
     EXPECT_EQ(status.progressDisplay, std::vector<std::string>{"hide:0"});
   }
@@ -118,7 +120,8 @@ TEST_F(SearchCommandsTest, AFailingSearchIsReportedBehindTheAdviceAndThrownOn) {
               kInvalidHive);
     const std::string reported = advice + " " + kInvalidHive;
     EXPECT_NE(log.text().find("ERROR: " + reported), std::string::npos) << log.text();
-    EXPECT_EQ(status.messages,
+    EXPECT_TRUE(status.messages.empty());
+    EXPECT_EQ(status.errors,
               showFailureMessage ? std::vector<std::string>{reported} : std::vector<std::string>{});
     EXPECT_EQ(getNumberVariable(context_, 1), 0);
     EXPECT_EQ(getStringVariable(context_, 2), "");
@@ -139,6 +142,7 @@ TEST_F(SearchCommandsTest, AFailureOfTheTempAreaIsThrownOnWithoutTheAdvice) {
   EXPECT_GT(noName.failures(), 0u);
   EXPECT_EQ(log.text().find(advice), std::string::npos) << log.text();
   EXPECT_TRUE(status.messages.empty()) << "the run driver reports it";
+  EXPECT_TRUE(status.errors.empty()) << "the run driver reports it";
   EXPECT_EQ(getNumberVariable(context_, 1), 0);
 }
 
@@ -292,7 +296,8 @@ TEST_F(VerifyCommandTest, AnInvalidJvmIsShownOnRequest) {
     useDescriptors("JVM_HOME: " + wrong.str() + "\nJVM_PROPERTIES: java.version=1.8...\n");
     verify(false, showFailureMessage, 3);
     EXPECT_EQ(getNumberVariable(context_, 1), 0);
-    EXPECT_EQ(status.messages,
+    EXPECT_TRUE(status.messages.empty());
+    EXPECT_EQ(status.errors,
               showFailureMessage ? std::vector<std::string>{invalid} : std::vector<std::string>{});
   }
 }

@@ -71,9 +71,10 @@ void uiSetProgress(RunContext& context, int32_t value);
 // Shows the progress display (hidden in silent mode); hides it.
 void uiShowProgress(RunContext& context);
 void uiHideProgress(RunContext& context, int32_t seconds);
-// A plain message.
+// A plain message (the console writes it to standard output).
 void uiShowMessage(RunContext& context, const String& text);
-// The message of a run that fails (the console writes it to standard error).
+// The message of a run, or of an action, that fails: what went wrong or was
+// not found (the console writes it to standard error).
 void uiShowError(RunContext& context, const String& text);
 // Sets the application's title, silent or not.
 void uiSetTitle(RunContext& context, const String& title);

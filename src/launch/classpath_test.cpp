@@ -216,7 +216,15 @@ TEST_F(ClasspathTest, PropertiesAndOptionsFromFilesBesideTheLauncher) {
     const char* expected;
   } cases[] = {
       {".sp", "a=1\nb\nc=\n", "[%RUNTIME_SYSTEMPROP%()]", "", "[-Da=1 -Dc=]"},
-      {".sp", "x = y\n", "[%RUNTIME_SYSTEMPROP%()]", "", "[-Dx = y]"},
+      // Name and value are not trimmed again, and each property stays one
+      // argument: quoted when it holds a blank, a tab or a double quote.
+      {".sp", "x = y\n", "[%RUNTIME_SYSTEMPROP%()]", "", "[\"-Dx = y\"]"},
+      {".sp", "title=Q4 sales\nlevel=FINE\n", "[%RUNTIME_SYSTEMPROP%()]", "",
+       "[\"-Dtitle=Q4 sales\" -Dlevel=FINE]"},
+      {".sp", "say=a \"b\" c\n", "[%RUNTIME_SYSTEMPROP%()]", "", "[\"-Dsay=a \\\"b\\\" c\"]"},
+      {".sp", "quote=\"\n", "[%RUNTIME_SYSTEMPROP%()]", "", "[\"-Dquote=\\\"\"]"},
+      {".sp", "dir=C:\\My Apps\\\n", "[%RUNTIME_SYSTEMPROP%()]", "", "[\"-Ddir=C:\\My Apps\\\\\"]"},
+      {".sp", "tab=a\tb\n", "[%RUNTIME_SYSTEMPROP%()]", "", "[\"-Dtab=a\tb\"]"},
       {".sp", "home=@JVM_HOME@\n", "[%RUNTIME_SYSTEMPROP%()]", "", "[-Dhome=C:\\JRE]"},
       {nullptr, nullptr, "[%RUNTIME_SYSTEMPROP%()]", "", "[]"},
       {".ja", "-Dhome=@JVM_HOME@\n\n-Xss1m -Xrs\n", "[%RUNTIME_JAVAARGS%()]", "",

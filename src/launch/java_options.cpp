@@ -2,6 +2,7 @@
 
 #include "base/string_list.h"
 #include "launch/sibling_files.h"
+#include "platform/command_line.h"
 
 namespace tw {
 
@@ -11,6 +12,13 @@ void appendOption(String& options, const String& option) {
   if (option.empty()) return;
   if (!options.empty()) options.append(' ');
   options.append(option);
+}
+
+// The option as one argument of the command line: quoted when a blank, a
+// tab or a double quote would split or change it, as it is otherwise.
+String oneArgument(const String& option) {
+  if (option.findFirstOf(" \t\n\v\"") == String::npos) return option;
+  return sys::quoteArgument(option);
 }
 
 }  // namespace
@@ -29,7 +37,8 @@ String runtimeSystemProperties(const RunSettings& settings, JvmFile& jvm) {
     const String& line = lines.at(i);
     const uint32_t equals = line.find('=');
     if (equals == String::npos) continue;
-    appendOption(options, systemProperty(jvm, line.substr(0, equals), line.substr(equals + 1)));
+    appendOption(options,
+                 oneArgument(systemProperty(jvm, line.substr(0, equals), line.substr(equals + 1))));
   }
   return options;
 }

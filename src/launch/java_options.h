@@ -14,7 +14,9 @@ namespace tw {
 // expanded; with "-D" and "=", ("a.b", "x") gives -Da.b=x.
 String systemProperty(JvmFile& jvm, const String& name, const String& value);
 
-// systemProperty of every name=value line of the .sp file, blank-separated.
+// systemProperty of every name=value line of the .sp file, blank-separated,
+// each one argument of the command line: one that holds a blank, a tab or
+// a double quote is quoted, so that the value arrives exactly as written.
 String runtimeSystemProperties(const RunSettings& settings, JvmFile& jvm);
 
 // The non-empty lines of the .ja file with their variables expanded,

@@ -50,13 +50,13 @@ bool runInputFile(LauncherRun& run, const String& argument, int32_t& result) {
   try {
     input = readInputFile(run.context, argument);
   } catch (const LauncherException& failure) {
-    uiShowMessage(run.context, messageForCode(kMessageInputFile) + failure.message());
+    uiShowError(run.context, messageForCode(kMessageInputFile) + failure.message());
     throw;
   }
   try {
     run.configuration.applyInputFile(*input);
   } catch (const LauncherException& failure) {
-    uiShowMessage(run.context, failure.message());
+    uiShowError(run.context, failure.message());
     throw;
   }
   loadFileIndex(run, true);
@@ -104,7 +104,7 @@ bool runInputFile(LauncherRun& run, const String& argument, int32_t& result) {
     return false;
   }
   const String message = messageForCode(kMessageInvalidAction) + action;
-  uiShowMessage(run.context, message);
+  uiShowError(run.context, message);
   throw LauncherException(message);
 }
 

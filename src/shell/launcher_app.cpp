@@ -62,12 +62,12 @@ int32_t runFromCommandLine(RunContext& context, LauncherApp& app) {
     const String status = decimal(interrupted.exitStatus());
     logMessage(context, "The run was interrupted; it ends with exit status " + status + ".",
                kLogError);
-    uiShowMessage(context, messageForCode(kMessageCanceled));
+    uiShowError(context, messageForCode(kMessageCanceled));
     return static_cast<int32_t>(interrupted.exitStatus());
   }
   if (showsLaunchErrorOutput(outcome.exitValue, ownLauncherKind(context),
                              outcome.launchErrorOutput)) {
-    app.showMessage(outcome.launchErrorOutput);  // shown in silent mode too
+    app.showError(outcome.launchErrorOutput);  // shown in silent mode too
   }
   return outcome.exitValue;
 }
@@ -82,6 +82,7 @@ void ConsoleLauncher::printLine(const String& text) {
   sys::consoleWrite(text.cStr(), text.length());
   sys::consoleWrite("\n", 1);
   atLineStart_ = true;
+  dotsOpen_ = false;
 }
 
 void ConsoleLauncher::endLineIfNeeded() {
@@ -95,6 +96,7 @@ void ConsoleLauncher::printDot() {
   }
   sys::consoleWrite(".", 1);
   atLineStart_ = false;
+  dotsOpen_ = true;
 }
 
 void ConsoleLauncher::showStatus(const String& text) {
@@ -130,7 +132,9 @@ bool ConsoleLauncher::isProgressUiShown() { return progressUiShown_; }
 void ConsoleLauncher::showMessage(const String& text) { printLine(text); }
 
 void ConsoleLauncher::showError(const String& text) {
-  endLineIfNeeded();
+  // Only an open line of dots is ended: standard output gets nothing else
+  // of the message, not even the empty line before a first status line.
+  if (dotsOpen_) printLine(String());
   const String line = text + "\n";
   sys::consoleWriteError(line.cStr(), line.length());
 }

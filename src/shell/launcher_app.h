@@ -47,7 +47,8 @@ class LauncherApp {
   bool atLineStart_ = false;
 };
 
-// The console implementation: plain text on standard output.
+// The console implementation: plain text on standard output, the messages
+// of a failing run on standard error.
 class ConsoleLauncher : public LauncherApp {
  public:
   static constexpr int32_t kDotsPerLine = 70;
@@ -67,7 +68,7 @@ class ConsoleLauncher : public LauncherApp {
   bool isProgressUiShown() override;
   void showMessage(const String& text) override;
   // On standard error, so that a caller reading the application's output
-  // is not misled.
+  // is not misled; a line of progress dots is ended first.
   void showError(const String& text) override;
   String getTitle() override;
   void setTitle(const String& text) override;
@@ -79,12 +80,14 @@ class ConsoleLauncher : public LauncherApp {
   void printDot();
 
   RunContext& context_;
+  bool dotsOpen_ = false;  // progress dots without their line break yet
 };
 
 // The run of an application object: splits the command line, runs the
 // driver with the arguments after the program name, removes the run's
 // temporary files however it ends, and shows what a failed launch wrote to
-// its error output on app, silent mode or not. Returns the exit value.
+// its error output as an error on app, silent mode or not. Returns the
+// exit value.
 int32_t runFromCommandLine(RunContext& context, LauncherApp& app);
 
 // Whether the run shows what the launched command wrote to its error

@@ -142,6 +142,34 @@ TEST_F(ConsoleTest, MessageStaysOnTheLineOfTheDots) {
             "\na\n.....done\nb\n");
 }
 
+// A failure message goes to standard error; standard output only has an
+// open line of dots ended, so that the message starts a line of its own.
+TEST_F(ConsoleTest, ErrorGoesToStandardErrorAndLeavesStandardOutputAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(ConsoleLauncher&)> before;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"at the start of a run", [](ConsoleLauncher&) {}, ""},
+      {"after a status line", [](ConsoleLauncher& c) { c.showStatus("a"); }, "\na\n"},
+      {"after five dots", [](ConsoleLauncher& c) { c.stepProgress(5); }, dots(5) + "\n"},
+      {"after a full line of dots", [](ConsoleLauncher& c) { c.stepProgress(70); },
+       dots(70) + "\n"},
+      {"after a message", [](ConsoleLauncher& c) { c.showMessage("m"); }, "m\n"},
+  };
+  for (const Case& row : cases) {
+    ConsoleLauncher console(context_);
+    testing::internal::CaptureStderr();
+    const std::string output = consoleOutput([&] {
+      row.before(console);
+      console.showError("Error loading launch script.");
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error loading launch script.\n") << row.name;
+    EXPECT_EQ(output, row.output) << row.name;
+  }
+}
+
 TEST_F(ConsoleTest, ProgressDisplayFlagAndTitlePrintNothing) {
   std::string output = consoleOutput([&] {
     EXPECT_FALSE(console_.isProgressUiShown());
@@ -201,18 +229,21 @@ TEST_F(ConsoleTest, ClearingTheDetailPrintsNothing) {
 
 TEST_F(ConsoleTest, SilentModePrintsNothing) {
   context_.settings.silentMode = true;
+  testing::internal::CaptureStderr();
   std::string output = consoleOutput([this] {
     uiShowPhase(context_, kPhaseSearching);
     uiSetDetail(context_, kDetailSearching, "C:\\java");
     uiStep(context_, 100);
     uiSetProgress(context_, 100);
     uiShowMessage(context_, "hello");
+    uiShowError(context_, "failed");
     uiShowProgress(context_);
     uiHideProgress(context_, 0);
     EXPECT_EQ(uiAskDirectory(context_).str(), "");
     uiSetTitle(context_, "Demo");
   });
   EXPECT_EQ(output, "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(console_.getTitle().str(), "Demo");
 }
 

@@ -37,7 +37,7 @@ RunResult runLauncher(RunContext& context, const StringList& args, const String&
   try {
     return runDriver(run, args);
   } catch (const LauncherException& failure) {
-    uiShowMessage(context, failure.message());
+    uiShowError(context, failure.message());
     logMessage(context, failure.message(), kLogError);
     RunResult failed;
     failed.exitValue = -1;
@@ -65,7 +65,7 @@ RunResult runDriver(LauncherRun& run, const StringList& args) {
         setLogFile(run.context, args.at(++i));
       } else {
         result = -1;
-        uiShowMessage(run.context, messageForCode(kMessageMissingLogFile));
+        uiShowError(run.context, messageForCode(kMessageMissingLogFile));
       }
     } else if (option == "-tw:orig") {
       if (hasValue) {
@@ -73,7 +73,7 @@ RunResult runDriver(LauncherRun& run, const StringList& args) {
         settings.originalLauncherPath = args.at(++i);
       } else {
         result = -1;
-        uiShowMessage(run.context, "Missing original launcher file name.");
+        uiShowError(run.context, "Missing original launcher file name.");
       }
     } else if (option == "-tw:tempdir") {
       if (hasValue) settings.tempDirOption = args.at(++i);
@@ -96,7 +96,7 @@ RunResult runDriver(LauncherRun& run, const StringList& args) {
         runDefault = runInputFile(run, args.at(++i), result);
       } else {
         result = -1;
-        uiShowMessage(run.context, messageForCode(kMessageMissingInputFile));
+        uiShowError(run.context, messageForCode(kMessageMissingInputFile));
         runDefault = false;
       }
     } else if (option == "-tw:version") {

@@ -85,10 +85,13 @@ class DriverTest : public testing::Test {
     return tempPaths_.back();
   }
 
-  // Runs the driver; what it printed goes to output.
+  // Runs the driver; what it printed goes to output, what it wrote to
+  // standard error to errors_.
   int32_t drive(const std::vector<std::string>& args, std::string& output) {
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     int32_t result = runDriver(*run_, listOf(args)).exitValue;
+    errors_ = testing::internal::GetCapturedStderr();
     output = testing::internal::GetCapturedStdout();
     return result;
   }
@@ -97,6 +100,7 @@ class DriverTest : public testing::Test {
   std::unique_ptr<LauncherRun> run_ = std::make_unique<LauncherRun>(context_);
   ConsoleLauncher console_{context_};
   std::vector<std::string> tempPaths_;
+  std::string errors_;
 };
 
 TEST_F(DriverTest, VersionPrintsAndRunsNothingElse) {
@@ -223,7 +227,7 @@ TEST_F(DriverTest, MissingValues) {
   const struct {
     const char* option;
     int32_t result;
-    std::string message;  // shown after the version
+    std::string message;  // on standard error, after the version on standard output
   } cases[] = {
       {"-tw:log", -1, messageForCode(kMessageMissingLogFile).str() + "\n"},
       {"-tw:orig", -1, std::string(kMissingOriginal) + "\n"},
@@ -236,7 +240,8 @@ TEST_F(DriverTest, MissingValues) {
   for (const auto& row : cases) {
     std::string output;
     EXPECT_EQ(drive({"-tw:version", row.option}, output), row.result) << row.option;
-    EXPECT_EQ(output, "2.52\n" + row.message) << row.option;
+    EXPECT_EQ(output, "2.52\n") << row.option;
+    EXPECT_EQ(errors_, row.message) << row.option;
   }
   EXPECT_FALSE(context_.settings.originalLauncherGiven);
 }
@@ -279,13 +284,15 @@ TEST_F(DriverTest, MissingInputFileEndsTheRunWithoutTheDefaultRun) {
   int32_t result = 0;
   EXPECT_NO_THROW(result = drive({"-tw:in"}, output));
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(output, messageForCode(kMessageMissingInputFile).str() + "\n");
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(errors_, messageForCode(kMessageMissingInputFile).str() + "\n");
 }
 
 TEST_F(DriverTest, MissingInputFileInSilentModeShowsNothing) {
   std::string output;
   EXPECT_EQ(drive({"-tw:silent", "-tw:in"}, output), -1);
   EXPECT_EQ(output, "");
+  EXPECT_EQ(errors_, "");
 }
 
 // runLauncher: the final handler.
@@ -315,13 +322,16 @@ TEST_F(LauncherRunTest, FailureOfTheDefaultRunIsShownLoggedAndGivesMinusOne) {
   writeFile(log, "");
   String missing = String(tempPath("missing.exe").c_str());
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   int32_t result = runLauncher(context_, listOf({"-tw:log", log}), missing).exitValue;
+  std::string errors = testing::internal::GetCapturedStderr();
   std::string output = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(result, -1);
+  EXPECT_EQ(output, "") << "the message is on standard error";
   std::string prefix = messageForCode(kMessageFileIndex).str();
-  ASSERT_EQ(output.compare(0, prefix.size(), prefix), 0) << output;
-  std::string message = output.substr(0, output.size() - 1);
+  ASSERT_EQ(errors.compare(0, prefix.size(), prefix), 0) << errors;
+  std::string message = errors.substr(0, errors.size() - 1);
   EXPECT_EQ(readFile(log), "------------------\nERROR: " + message + "\n");
 }
 
@@ -329,12 +339,16 @@ TEST_F(LauncherRunTest, MissingLogValueDoesNotStopTheDefaultRun) {
   std::string log = tempPath("run.log");
   writeFile(log, "");
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   int32_t result = runLauncher(context_, listOf({"-tw:log", log, "-tw:silent", "-tw:log"}),
                                String(tempPath("missing.exe").c_str()))
                        .exitValue;
+  std::string errors = testing::internal::GetCapturedStderr();
   std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(output, "");  // silent: neither message reaches the console
+  // silent: neither message reaches the console
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(errors, "");
   std::string logged = readFile(log);
   EXPECT_EQ(
       logged.rfind("------------------\nERROR: " + messageForCode(kMessageFileIndex).str(), 0), 0u)

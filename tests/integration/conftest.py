@@ -14,6 +14,14 @@ import pytest
 from support.programs import NATIVE, WIN32, Target, clean_environment, windows_path
 
 
+def pytest_configure(config):
+    # make test runs every test; while working on something else, a long
+    # test of its own build tree can be left out with -m "not fresh_build".
+    config.addinivalue_line(
+        "markers", "fresh_build: configures and builds a build tree of its own (minutes "
+        "without ccache)")
+
+
 @pytest.fixture(params=["native", "wine"])
 def target(request, tmp_path, tmp_path_factory):
     name = request.param

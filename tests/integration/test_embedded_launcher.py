@@ -92,5 +92,5 @@ def test_embedded_entry_that_is_no_program_fails_the_run(launcher, tmp_path):
     base.mkdir()
     result = launcher(["-tw:tempdir", target.path(base)], program=outer)
     assert result.returncode == target.exit(-1)
-    assert result.stdout.strip() != ""
+    assert result.stderr.strip() != ""
     assert list(base.iterdir()) == []

@@ -49,7 +49,8 @@ def test_extract_writes_every_file_and_an_input_file(launcher, tmp_path):
     write_text(target.work_dir / "instructions.txt", instructions("FROM_THE_COPY"))
     rerun = launcher(["-tw:in", "input.tag"], program=program)
     assert rerun.returncode == target.exit(-1)
-    assert "Invalid command (FROM_THE_COPY)." in rerun.stdout
+    assert "Invalid command (FROM_THE_COPY)." in rerun.stderr
+    assert "FROM_THE_COPY" not in rerun.stdout
 
 
 def test_extract_without_payload_writes_only_the_action(launcher):
@@ -72,8 +73,9 @@ def test_extract_refuses_names_that_are_not_plain_file_names(launcher, tmp_path,
     before = sorted(p.name for p in tmp_path.rglob("*"))
     result = launcher(["-tw:extract"], program=program, cwd=work)
     assert result.returncode == target.exit(-1)
-    assert "Unable to extract embedded files from the launcher. " in result.stdout
-    assert name.decode() in result.stdout
+    assert "Unable to extract embedded files from the launcher. " in result.stderr
+    assert name.decode() in result.stderr
+    assert "Unable to extract" not in result.stdout
     after = sorted(p.name for p in tmp_path.rglob("*"))
     assert set(after) - set(before) == {"good.jar"}
     assert (work / "good.jar").read_bytes() == b"fine"  # not overwritten by "good.jar."

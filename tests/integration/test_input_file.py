@@ -10,7 +10,8 @@ def test_missing_instructions_file_is_reported(launcher):
     result = launcher(["-tw:in", "in.tag"])
     assert result.returncode == target.exit(-1)
     message = "Error loading instructions file.Unable to load input file: missing.txt"
-    assert result.stdout.count(message) == 2
+    assert result.stderr.count(message) == 2
+    assert message not in result.stdout
 
 
 def test_unknown_action_is_reported_twice(launcher, tmp_path):
@@ -18,7 +19,8 @@ def test_unknown_action_is_reported_twice(launcher, tmp_path):
     write_text(target.work_dir / "in.tag", f"ACTION: FOO\nLOGFILE: {target.path(tmp_path / 'r.log')}\n")
     result = launcher(["-tw:in", "in.tag"])
     assert result.returncode == target.exit(-1)
-    assert result.stdout.count("Invalid action in input file: FOO") == 2
+    assert result.stderr.count("Invalid action in input file: FOO") == 2
+    assert result.stdout == ""
     log = (tmp_path / "r.log").read_text()
     assert "ERROR: Invalid action in input file: FOO" in log
 
@@ -30,7 +32,8 @@ def test_unreadable_input_file(launcher, name):
     result = launcher(["-tw:in", name])
     assert result.returncode == target.exit(-1)
     text = "Unable to open input file specified on the command line after the -in option."
-    assert result.stdout == f"Could not load the input file.{text}\n{text}\n"
+    assert result.stderr == f"Could not load the input file.{text}\n{text}\n"
+    assert result.stdout == ""
 
 
 def test_run_instructions_action_uses_the_overrides(launcher, tmp_path):
@@ -64,7 +67,8 @@ def test_syntax_error_in_the_input_file(launcher, tmp_path):
     result = launcher(["-tw:in", '"in.tag"'])
     assert result.returncode == target.exit(-1)
     error = 'Syntax error in "in.tag" at line 2 ==> Missing colon at the end of the tag name.'
-    assert result.stdout == f"Could not load the input file.{error}\n{error}\n"
+    assert result.stderr == f"Could not load the input file.{error}\n{error}\n"
+    assert result.stdout == ""
 
 
 def test_verify_jvm_without_file_or_home_is_logged(launcher, tmp_path):
@@ -75,6 +79,7 @@ def test_verify_jvm_without_file_or_home_is_logged(launcher, tmp_path):
     result = launcher(["-tw:in", "in.tag"])
     assert result.returncode == target.exit(-1)
     assert result.stdout == ""
+    assert result.stderr == ""
     assert "ERROR: TO execute the VERIFY_JVM action, you must also provide values" in log.read_text()
 
 
@@ -104,6 +109,6 @@ def test_run_instructions_action_turns_the_default_run_on(launcher, before, afte
     write_text(target.work_dir / "run.tag", "ACTION: RUN_INSTRUCTIONS\nINSTRUCTIONS: mine.txt\n")
     write_text(target.work_dir / "install.tag", "ACTION: INSTALL_JVM\n")  # does nothing
     result = launcher(before + ["-tw:in", "run.tag"] + after)
-    ran = "Error in instructions. Invalid command (RAN_FROM_THE_INPUT_FILE)." in result.stdout
-    assert ran == runs, result.stdout
+    ran = "Error in instructions. Invalid command (RAN_FROM_THE_INPUT_FILE)." in result.stderr
+    assert ran == runs, result.stdout + result.stderr
     assert result.returncode == target.exit(-1 if runs else 0)

@@ -36,10 +36,11 @@ def test_default_run_executes_the_embedded_instructions(launcher, lines, exit_va
     result = launcher(["-tw:log", target.path(log)], program=program)
     assert result.returncode == target.exit(exit_value)
     if message:
-        assert message in result.stdout
+        assert message in result.stderr
+        assert message not in result.stdout
         assert "ERROR: " + message in log.read_text()
     else:
-        assert "Error" not in result.stdout
+        assert "Error" not in result.stdout + result.stderr
 
 
 def test_initialize_ui_shows_the_launch_script_title(launcher, tmp_path):
@@ -77,4 +78,5 @@ def test_malformed_embedded_tag_file_fails_the_load(launcher, tmp_path):
     result = launcher([], program=program)
     assert result.returncode == target.exit(-1)
     assert ("Unable to load the launcher file index. Syntax error in jvm.txt at line 2 ==> "
-            "Missing colon at the end of the tag name.") in result.stdout
+            "Missing colon at the end of the tag name.") in result.stderr
+    assert "Syntax error" not in result.stdout

@@ -75,14 +75,15 @@ def test_an_interrupt_ends_the_program_and_cleans_up(target, tmp_path, stage, in
         started = time.monotonic()
         assert temp_entries(base), "nothing was extracted"
         RECIPIENTS[recipient](run, number)
-        out, _ = run.communicate(timeout=RUN_TIMEOUT)
+        out, errors = run.communicate(timeout=RUN_TIMEOUT)
     finally:
         run.kill()
         run.wait()
-    assert run.returncode == target.exit(status), (out, log.read_text())
+    assert run.returncode == target.exit(status), (out, errors, log.read_text())
     assert time.monotonic() - started < SLEEP_MS / 1000 - 1, "the run waited for the program"
     assert temp_entries(base) == []
-    assert "Canceled by the user." in out.decode().replace("\r\n", "\n")
+    assert "Canceled by the user." in errors.decode().replace("\r\n", "\n")
+    assert "Canceled" not in out.decode()
     assert "The run was interrupted" in log.read_text()
     # A program that was left running would report its end by now.
     time.sleep(max(0.0, started + SLEEP_MS / 1000 + 1 - time.monotonic()))

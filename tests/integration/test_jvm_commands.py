@@ -50,7 +50,8 @@ def test_example_instructions_without_a_jvm_end_with_three(launcher, tmp_path, s
                              "PATH_HINT: nowhere\n"], launch_script="COMMAND: x\n")
     result = launcher([], program=program)
     assert result.returncode == 3, result.stdout  # the example's EXIT after the message
-    assert result.stdout.count(ADVICE) == 1  # FIND_JVM 1 1 shows it
+    assert result.stderr.count(ADVICE) == 1  # FIND_JVM 1 1 shows it
+    assert ADVICE not in result.stdout
 
 
 def test_find_jvm_that_fails_reports_behind_the_advice(launcher, tmp_path, setup_dir):
@@ -63,7 +64,8 @@ def test_find_jvm_that_fails_reports_behind_the_advice(launcher, tmp_path, setup
     failure = f"Invalid hive (HKLM) specified in platform hint ({hint})."
     assert result.returncode == target.exit(-1)
     # Shown by FIND_JVM behind the advice, then by the run's end.
-    assert result.stdout.endswith(f"{ADVICE} {failure}\n{failure}\n"), result.stdout
+    assert result.stderr == f"{ADVICE} {failure}\n{failure}\n", result.stderr
+    assert failure not in result.stdout
     assert f"ERROR: {ADVICE} {failure}\n" in log.read_text()
 
 
@@ -108,7 +110,8 @@ def test_verify_with_an_id_that_no_entry_has_fails_the_run(launcher, tmp_path, s
                             ["JVM_HOME: x\n"])
     result = launcher([], program=program)
     assert result.returncode == target.exit(-1)
-    assert result.stdout == "Cannot verify jvm file at index 9 because it does not exist.\n"
+    assert result.stderr == "Cannot verify jvm file at index 9 because it does not exist.\n"
+    assert result.stdout == ""
 
 
 @pytest.mark.parametrize("properties, own_home, user_home, valid", [
@@ -138,7 +141,8 @@ def test_verify(launcher, tmp_path, setup_dir, properties, own_home, user_home, 
         assert f"After VERIFY, the jvm home is {verified}\n" in text
     else:
         assert "In VERIFY, the jvm is invalid.\n" in text
-        assert result.stdout.count("The JVM is not valid.") == 1  # VERIFY 0 1 shows it
+        assert result.stderr.count("The JVM is not valid.") == 1  # VERIFY 0 1 shows it
+        assert "The JVM is not valid." not in result.stdout
     if not properties and not user_home:
         assert "WARNING: Unable to verify d0.jvm because the JVM_PROPERTIES tag was not " \
                "specified." in text
@@ -178,9 +182,10 @@ def test_a_matched_jvm_file_that_fills_the_disk_fails_the_run(launcher, tmp_path
         pytest.skip("no mount namespace here: " + result.stderr)
     assert result.returncode == target.exit(-1), result.stdout
     message = "Error writing file = 28 There may not be enough temporary disk space."
-    assert message in result.stdout, result.stdout
+    assert message in result.stderr, result.stderr
+    assert message not in result.stdout
     assert "ERROR: " + message in log.read_text()
-    assert ADVICE not in result.stdout
+    assert ADVICE not in result.stdout + result.stderr
     runs = read_reports(report)
     assert [run.get("class") for run in runs] == [["Verify"]], "only the verifier ran"
     assert left.read_text() == ""

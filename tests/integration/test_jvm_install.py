@@ -87,7 +87,7 @@ def test_installer_that_is_no_program_fails_the_run(launcher, tmp_path):
     program = installing_launcher(target, tmp_path, INSTALL_AND_LAUNCH, installer=fake)
     result, base = run_in_temp(launcher, tmp_path, [], program=program, env=installer_env(target))
     assert result.returncode == target.exit(-1)
-    assert result.stdout.strip() != ""
+    assert result.stderr.strip() != ""
     assert list(base.iterdir()) == []
 
 
@@ -97,7 +97,8 @@ def test_launcher_without_installer(launcher, tmp_path):
     program = pack(target, tmp_path / target.program("twlaunch").name, [(ins, 0, 0)])
     result = launcher([], program=program)
     assert result.returncode == target.exit(-1)
-    assert "No JVM installer was included in the launcher." in result.stdout
+    assert "No JVM installer was included in the launcher." in result.stderr
+    assert "No JVM installer" not in result.stdout
 
 
 def test_install_mode_2_in_silent_mode_installs_nothing(launcher, tmp_path):
@@ -185,7 +186,8 @@ def test_install_action_failures(launcher, tmp_path, failure):
     assert result.returncode == target.exit(-1)
     if failure == "no-jvm-file":
         expected = "Unable to load input file: " + target.path(destination / "jvm")
-        assert result.stdout == expected + "\n"
+        assert result.stderr == expected + "\n"
+        assert expected not in result.stdout
     else:
-        assert result.stdout.strip() != ""
+        assert result.stderr.strip() != ""
     assert list(base.iterdir()) == []

@@ -7,7 +7,7 @@ import random
 import pytest
 
 from support.jvms import PROBE_JAR, java_home, read_reports, report_env, standin_home
-from support.packing import instructions, pack, write_text
+from support.packing import damaged_index_copy, instructions, pack, write_text
 
 # Runs the probe class from the application archive of the payload.
 PROBE_SCRIPT = ("DESC: Probe\n"
@@ -200,7 +200,8 @@ def test_malformed_launch_script_fails_before_anything_starts(launcher, tmp_path
     env["TW_SELF"] = "a #TW_SELF# b"
     result = launcher(["-tw:tempdir", target.path(temp)], program=program, env=env)
     assert result.returncode == target.exit(-1)
-    assert message in result.stdout
+    assert message in result.stderr
+    assert message not in result.stdout
     assert not report.exists()
     assert list(temp.iterdir()) == []
 
@@ -220,7 +221,7 @@ def test_launch_problems_that_end_or_skip_the_launch(launcher, tmp_path):
     result = launcher(["-tw:log", target.path(log)], program=program)
     assert result.returncode == target.exit(-1)
     assert "Initializing Probe..." in result.stdout
-    assert "Unable to load input file: " + target.path(missing) in result.stdout
+    assert "Unable to load input file: " + target.path(missing) in result.stderr
     assert log.read_text().count("ERROR: Unable to launch the internal launch script") == 2
 
 
@@ -268,7 +269,8 @@ def test_failed_run_shows_what_the_program_wrote_to_its_error_output(launcher, t
     env["TW_STANDIN_STDERR"] = "Something went wrong in Java"
     result = launcher(["-tw:tempdir", target.path(temp)], program=program, env=env)
     assert result.returncode == target.exit(exit_value)
-    assert "Something went wrong in Java" in result.stdout
+    assert "Something went wrong in Java" in result.stderr
+    assert "Something went wrong in Java" not in result.stdout
     assert list(temp.iterdir()) == []  # the archive and the matched files are gone
 
 
@@ -300,7 +302,8 @@ def test_error_output_after_the_run_depends_on_the_exit_value_and_kind(launcher,
     env["TW_STANDIN_STDERR"] = "Trace from Java"
     result = launcher(["-tw:silent"], program=program, env=env)
     assert result.returncode == target.exit(exit_code)
-    assert result.stdout == ("Trace from Java\n" if shown else "")
+    assert result.stderr == ("Trace from Java\n" if shown else "")
+    assert result.stdout == ""
 
 
 def test_console_run_shares_the_launchers_output(launcher, tmp_path):
@@ -334,3 +337,68 @@ def test_launch_script_of_an_input_file_takes_the_payloads_archive(launcher, tmp
     [run] = read_reports(report)
     [archive] = run["arg"]
     assert archive.endswith(("\\" if target.is_wine else "/") + "app.jar")
+
+
+# Failed runs of several kinds, each as (what the run needs, its arguments,
+# a line of its message, exit value): the message is on standard error and
+# nothing of it on standard output, which carries only status lines.
+def damaged_payload(target, tmp_path):
+    program = damaged_index_copy(target, tmp_path)
+    return program, [], "Unable to load the launcher file index. Invalid file index offset.", -1
+
+
+def option_without_value(target, tmp_path):
+    return None, ["-tw:in"], "An input file name must follow the '-in' command line option.", -1
+
+
+def invalid_action(target, tmp_path):
+    action = write_text(tmp_path / "action.tag", "ACTION: TAKE_OFF\n")
+    return None, ["-tw:in", target.path(action)], "Invalid action in input file: TAKE_OFF", -1
+
+
+def broken_launch_script(target, tmp_path):
+    jvm = standin_home(target, tmp_path / "jre")
+    matched = write_text(tmp_path / "matched.jvm", jvm.descriptor())
+    program = probe_launcher(target, tmp_path, [f"LAUNCH \"{target.path(matched)}\" 0"],
+                             script="COMMAND: \"%FOO%()\"\n")
+    return program, [], "Launch script error: Invalid function name (FOO).", -1
+
+
+def no_jvm_found(target, tmp_path):
+    descriptor = write_text(tmp_path / "none.jvm", "DESC: Nowhere\nJVM_EXE: bin/java\n"
+                            "PATH_HINT: nowhere\nSEARCH_PLATFORM_PATHS: 0\n")
+    program = probe_launcher(target, tmp_path, ["INITIALIZE_UI", "FIND_JVM 1 1"],
+                             extra_files=[(descriptor, 1, 9)])
+    return program, [], "A suitable JVM could not be found. ", 0
+
+
+def java_error_output(target, tmp_path):
+    jvm = java_home(target, tmp_path / "jre")
+    matched = write_text(tmp_path / "matched.jvm", jvm.descriptor())
+    program = probe_launcher(target, tmp_path, [f"LAUNCH \"{target.path(matched)}\" 0"])
+    return program, [], "Trace from Java", 2
+
+
+FAILED_RUNS = [damaged_payload, option_without_value, invalid_action, broken_launch_script,
+               no_jvm_found, java_error_output]
+
+
+@pytest.mark.parametrize("failure", FAILED_RUNS, ids=[f.__name__ for f in FAILED_RUNS])
+def test_messages_of_a_failed_run_go_to_standard_error(launcher, tmp_path, failure):
+    target = launcher.target
+    program, args, message, exit_value = failure(target, tmp_path)
+    env = report_env(target, tmp_path / "report.txt", exit_code=2)
+    env["TW_STANDIN_STDERR"] = "Trace from Java"
+    result = launcher(args, program=program, env=env)
+    assert result.returncode == target.exit(exit_value), result.stdout + result.stderr
+    assert message in result.stderr
+    assert message.strip() not in result.stdout
+    if failure in (damaged_payload, option_without_value, invalid_action):
+        assert result.stdout == ""
+    # What standard output holds are the status lines of INITIALIZE_UI, the
+    # search and the launch, and progress dots.
+    for line in result.stdout.splitlines():
+        assert line.strip(".") == "" or line.startswith(STATUS_LINES), result.stdout
+
+
+STATUS_LINES = ("Initializing ", "Searching for ", "Running ", "Scanning disk", "Verifying ")

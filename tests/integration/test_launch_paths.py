@@ -171,9 +171,10 @@ def test_a_folder_with_a_double_quote_is_refused(launcher, tmp_path):
     result = launcher(["-tw:tempdir", str(quoted / "temp")], program=program)
     assert result.returncode == target.exit(-1)
     assert re.search(re.escape("The path " + str(quoted / "temp") + "/") +
-                     r"LRE[0-9A-F]{1,4}\.TMP/Verify\.jar" + re.escape(refusal), result.stdout,
+                     r"LRE[0-9A-F]{1,4}\.TMP/Verify\.jar" + re.escape(refusal), result.stderr,
                      re.I), \
-        result.stdout
+        result.stderr
+    assert refusal not in result.stdout
     assert "Hello from" not in result.stdout
     assert list((quoted / "temp").iterdir()) == []
 
@@ -181,7 +182,8 @@ def test_a_folder_with_a_double_quote_is_refused(launcher, tmp_path):
     program = example_in(target, quoted)
     result = launcher([], program=program)
     assert result.returncode == target.exit(-1)
-    assert "The path " + str(program) + refusal in result.stdout, result.stdout
+    assert "The path " + str(program) + refusal in result.stderr, result.stderr
+    assert refusal not in result.stdout
     assert "Hello from" not in result.stdout
 
     # As the JVM home the user names: that candidate is refused, and the

@@ -23,7 +23,8 @@ def source_language(name):
 
 
 def first_line(result, encoding="utf-8"):
-    return result.text(encoding).split("\n")[0]
+    """The first line of standard error, where a run's failure messages go."""
+    return result.raw_stderr.decode(encoding, "replace").replace("\r\n", "\n").split("\n")[0]
 
 
 def test_english_without_a_locale(launcher):
@@ -39,7 +40,7 @@ def test_german_with_lc_all(launcher):
         # The Windows build writes the ANSI code page of the language.
         assert headers["codepage"] == "1252"
         expected = german[MISSING_LOG_ID].encode("cp1252")
-        assert result.raw_stdout.split(b"\r\n")[0] == expected
+        assert result.raw_stderr.split(b"\r\n")[0] == expected
     else:
         assert first_line(result) == german[MISSING_LOG_ID]
     assert "für" in german[MISSING_LOG_ID]
@@ -60,7 +61,7 @@ def test_regional_locales_get_their_language(launcher, locale, name):
     result = launcher(["-tw:log"], env={"LC_ALL": locale})
     if launcher.target.is_wine:
         expected = texts[MISSING_LOG_ID].encode("cp" + headers["codepage"])
-        assert result.raw_stdout.split(b"\r\n")[0] == expected
+        assert result.raw_stderr.split(b"\r\n")[0] == expected
     else:
         assert first_line(result) == texts[MISSING_LOG_ID]
 

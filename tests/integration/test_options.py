@@ -29,7 +29,8 @@ def run(launcher, tmp_path):
 
 
 def lines(result):
-    return result.stdout.splitlines()
+    """The messages of a failing run: on standard error."""
+    return result.stderr.splitlines()
 
 
 def read_log(path):
@@ -69,9 +70,10 @@ def test_failure_rows(run, tmp_path, args, shown, logged):
     result = run(["-tw:log", run.target.path(log)] + args)
     assert result.returncode == run.target.exit(-1)
     output = lines(result)
-    assert len(output) == len(shown), result.stdout
+    assert result.stdout == ""
+    assert len(output) == len(shown), result.stderr
     for line, start in zip(output, shown):
-        assert line.startswith(start), result.stdout
+        assert line.startswith(start), result.stderr
     if logged is None:
         assert read_log(log) is None
     else:
@@ -87,6 +89,7 @@ def test_failure_in_silent_mode_is_logged_only(run, tmp_path):
     log = tmp_path / "run.log"
     result = run(["-tw:silent", "-tw:log", run.target.path(log), "-tw:log"])
     assert result.stdout == ""
+    assert result.stderr == ""
     assert result.returncode == run.target.exit(-1)
     logged = read_log(log)
     assert logged[0] == LOG_SEPARATOR
@@ -97,6 +100,7 @@ def test_failure_in_silent_mode_is_logged_only(run, tmp_path):
 def test_missing_input_file_in_silent_mode(launcher):
     result = launcher(["-tw:silent", "-tw:in"])
     assert result.stdout == ""
+    assert result.stderr == ""
     assert result.returncode == launcher.target.exit(-1)
 
 
@@ -108,6 +112,7 @@ def test_extract_failure_passes_the_final_handler(launcher, tmp_path):
     result = launcher(["-tw:log", target.path(log), "-tw:extract"], program=program)
     assert result.returncode == target.exit(-1)
     # One message: no default run follows the extraction.
+    assert result.stdout == ""
     assert lines(result) == [lines(result)[0]]
     assert lines(result)[0].startswith("Unable to extract embedded files from the launcher. ")
     assert read_log(log)[-1] == "ERROR: " + lines(result)[0]
@@ -138,18 +143,23 @@ def test_options_match_exactly(run):
     assert result.returncode == run.target.exit(-1)
 
 
-@pytest.mark.parametrize("args, output, exit_value", [
+# The first "-tw:in" takes "-tw:version" as its input file, which cannot be
+# opened: shown where it happens and by the final handler.
+UNOPENED = "Unable to open input file specified on the command line after the -in option."
+
+
+@pytest.mark.parametrize("args, output, exit_value, errors", [
     (["", '"', "a b", "\\", '\\"', '""', "-tw:version", "-tw:version"],
-     VERSION + "\n" + VERSION + "\n", 0),
-    (["x" * 20000, "-tw:version"], VERSION + "\n", 0),
-    (["-tw:silent", "-tw:silent", "-silent", "-silent", "-tw:version"], "", 0),
-    (["-tw:in", "-tw:version", "-tw:in"], None, -1),
-    (["-tw:log", "", "-tw:version"], VERSION + "\n", 0),
-    (["-tw:log", "x" * 5000, "-tw:version"], VERSION + "\n", 0),
+     VERSION + "\n" + VERSION + "\n", 0, ""),
+    (["x" * 20000, "-tw:version"], VERSION + "\n", 0, ""),
+    (["-tw:silent", "-tw:silent", "-silent", "-silent", "-tw:version"], "", 0, ""),
+    (["-tw:in", "-tw:version", "-tw:in"], "", -1,
+     f"Could not load the input file.{UNOPENED}\n{UNOPENED}\n"),
+    (["-tw:log", "", "-tw:version"], VERSION + "\n", 0, ""),
+    (["-tw:log", "x" * 5000, "-tw:version"], VERSION + "\n", 0, ""),
 ], ids=["odd", "long", "repeated-silent", "in-twice", "empty-log", "long-log"])
-def test_odd_argument_lists(launcher, args, output, exit_value):
+def test_odd_argument_lists(launcher, args, output, exit_value, errors):
     result = launcher(args)
-    if output is not None:
-        assert result.stdout == output
+    assert result.stdout == output
     assert result.returncode == launcher.target.exit(exit_value)
-    assert result.stderr == ""
+    assert result.stderr == errors

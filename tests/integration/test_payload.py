@@ -77,7 +77,8 @@ def test_packed_launcher_reads_back_and_logs_every_entry(launcher, tmp_path):
     log = tmp_path / "run.log"
     result = launcher(["-tw:log", target.path(log)], program=output)
     assert result.returncode == target.exit(-1)
-    assert result.stdout == "\n" + TITLE_LINE + "\n" + FIND_JVM_ERROR + "\n"
+    assert result.stdout == "\n" + TITLE_LINE + "\n"
+    assert result.stderr == FIND_JVM_ERROR + "\n"
     messages = [entry_message(*entry[:5]) for entry in expected]
     assert run_log(log) == "\n".join([LOG_SEPARATOR] + messages + ["ERROR: " + FIND_JVM_ERROR]) + "\n"
 
@@ -141,7 +142,8 @@ def test_damaged_payload_fails_the_run(launcher, tmp_path, damage, reason):
     log = tmp_path / "run.log"
     result = launcher(["-tw:log", target.path(log)], program=output)
     assert result.returncode == target.exit(-1)
-    assert result.stdout == INDEX_FAILURE + reason + "\n"
+    assert result.stderr == INDEX_FAILURE + reason + "\n"
+    assert result.stdout == ""
     assert run_log(log).endswith("ERROR: " + INDEX_FAILURE + reason + "\n")
 
 
@@ -149,4 +151,5 @@ def test_damaged_index_copy_fails_every_default_run(launcher, tmp_path):
     copy = damaged_index_copy(launcher.target, tmp_path)
     result = launcher(["-tw:tempdir"], program=copy)
     assert result.returncode == launcher.target.exit(-1)
-    assert result.stdout == INDEX_FAILURE + "Invalid file index offset.\n"
+    assert result.stderr == INDEX_FAILURE + "Invalid file index offset.\n"
+    assert result.stdout == ""

@@ -4,11 +4,12 @@ README's twpack app steps work as written."""
 import os
 import pathlib
 import re
+import shutil
 import subprocess
 
 import pytest
 
-from support.programs import NATIVE, ROOT
+from support.programs import ROOT
 
 REFERENCE = (ROOT / "docs" / "reference.md").read_text()
 SOURCES = [p for pattern in ("*.cpp", "*.h") for p in (ROOT / "src").rglob(pattern)
@@ -64,17 +65,61 @@ def readme_commands():
     return commands
 
 
-@pytest.mark.skipif(not (NATIVE / "twlaunch").exists(), reason="needs the native build")
-def test_the_readme_steps_work_as_written(tmp_path):
+# The build targets that make the files the README's commands name, by file
+# name in a build tree.
+TARGET_OF = {"twpack": "twpack", "twlaunch": "twlaunch", "twlaunch.exe": "twlaunch",
+             "Verify.jar": "verifier", "hello.jar": "hello"}
+BUILD_TIMEOUT = 1200
+
+
+def trees_and_targets(commands):
+    """The build trees the commands use and the targets each needs: the
+    files they name, and the Linux stub and verifier that --linux takes
+    beside the packer."""
+    needed = {}
+    for command in commands:
+        for tree, name in re.findall(r"\bbuild/(native|win32)/(\S+)", command):
+            assert name in TARGET_OF, f"{command}: no build target known for {name}"
+            needed.setdefault(tree, set()).add(TARGET_OF[name])
+        if " --linux" in command and "--stub" not in command:
+            needed.setdefault("native", set()).update({"twlaunch", "verifier"})
+    if "twlaunch" in needed.get("win32", ()):
+        # The Windows stubs are compacted by a tool of the native tree.
+        needed.setdefault("native", set()).add("stubcompact")
+    return needed
+
+
+def build_tree(source, tree, directory, targets, env):
+    options = ["-DCMAKE_BUILD_TYPE=Release"]
+    if tree == "win32":
+        options += ["-DCMAKE_TOOLCHAIN_FILE=" + str(source / "cmake" / "mingw-i686.cmake"),
+                    "-DTW_HOST_STUBCOMPACT=" + str(directory.parent / "native" / "stubcompact")]
+    if shutil.which("ccache") and "CMAKE_CXX_COMPILER_LAUNCHER" not in env:
+        options += ["-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"]
+    for step in (["cmake", "-S", str(source), "-B", str(directory)] + options,
+                 ["cmake", "--build", str(directory), "-j", "3", "--target"] + sorted(targets)):
+        done = subprocess.run(step, capture_output=True, text=True, env=env,
+                              timeout=BUILD_TIMEOUT)
+        assert done.returncode == 0, (step, done.stdout[-4000:], done.stderr[-4000:])
+
+
+@pytest.mark.fresh_build
+def test_the_readme_steps_work_as_written_on_a_fresh_build_tree(tmp_path):
     commands = readme_commands()
     assert [c.split()[0] for c in commands] == ["build/native/twpack", "build/native/twpack",
                                                 "./myapp"]
-    # The commands run where a user would, in a folder of their own; build/
-    # is the build tree of this checkout.
-    (tmp_path / "build").symlink_to(ROOT / "build")
+    # A build tree of its own, in the folder where the commands run as a
+    # user would run them: only the targets they need, native first for
+    # the tool the Windows tree runs.
+    env = dict(os.environ)
+    env.setdefault("CCACHE_BASEDIR", str(ROOT))
+    needed = trees_and_targets(commands)
+    for tree in sorted(needed):  # native before win32
+        build_tree(ROOT, tree, tmp_path / "build" / tree, needed[tree], env)
     for command in commands:
         result = subprocess.run(command, shell=True, cwd=tmp_path, capture_output=True, text=True,
-                                env=dict(os.environ), timeout=120)
+                                env=env, timeout=120)
         assert result.returncode == 0, (command, result.stdout, result.stderr)
     assert (tmp_path / "myapp.exe").exists()
-    assert "Hello" in result.stdout
+    assert "Hello from a Java application started by Tarrowind." in result.stdout
+    assert "argument 1: one\n  argument 2: two\n" in result.stdout

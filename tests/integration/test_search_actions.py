@@ -161,7 +161,8 @@ def test_verify_jvm_with_an_unreadable_descriptor_fails(launcher, tmp_path, prob
     expected = ("Unable to load input file: " + target.path(descriptor) if problem == "missing"
                 else f"Syntax error in {target.path(descriptor)} at line 1 ==> "
                      "Missing colon at the end of the tag name.")
-    assert result.stdout == expected + "\n", "the reason and no answer"
+    assert result.stderr == expected + "\n", "the reason"
+    assert result.raw_stdout == b"", "no answer"
     assert f"ERROR: {expected}" in log.read_text()
     assert list(base.iterdir()) == []
 

@@ -17,9 +17,10 @@ def test_a_temp_folder_that_refuses_writes_is_reported_as_such(launcher, tmp_pat
     log = tmp_path / "run.log"
     result = launcher(["-tw:tempdir", target.path("/sys"), "-tw:log", target.path(log)],
                       program=program)
-    text = result.stdout + log.read_text()
+    text = result.stdout + result.stderr + log.read_text()
     assert result.returncode == target.exit(-1), text
-    assert "GetTempFileName failed  ==>  " in result.stdout, text
+    assert "GetTempFileName failed  ==>  " in result.stderr, text
+    assert "GetTempFileName" not in result.stdout
     assert NOT_FOUND not in text
     assert DISK_SPACE not in text
 
@@ -31,6 +32,7 @@ def test_a_name_the_system_refuses_is_not_a_lack_of_disk_space(launcher, tmp_pat
     program = pack(target, tmp_path / "setup.exe",
                    [(write_text(tmp_path / "data.txt", "data"), 6, 1, "a?b.txt")])
     result = launcher(["-tw:extract"], program=program)
-    assert result.returncode == target.exit(-1), result.stdout
-    assert "Error writing file = 22 (a?b.txt: " in result.stdout, result.stdout
-    assert DISK_SPACE not in result.stdout
+    assert result.returncode == target.exit(-1), result.stderr
+    assert "Error writing file = 22 (a?b.txt: " in result.stderr, result.stderr
+    assert "Error writing file" not in result.stdout
+    assert DISK_SPACE not in result.stdout + result.stderr

@@ -106,13 +106,14 @@ def test_planted_names_are_never_used_nor_removed(launcher, tmp_path, shared, fr
     result = launcher(["-tw:tempdir", target.path(base), "-tw:log", target.path(log)],
                       program=program, timeout=4 * RUN_TIMEOUT)
 
-    text = result.stdout + log.read_text()
+    text = result.stdout + result.stderr + log.read_text()
     if free:
         assert result.returncode == 0, text
         assert NAME_FAILURE not in text
     else:
         assert result.returncode == target.exit(-1), text
-        assert NAME_FAILURE in result.stdout, text
+        assert NAME_FAILURE in result.stderr, text
+        assert NAME_FAILURE not in result.stdout
     assert_untouched(base, victim, planted)
 
 

@@ -1,6 +1,7 @@
 """twpack app: a launcher file made from a jar with one command, run on
 both targets; its --emit form, its Java version range, its failures when
 no JVM is found, and the inputs it refuses."""
+import os
 import pathlib
 import shutil
 import subprocess
@@ -9,7 +10,7 @@ import pytest
 
 from support.jvms import make_home, read_reports, real_java_home, report_env
 from support.packing import twpack
-from support.programs import NATIVE
+from support.programs import NATIVE, WIN32, Target, clean_environment
 
 LIBRARY = """package com.example.lib;
 
@@ -250,3 +251,86 @@ def test_the_resource_options_of_build_apply(target, tmp_path, jars):
     listed = twpack(target, ["list", str(output)]).stdout.splitlines()
     assert "  CompanyName: Example Ltd" in listed
     assert "  FileVersion: 1.2.3.4" in listed
+
+
+def test_properties_of_a_file_beside_the_launcher_arrive_exactly(target, tmp_path, jars):
+    """The launcher's .sp file: a value with blanks and double quotes is one
+    JVM argument and arrives as written."""
+    output = tmp_path / output_name(target)
+    args = app_args(target, jars, output)
+    at = args.index("--property")
+    del args[at:at + 2]
+    packed = twpack(target, args)
+    assert packed.returncode == 0, packed.stderr
+    output.with_suffix(".sp").write_text(f"report.title={TITLE}\nreport.note=two  words\\\n")
+    result, report = run_app(target, tmp_path, output)
+    assert_ran_intact(target, result, report)
+    if target.is_wine:
+        run = [r for r in read_reports(report) if r.get("class") != ["Verify"]][-1]
+        assert "-Dreport.note=two  words\\" in run["argv"]
+
+
+def gui_args(target, jars, output, stub, *extra):
+    """twpack app for the windowed launcher beside stub."""
+    args = [a for a in app_args(target, jars, output) if a != "--linux"]
+    return args + ["--gui", "--stub", target.path(stub), "--verifier",
+                   target.path(WIN32 / "Verify.jar"), *extra]
+
+
+def test_gui_packs_the_windowed_launcher_beside_the_stub(target, tmp_path, jars):
+    output = tmp_path / "app.exe"
+    packed = twpack(target, gui_args(target, jars, output, WIN32 / "twlaunch.exe"))
+    assert packed.returncode == 0, packed.stderr
+    listed = twpack(target, ["list", target.path(output)])
+    assert listed.returncode == 0, listed.stderr
+    assert "program: Windows GUI subsystem\n" in listed.stdout
+    # The emitted manifest names the windowed stub too.
+    emitted = tmp_path / "emitted"
+    args = gui_args(target, jars, output, WIN32 / "twlaunch.exe")
+    args[1:3] = ["--emit", target.path(emitted)]
+    assert twpack(target, args).returncode == 0
+    assert "twlaunchw.exe\n" in (emitted / "app.manifest").read_text()
+
+
+def test_a_windowed_launcher_from_app_runs_the_application(tmp_path, jars):
+    """Under Wine, with the stand-in: no console, the same command line and
+    exit value as the console launcher's."""
+    if not os.environ.get("WINEPREFIX"):
+        pytest.fail("WINEPREFIX is not set: run the tests through 'make test'")
+    wine = Target("wine", tmp_path, clean_environment())
+    output = tmp_path / "app.exe"
+    packed = twpack(wine, gui_args(wine, jars, output, WIN32 / "twlaunch.exe"))
+    assert packed.returncode == 0, packed.stderr
+    result, report = run_app(wine, tmp_path, output)
+    assert result.returncode == 4, result.stderr
+    run = [r for r in read_reports(report) if r.get("class") != ["Verify"]][-1]
+    main = run["argv"].index("com.example.app.Main")
+    assert "-Dreport.title=" + TITLE in run["argv"][:main]
+    assert run["argv"][main + 1:] == ARGS
+
+
+GUI_REFUSALS = {
+    "with --linux": ("twlaunch.exe", ["--linux"], 2,
+                     "twpack: --gui: there is no windowed Linux launcher"),
+    "no windowed stub beside the stub": ("alone/twlaunch.exe", [], 1, "twpack: --gui: cannot read "),
+    "a console program as the windowed stub": (
+        "fake/twlaunch.exe", [], 1, "twlaunchw.exe: not a windowed launcher (Windows console "
+        "subsystem)"),
+}
+
+
+@pytest.mark.parametrize("stub, extra, exit_value, message", GUI_REFUSALS.values(),
+                         ids=GUI_REFUSALS.keys())
+def test_gui_refuses_what_is_no_windowed_launcher(target, tmp_path, jars, stub, extra,
+                                                  exit_value, message):
+    for folder, windowed in [("alone", None), ("fake", "twlaunch.exe")]:
+        (tmp_path / folder).mkdir()
+        shutil.copy2(WIN32 / "twlaunch.exe", tmp_path / folder / "twlaunch.exe")
+        if windowed:
+            shutil.copy2(WIN32 / windowed, tmp_path / folder / "twlaunchw.exe")
+    stub = WIN32 / stub if "/" not in stub else tmp_path / stub
+    output = tmp_path / "app.exe"
+    result = twpack(target, gui_args(target, jars, output, stub, *extra))
+    assert result.returncode == exit_value, result.stderr
+    assert message in result.stderr
+    assert not output.exists()

@@ -16,6 +16,7 @@
 #include "payload/file_layout.h"
 #include "payload/payload_writer.h"
 #include "platform/system.h"
+#include "stub_choice.h"
 #include "stub_resources.h"
 #include "tags/tag_file.h"
 
@@ -47,6 +48,8 @@ const char kAppHelp[] =
     "  --download-url URL      where the user gets Java, named in that message\n"
     "  -s, --stub STUB         the launcher stub (default: twlaunch.exe beside twpack)\n"
     "  --linux                 the Linux stub twlaunch beside twpack\n"
+    "  --gui                   the windowed launcher twlaunchw.exe (no console\n"
+    "                          window), found beside STUB or else beside twpack\n"
     "  --verifier JAR          the verifier archive (default: Verify.jar beside twpack)\n"
     "  -m, --manifest FILE     a tag file with the same settings as tags (below)\n"
     "  --emit DIRECTORY        write the tag files instead of a launcher file\n"
@@ -57,7 +60,7 @@ const char kAppHelp[] =
     "\n"
     "Manifest tags: OUTPUT, JAR, LIB, MAIN_CLASS, MIN_JAVA, MAX_JAVA, JAVA_OPTION,\n"
     "PROPERTY, JVM, BUNDLED_JRE, WORKING_DIR, NO_JVM_MESSAGE, DOWNLOAD_URL, STUB,\n"
-    "LINUX, VERIFIER and the resource tags of twpack build; LIB, JAVA_OPTION,\n"
+    "LINUX, GUI, VERIFIER and the resource tags of twpack build; LIB, JAVA_OPTION,\n"
     "PROPERTY and JVM take a block of values. Paths are taken from the\n"
     "manifest's directory; the command line wins over single tags and adds to\n"
     "the repeatable ones.\n";
@@ -90,6 +93,7 @@ const Setting kSettings[] = {
     {"--download-url", nullptr, "DOWNLOAD_URL", Value::kText, false},
     {"--stub", "-s", "STUB", Value::kPath, false},
     {"--linux", nullptr, "LINUX", Value::kFlag, false},
+    {"--gui", nullptr, "GUI", Value::kFlag, false},
     {"--verifier", nullptr, "VERIFIER", Value::kPath, false},
 };
 
@@ -348,11 +352,19 @@ AppPayload payloadOf(const AppRequest& request, tw::String& stub) {
                             : withoutExtension(baseName(payload.jar));
 
   const bool linux = request.has("LINUX") && request.one("LINUX") != "0";
+  const bool gui = request.has("GUI") && request.one("GUI") != "0";
+  if (linux && gui) usageError(request.named("GUI") + ": there is no windowed Linux launcher");
   stub =
       request.has("STUB") ? request.one("STUB") : besidePacker(linux ? "twlaunch" : "twlaunch.exe");
-  requireReadable(stub, request.has("STUB")
-                            ? request.named("STUB")
-                            : tw::String("the launcher stub (give it with --stub)"));
+  tw::String stubOrigin = request.has("STUB")
+                              ? request.named("STUB")
+                              : tw::String("the launcher stub (give it with --stub)");
+  if (gui) {
+    stub = windowedStubFor(request.one("STUB"), tw::sys::moduleFileName());
+    stubOrigin = request.named("GUI");
+  }
+  requireReadable(stub, stubOrigin);
+  if (gui) checkWindowedStub(stub);
   payload.windows = isWindowsProgram(stub);
   payload.verifier = request.has("VERIFIER") ? request.one("VERIFIER") : besidePacker("Verify.jar");
   requireReadable(payload.verifier, request.has("VERIFIER")
