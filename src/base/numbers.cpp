@@ -55,4 +55,16 @@ bool parseShort(const String& text, int16_t& value) {
 
 String decimal(int64_t number) { return String(std::to_string(number)); }
 
+String hexadecimal(uint32_t number, uint32_t width, HexLetters letters) {
+  const char* digits = letters == HexLetters::kUpper ? "0123456789ABCDEF" : "0123456789abcdef";
+  char text[8];
+  uint32_t count = 0;
+  do {
+    text[sizeof text - ++count] = digits[number & 0xF];
+    number >>= 4;
+  } while (number != 0);
+  while (count < width && count < sizeof text) text[sizeof text - ++count] = '0';
+  return String(text + sizeof text - count, count);
+}
+
 }  // namespace tw

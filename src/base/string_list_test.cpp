@@ -105,5 +105,27 @@ TEST(NumberParsingTest, ScansLikeDecimalFormats) {
   EXPECT_FALSE(parseShort("abc", shortValue));
 }
 
+TEST(NumberFormattingTest, HexadecimalAsThePrintfFormats) {
+  const struct {
+    uint32_t number;
+    uint32_t width;
+    HexLetters letters;
+    const char* text;
+  } cases[] = {
+      {0, 1, HexLetters::kUpper, "0"},
+      {0, 0, HexLetters::kUpper, "0"},
+      {0xABCDEF, 1, HexLetters::kUpper, "ABCDEF"},
+      {0xFFFF, 1, HexLetters::kUpper, "FFFF"},
+      {0xFFFFFFFFu, 1, HexLetters::kLower, "ffffffff"},
+      {0x1F, 8, HexLetters::kLower, "0000001f"},
+      {0, 8, HexLetters::kLower, "00000000"},
+      {0x80000000u, 8, HexLetters::kLower, "80000000"},
+      {0x12345, 3, HexLetters::kUpper, "12345"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hexadecimal(c.number, c.width, c.letters).str(), c.text) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace tw

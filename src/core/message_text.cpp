@@ -1,9 +1,9 @@
 #include "core/message_text.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "base/exceptions.h"
+#include "base/numbers.h"
 
 namespace tw {
 
@@ -34,10 +34,7 @@ void MessageText::setText(const String& text) {
 void MessageText::formatSystemError(uint32_t code) {
   String text;
   if (!sys::systemErrorText(code, text).ok()) {
-    char fallback[48];
-    std::snprintf(fallback, sizeof fallback, "System error %lu.\n",
-                  static_cast<unsigned long>(code));
-    text = fallback;
+    text = "System error " + decimal(code) + ".\n";
   }
   setText(text);
 }
@@ -48,10 +45,7 @@ void formatString(MessageText& target, uint32_t id, std::initializer_list<const 
   String result;
   const sys::Result formatted = sys::formatMessage(format.text(), inserts, result);
   if (!formatted.ok()) {
-    char message[64];
-    std::snprintf(message, sizeof message, "Format message failed. Err = %lu",
-                  static_cast<unsigned long>(formatted.code()));
-    throw LauncherException(message);
+    throw LauncherException("Format message failed. Err = " + decimal(formatted.code()));
   }
   target.setText(result);
 }

@@ -1,8 +1,7 @@
 // Execution of the instruction lines: the command table, the reading of
 // each command's arguments, and the commands that steer the interpreter.
-#include <cstdio>
-
 #include "base/exceptions.h"
+#include "base/numbers.h"
 #include "core/status_display.h"
 #include "instructions/instructions.h"
 #include "instructions/jvm_commands.h"
@@ -238,10 +237,8 @@ RunResult runInstructions(Instructions* instructions, JvmCommands& commands) {
     result.launchErrorOutput = instructions->launchErrorOutput();
     return result;
   } catch (const InstructionsException& failure) {
-    char line[16];
-    std::snprintf(line, sizeof line, "%ld", static_cast<long>(failure.line()));
     throw LauncherException("Error in instructions. " + failure.message() + " Line number (" +
-                            line + ")");
+                            decimal(failure.line()) + ")");
   }
 }
 

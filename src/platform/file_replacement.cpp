@@ -3,8 +3,8 @@
 // name that already exists is never opened for writing here, so a planted
 // link at it is replaced and never written through.
 #include <chrono>
-#include <cstdio>
 
+#include "base/numbers.h"
 #include "platform/system.h"
 
 namespace tw::sys {
@@ -22,9 +22,7 @@ String freshSuffix() {
   const auto ticks =
       static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
   const uint32_t mixed = static_cast<uint32_t>(ticks ^ (ticks >> 32)) ^ (++counter * 0x9E3779B9u);
-  char digits[9];
-  std::snprintf(digits, sizeof digits, "%08x", mixed);
-  return String(digits);
+  return hexadecimal(mixed, 8, HexLetters::kLower);
 }
 
 // What replace may not put a new file in the place of: a directory, and a

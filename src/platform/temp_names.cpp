@@ -1,7 +1,6 @@
 #include "platform/temp_names.h"
 
-#include <cstdio>
-
+#include "base/numbers.h"
 #include "base/paths.h"
 #include "platform/faults.h"
 
@@ -15,9 +14,7 @@ uint32_t following(uint32_t number) { return number % kTempNameNumbers + 1; }
 }  // namespace
 
 String tempNameCandidate(const String& directory, const char* prefix, uint32_t number) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%X.TMP", static_cast<unsigned>(number));
-  return withTrailingSeparator(directory) + prefix + digits;
+  return withTrailingSeparator(directory) + prefix + hexadecimal(number) + ".TMP";
 }
 
 Result createTempName(const String& directory, const char* prefix, uint32_t& next,

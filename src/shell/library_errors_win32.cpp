@@ -7,7 +7,7 @@
 // every handler of std::exception treats alike; the library's classes that
 // need no such string stay as they are.
 #include <cstdarg>
-#include <cstdio>
+#include <cstddef>
 #include <exception>
 #include <new>
 #include <typeinfo>
@@ -16,15 +16,48 @@ namespace {
 
 class LibraryError : public std::exception {
  public:
-  explicit LibraryError(const char* what) { std::snprintf(text_, sizeof text_, "%s", what); }
-  // The library's formats use only %s, %zu and %%.
+  explicit LibraryError(const char* what) { append(what); }
+  // The library's formats use only %s, %zu and %%, as its own formatter
+  // does; this one writes them without the C library's printf, whose
+  // floating-point support would come along.
   LibraryError(const char* format, va_list arguments) {
-    std::vsnprintf(text_, sizeof text_, format, arguments);
+    while (*format != '\0') {
+      if (format[0] == '%' && format[1] == 's') {
+        append(va_arg(arguments, const char*));
+        format += 2;
+      } else if (format[0] == '%' && format[1] == 'z' && format[2] == 'u') {
+        appendNumber(va_arg(arguments, size_t));
+        format += 3;
+      } else if (format[0] == '%' && format[1] == '%') {
+        put('%');
+        format += 2;
+      } else {
+        put(*format++);
+      }
+    }
   }
   const char* what() const noexcept override { return text_; }
 
  private:
-  char text_[256];
+  // Cut at the buffer's end, as snprintf would.
+  void put(char c) {
+    if (length_ + 1 < sizeof text_) text_[length_++] = c;
+  }
+  void append(const char* text) {
+    while (*text != '\0') put(*text++);
+  }
+  void appendNumber(size_t number) {
+    char digits[24];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + number % 10);
+      number /= 10;
+    } while (number != 0);
+    while (count > 0) put(digits[--count]);
+  }
+
+  char text_[256] = {};
+  size_t length_ = 0;
 };
 
 }  // namespace
