@@ -240,7 +240,7 @@ TEST_F(LaunchRunTest, ALongClassPathGoesThroughAnArgumentFileFromJava9On) {
     std::unique_ptr<LaunchScript> launch = script("", arguments);
     JvmFile jvm(descriptor_);
     const size_t runsBefore = readStandInReports(report_).size();
-    if (version[0] == '1') {
+    if (std::string(version).rfind("1.", 0) == 0) {  // Java 8
       EXPECT_EQ(failureOf([&] {
                   executeLaunchScript(*launch, jvm, nullptr, false);
                 }).rfind("The Java command is too long to start: ", 0),
