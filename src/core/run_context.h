@@ -1,7 +1,7 @@
 // The state of one launcher run: the settings the options and the system
 // decided, where its log lines go, where its status calls go, what the
-// end-of-run removal deletes, the instructions' variables and the own
-// launcher file's kind byte. The entry
+// end-of-run removal deletes, the instructions' variables, the Java versions
+// the verified JVMs reported and the own launcher file's kind byte. The entry
 // point makes one context and hands it down by reference to everything
 // that reads or changes that state; a unit test makes its own, so no test
 // sees what another left behind. What belongs to the shell (the file index
@@ -10,6 +10,8 @@
 #define TW_CORE_RUN_CONTEXT_H_
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "base/string_list.h"
 #include "core/log.h"
@@ -37,6 +39,32 @@ struct InstructionVariables {
   int32_t numbers[kNumberCount] = {};
 };
 
+// The java.version that each JVM home reported to the verifier during the
+// run (a home verified again replaces its value), for the launch, which
+// writes options into an argument file only for a JVM that reads one.
+class ReportedJavaVersions {
+ public:
+  void record(const String& home, const String& version) {
+    for (auto& [known, value] : versions_) {
+      if (known == home) {
+        value = version;
+        return;
+      }
+    }
+    versions_.emplace_back(home, version);
+  }
+  // Empty when the home reported none.
+  String of(const String& home) const {
+    for (const auto& [known, value] : versions_) {
+      if (known == home) return value;
+    }
+    return String();
+  }
+
+ private:
+  std::vector<std::pair<String, String>> versions_;  // home, version
+};
+
 class RunContext {
  public:
   RunContext() = default;
@@ -47,6 +75,7 @@ class RunContext {
   Log log;
   RemovalLists removals;
   InstructionVariables variables;
+  ReportedJavaVersions javaVersions;
 
   // The kind byte of the run's own launcher file once read (a file that
   // cannot be read has kind -1).

@@ -3,6 +3,7 @@
 #include "base/exceptions.h"
 #include "core/log.h"
 #include "core/status_display.h"
+#include "core/token_expander.h"
 #include "discovery/verification_question.h"
 #include "discovery/verifier_protocol.h"
 #include "launch/launch_run.h"
@@ -16,12 +17,26 @@ constexpr int32_t kVerificationSteps = 6;
 
 namespace {
 
+// The property whose value says which Java release a JVM is.
+const char kJavaVersionProperty[] = "java.version";
+
+// Keeps the java.version of an accepted JVM's answer, when the descriptor
+// asked for it, for the launch of that home.
+void recordJavaVersion(RunContext& context, const String& home, const ExpectedProperties& expected,
+                       const std::vector<String>& values) {
+  for (size_t i = 0; i < expected.size() && i < values.size(); ++i) {
+    if (expected[i].name == kJavaVersionProperty) {
+      context.javaVersions.record(revealPaths(home), values[i]);
+      return;
+    }
+  }
+}
+
 // The answer remembered for the question, compared as the verifier's own
 // output would be. False when there is none.
 bool recallAnswer(RunContext& context, RememberedVerifications& remembered,
                   const RememberedVerification& question, const ExpectedProperties& expected,
-                  bool& matches) {
-  std::vector<String> values;
+                  std::vector<String>& values, bool& matches) {
   if (!remembered.recall(question, values)) return false;
   logMessage(context, "Using the remembered verification of " + question.executable, kLogPlain);
   String output = kVerifierMarker;
@@ -77,7 +92,8 @@ bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home,
     // cannot be passed on a command line, which the launch would fail on.
     // The class path plays no part in that.
     String command = verifierCommand(home, verifier.classPath, className, expected);
-    if (!remembered || !recallAnswer(context, *remembered, question, expected, matches)) {
+    std::vector<String> values;
+    if (!remembered || !recallAnswer(context, *remembered, question, expected, values, matches)) {
       // Only a verifier that really runs needs its archive on the disk.
       if (pending) command = verifierCommand(home, pending->classPath(), className, expected);
       LaunchScript script(context, command, true, false);
@@ -89,6 +105,7 @@ bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home,
         logMessage(context, "Invalid magic value: " + lastLine + "\n", kLogError);
       }
       matches = answer == VerifierAnswer::kMatches;
+      verifierAnswerValues(script.standardOutput(), expected.size(), values);
       // Only a verifier that ended normally with a whole answer is trusted
       // again later.
       if (remembered && exitCode == 0 &&
@@ -96,6 +113,7 @@ bool verifyJvm(RunContext& context, JvmFile& jvm, const String& home,
         remembered->remember(question);
       }
     }
+    if (matches) recordJavaVersion(context, home, expected, values);
   } catch (const TempAreaException&) {
     throw;  // not the candidate's fault: no other could be verified either
   } catch (const LauncherException& failure) {

@@ -14,6 +14,28 @@ namespace {
 
 String quoted(const String& text) { return "\"" + text + "\""; }
 
+// The text of a CP call for the class path gathered: the CLASSPATH tag and
+// the class path, or nothing when it goes into an environment variable.
+String classpathText(LaunchScript& script, const TagFile& descriptor, const String& classpath,
+                     bool useEnvironment) {
+  if (!useEnvironment) {
+    // Without an entry, CLASSPATH ("-cp ") would take the next word.
+    return classpath.empty() ? classpath : descriptor.value("CLASSPATH", 0) + classpath;
+  }
+  const String variable = descriptor.value("CP_ENV_VAR", 0);
+  if (variable.empty()) {
+    logMessage(
+        script.context(),
+        "If USE_CP_ENV_VAR is set to 1 in the jvm file, then the jvm file should also define "
+        "CP_ENV_VAR.",
+        kLogError);
+  } else {
+    script.setEnvironmentAfterBuild(variable, classpath,
+                                    "Set env var " + variable + " to " + classpath + "\n");
+  }
+  return String();
+}
+
 }  // namespace
 
 void appendClasspath(const TagFile& descriptor, String& classpath, const String& entry) {
@@ -71,6 +93,13 @@ String buildClasspath(LaunchScript& script, const StringList& arguments) {
 
   const RunSettings& settings = script.context().settings;
   String classpath;
+  if (!script.applicationClasspath()) {
+    appendClasspath(descriptor, classpath, descriptor.value("JVM_CLASSPATH", 0));
+    for (int32_t i = 0; i < arguments.count(); ++i) {
+      appendClasspath(descriptor, classpath, unquoted(arguments.at(i)));
+    }
+    return classpathText(script, descriptor, classpath, useEnvironment);
+  }
   addOptionEntry(classpath, settings.classpathPrepend);
   appendClasspath(descriptor, classpath,
                   readClasspathFile(descriptor, siblingFile(settings, ".cp1")));
@@ -86,23 +115,7 @@ String buildClasspath(LaunchScript& script, const StringList& arguments) {
   appendClasspath(descriptor, classpath,
                   readClasspathFile(descriptor, siblingFile(settings, ".cp2")));
   addOptionEntry(classpath, settings.classpathAppend);
-
-  if (!useEnvironment) {
-    // Without an entry, CLASSPATH ("-cp ") would take the next word.
-    return classpath.empty() ? classpath : descriptor.value("CLASSPATH", 0) + classpath;
-  }
-  const String variable = descriptor.value("CP_ENV_VAR", 0);
-  if (variable.empty()) {
-    logMessage(
-        script.context(),
-        "If USE_CP_ENV_VAR is set to 1 in the jvm file, then the jvm file should also define "
-        "CP_ENV_VAR.",
-        kLogError);
-  } else {
-    script.setEnvironmentAfterBuild(variable, classpath,
-                                    "Set env var " + variable + " to " + classpath + "\n");
-  }
-  return String();
+  return classpathText(script, descriptor, classpath, useEnvironment);
 }
 
 }  // namespace tw

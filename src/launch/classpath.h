@@ -16,7 +16,9 @@ namespace tw {
 
 // The text that replaces a CP call with these arguments: the CLASSPATH
 // tag and the class path, or nothing when the class path goes into an
-// environment variable (set once the command is built).
+// environment variable (set once the command is built). A script without
+// the application's class path (the verification's) gathers only
+// JVM_CLASSPATH and the arguments.
 String buildClasspath(LaunchScript& script, const StringList& arguments);
 
 // Appends entry, after the separator when classpath is not empty; an

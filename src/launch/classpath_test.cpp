@@ -135,6 +135,48 @@ TEST_F(ClasspathTest, EmbeddedArchivesAreExtractedPerCall) {
   EXPECT_EQ(context_.removals.directories.count(), 0);
 }
 
+// The verification runs the verifier archive alone: none of the
+// application's sources (options, files beside the launcher, payload
+// archives), which can make a class path too long for a command line,
+// only the JVM's own entries and the verifier's.
+TEST_F(ClasspathTest, TheVerificationTakesNoneOfTheApplicationsSources) {
+  useLauncher({{"lib", kClasspathArchive, 3, "lib.jar"}}, 0);
+  context_.settings.classpathPrepend = "first.jar";
+  context_.settings.classpathAppend = "last.jar";
+  sibling(".cp1", "one.jar\n");
+  sibling(".cp", "cp.jar\n");
+  sibling(".cp2", "two.jar\n");
+  (void)sys::removeEnvironment("TW_TEST_CP");
+  context_.removals.directories.clear();
+  struct {
+    const char* descriptorTags;
+    const char* command;
+    const char* variable;  // TW_TEST_CP afterwards; null: unset
+  } cases[] = {
+      {"", "-cp \"v.jar\" Verify", nullptr},
+      {"JVM_CLASSPATH: jvm.jar\n", "-cp jvm.jar;\"v.jar\" Verify", nullptr},
+      {"JVM_CLASSPATH: jvm.jar\nUSE_CP_ENV_VAR: 1\nCP_ENV_VAR: TW_TEST_CP\n", " Verify",
+       "jvm.jar;v.jar"},
+  };
+  for (const auto& c : cases) {
+    LaunchScript verifier(context_, "%CP%(\"\"\"v.jar\"\"\") Verify", true, false, payload_.get());
+    TagFile descriptor;
+    parseTags(descriptor, std::string(kDescriptor) + c.descriptorTags);
+    JvmFile jvm(descriptor);
+    EXPECT_EQ(verifier.buildCommand(jvm).str(), c.command) << c.descriptorTags;
+    String value;
+    EXPECT_EQ(sys::getEnvironment("TW_TEST_CP", value), c.variable != nullptr);
+    if (c.variable) {
+      EXPECT_EQ(value.str(), c.variable);
+    }
+  }
+  EXPECT_EQ(context_.removals.directories.count(), 0) << "no payload archive was extracted";
+  (void)sys::removeEnvironment("TW_TEST_CP");
+
+  // The application's script of the same launcher takes them all.
+  EXPECT_EQ(build("%CP%()", "", "").str().find("-cp \"first.jar\";one.jar;cp.jar;"), 0u);
+}
+
 TEST_F(ClasspathTest, ClasspathInAnEnvironmentVariable) {
   (void)sys::removeEnvironment("TW_TEST_CP");
   context_.settings.classpathPrepend = "p.jar";

@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "core/log.h"
 #include "core/run_context.h"
+#include "launch/argument_file.h"
 #include "payload/file_layout.h"
 #include "platform/command_line.h"
 #include "platform/saved_variable.h"
@@ -92,6 +93,8 @@ int32_t executeLaunchScript(LaunchScript& script, JvmFile& jvm, const StringList
     options.standardOutput = &output.standardOutput;
     options.standardError = &output.standardError;
     options.progress = &context.display();
+    // Measured with the child's environment in place.
+    command = commandWithinSystemLimit(context, jvm.descriptor().value(kJvmHomeTag, 0), command);
     exitCode = runChild(command, options);
   }
   if (!console && script.capture()) {

@@ -16,9 +16,11 @@ namespace tw {
 // null) quoted for the child's C runtime, and runs it with JAVA_HOME set to
 // the descriptor's JVM_HOME, in a console when the script or the user asks
 // for one, otherwise without a window and with its output captured into
-// the script's output and logged. Returns the exit code. Throws
-// LauncherException when the command cannot be built or the child cannot
-// be run; JAVA_HOME is put back either way.
+// the script's output and logged. A command longer than the system takes
+// gets its JVM options in an argument file when the JVM reads one
+// (launch/argument_file.h). Returns the exit code. Throws
+// LauncherException when the command cannot be built, is too long, or the
+// child cannot be run; JAVA_HOME is put back either way.
 int32_t executeLaunchScript(LaunchScript& script, JvmFile& jvm, const StringList* extraArguments,
                             bool consoleRequested);
 

@@ -221,6 +221,46 @@ TEST_F(LaunchRunTest, AConsoleRunCapturesAndLogsNothing) {
   EXPECT_EQ(log_.text().find("Output from the launch script execution"), std::string::npos);
 }
 
+// A class path too long for the system's command line reaches a JVM of
+// Java 9 or later whole, through an argument file that the JVM reads; a
+// Java 8 JVM, which reads none, is not started.
+TEST_F(LaunchRunTest, ALongClassPathGoesThroughAnArgumentFileFromJava9On) {
+  const char separator = testing_support::kWindows ? ';' : ':';
+  std::string classpath;
+  for (int i = 0; i < 6000; ++i) {
+    if (i > 0) classpath += separator;
+    classpath += "/opt/app/lib/library-" + std::to_string(i) + ".jar";
+  }
+  // The tag doubles the quotes of "-Dtw.q=a \"b\"" (Windows quoting).
+  const std::string arguments = "-cp " + classpath + " \"\"-Dtw.q=a \\\"\"b\\\"\"\"\" Main";
+  for (const char* version : {"11.0.2", "1.8.0_292"}) {
+    SCOPED_TRACE(version);
+    scratch_.makeFile("jre/standin.properties", std::string("java.version=") + version + "\n");
+    scratch_.makeFile("jre/release", std::string("JAVA_VERSION=\"") + version + "\"\n");
+    std::unique_ptr<LaunchScript> launch = script("", arguments);
+    JvmFile jvm(descriptor_);
+    const size_t runsBefore = readStandInReports(report_).size();
+    if (std::string(version).rfind("1.", 0) == 0) {  // Java 8
+      EXPECT_EQ(failureOf([&] {
+                  executeLaunchScript(*launch, jvm, nullptr, false);
+                }).rfind("The Java command is too long to start: ", 0),
+                0u);
+      EXPECT_EQ(readStandInReports(report_).size(), runsBefore) << "nothing was started";
+      continue;
+    }
+    ASSERT_EQ(executeLaunchScript(*launch, jvm, nullptr, false), 0);
+    Report report = lastReport();
+    EXPECT_EQ(report["option"], (std::vector<std::string>{"-cp " + classpath, "-Dtw.q=a \"b\""}));
+    EXPECT_EQ(report["class"], std::vector<std::string>{"Main"});
+    ASSERT_EQ(report["argfile"].size(), 1u);
+    const std::string file = report["argfile"][0];
+    EXPECT_EQ(file, joinPath(context_.removals.directories.last(), "java.args").str());
+    if (!testing_support::kWindows) {
+      EXPECT_EQ(report["argfile.mode"], std::vector<std::string>{"600"});
+    }
+  }
+}
+
 TEST_F(LaunchRunTest, FailuresLeaveTheEnvironmentAsItWas) {
   (void)sys::setEnvironment("JAVA_HOME", "before");
   JvmFile jvm(descriptor_);

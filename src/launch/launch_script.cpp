@@ -71,6 +71,7 @@ LaunchScript::LaunchScript(RunContext& context, const String& command, bool capt
       command_(command),
       capture_(capture),
       includeEmbeddedArchives_(includeEmbeddedArchives),
+      applicationClasspath_(false),
       payload_(payload) {}
 
 void LaunchScript::scriptError(const String& text, const String& message) {

@@ -38,7 +38,8 @@ class LaunchScript : public TokenExpander {
   LaunchScript(RunContext& context, const TagFile& tags, bool capture,
                const FileIndex* payload = nullptr);
   // From a command text (the JVM verification): no console, the launcher's
-  // directory as working directory, no description or archive.
+  // directory as working directory, no description or archive, and a class
+  // path function without the application's sources (applicationClasspath).
   LaunchScript(RunContext& context, const String& command, bool capture,
                bool includeEmbeddedArchives, const FileIndex* payload = nullptr);
 
@@ -54,6 +55,11 @@ class LaunchScript : public TokenExpander {
   const String& noJvmMessage() const { return noJvmMessage_; }
   const String& downloadUrl() const { return downloadUrl_; }
   bool includeEmbeddedArchives() const { return includeEmbeddedArchives_; }
+  // Whether the class path function gathers the application's class path
+  // (launch/classpath.h); a command text's takes only the JVM's own
+  // entries and its arguments, so that a long class path of the
+  // application neither slows down nor breaks the verification.
+  bool applicationClasspath() const { return applicationClasspath_; }
   const FileIndex* payload() const { return payload_; }
 
   // The command with every function, variable and environment variable
@@ -113,6 +119,7 @@ class LaunchScript : public TokenExpander {
   LaunchOutput output_;
   JvmFile* currentJvm_ = nullptr;
   bool includeEmbeddedArchives_ = true;
+  bool applicationClasspath_ = true;
   String description_;
   String archive_;
   String singleInstance_;

@@ -32,20 +32,22 @@ void split(const Text& line, Append append) {
   if (line.size() == 0) return;
   Text current;
   size_t at = takeProgramName(line, current);
-  append(current);
+  append(current, 0, at);
   current = Text();
 
   bool started = false;
-  int quotes = 0;  // quotes of the current argument, modulo 3; odd = quoted
+  size_t begin = 0;  // where the current argument began
+  int quotes = 0;    // quotes of the current argument, modulo 3; odd = quoted
   while (at < line.size()) {
     auto c = line[at];
     if (isBlank(c) && quotes == 0) {
-      if (started) append(current);
+      if (started) append(current, begin, at);
       current = Text();
       started = false;
       while (at < line.size() && isBlank(line[at])) ++at;
       continue;
     }
+    if (!started) begin = at;
     started = true;
     if (c != '\\' && c != '"') {
       appendUnits(current, 1, c);
@@ -76,7 +78,7 @@ void split(const Text& line, Append append) {
     }
     if (quotes == 2) quotes = 0;
   }
-  if (started) append(current);
+  if (started) append(current, begin, line.size());
 }
 
 // String's own view for the template: size() and the bytes.
@@ -98,11 +100,20 @@ void appendUnits(StringText& text, uint32_t count, char unit) { text.text().appe
 }  // namespace
 
 void splitCommandLine(const String& line, StringList& arguments) {
-  split(StringText(line), [&](const StringText& argument) { arguments.append(argument.text()); });
+  split(StringText(line),
+        [&](const StringText& argument, size_t, size_t) { arguments.append(argument.text()); });
 }
 
 void splitCommandLine(const std::u16string& line, std::vector<std::u16string>& arguments) {
-  split(line, [&](const std::u16string& argument) { arguments.push_back(argument); });
+  split(line,
+        [&](const std::u16string& argument, size_t, size_t) { arguments.push_back(argument); });
+}
+
+void splitCommandLine(const String& line, std::vector<ArgumentSpan>& arguments) {
+  split(StringText(line), [&](const StringText& argument, size_t begin, size_t end) {
+    arguments.push_back(
+        {argument.text(), static_cast<uint32_t>(begin), static_cast<uint32_t>(end)});
+  });
 }
 
 String quoteArgument(const String& argument) {

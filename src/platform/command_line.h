@@ -20,6 +20,18 @@ namespace tw::sys {
 // quote runs to the end of the line.
 void splitCommandLine(const String& line, StringList& arguments);
 
+// One argument of a command line and where it stands in the line: the
+// text from begin up to end (not included) is what was read for it,
+// quotes included.
+struct ArgumentSpan {
+  String text;
+  uint32_t begin;
+  uint32_t end;
+};
+
+// splitCommandLine with the place of each argument in line.
+void splitCommandLine(const String& line, std::vector<ArgumentSpan>& arguments);
+
 // The same rules on 16-bit text (GetCommandLineW): the arguments are found
 // before any conversion to the ANSI code page, which could turn other
 // characters into quotes or backslashes.

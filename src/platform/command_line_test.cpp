@@ -52,6 +52,30 @@ Arguments systemSplit(const char* line) {
 }
 #endif
 
+// The spans of a line hold the arguments of the plain split, in order,
+// with nothing but blanks between them; each argument's own text, split
+// again behind a program name, gives that argument alone.
+void expectSpansOf(const char* line, const Arguments& expected) {
+  const String text(line);
+  std::vector<ArgumentSpan> spans;
+  splitCommandLine(text, spans);
+  ASSERT_EQ(spans.size(), expected.size()) << "line: [" << line << "]";
+  uint32_t previousEnd = 0;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const ArgumentSpan& span = spans[i];
+    EXPECT_EQ(span.text.str(), expected[i]) << "line: [" << line << "] argument " << i;
+    ASSERT_LE(previousEnd, span.begin);
+    ASSERT_LE(span.begin, span.end);
+    ASSERT_LE(span.end, text.length());
+    const String between = text.substr(previousEnd, span.begin - previousEnd);
+    EXPECT_EQ(between.findFirstNotOf(" \t"), String::npos) << "line: [" << line << "]";
+    previousEnd = span.end;
+    if (i == 0) continue;
+    const String alone = "p " + text.substr(span.begin, span.end - span.begin);
+    EXPECT_EQ(split(alone.cStr()), (Arguments{"p", expected[i]})) << "line: [" << line << "]";
+  }
+}
+
 TEST(SplitCommandLineTest, FollowsTheWindowsRules) {
   struct Case {
     const char* line;
@@ -92,6 +116,7 @@ TEST(SplitCommandLineTest, FollowsTheWindowsRules) {
   for (const Case& test : cases) {
     EXPECT_EQ(split(test.line), test.expected) << "line: [" << test.line << "]";
     EXPECT_EQ(splitWide(test.line), test.expected) << "16-bit, line: [" << test.line << "]";
+    expectSpansOf(test.line, test.expected);
 #ifdef _WIN32
     // The system gives its own program path for an empty line.
     if (*test.line) {

@@ -153,6 +153,27 @@ struct ChildStartup {
 // thread are set (the thread stays null on POSIX).
 Result startChild(const ChildStartup& startup, Handle& process, Handle& thread);
 
+// How a command line measures against what the system takes when it starts
+// a program. Windows: CreateProcess takes 32,767 characters with the
+// terminating zero, so 32,766 of text (UTF-16 units on the NT family,
+// bytes on the 95/98/Me family). Linux: the line is split by the Windows
+// rules, as startChild splits it; one argument may have at most 131,071
+// bytes (MAX_ARG_STRLEN less its zero), and the arguments and the
+// launcher's environment together, with their zeros and pointers, at most
+// the system's ARG_MAX (a page's worth kept back for the program's path).
+struct CommandLineSize {
+  enum Measure {
+    kCommandLine,      // length is the command line's
+    kOneArgument,      // length is the longest argument's
+    kWithEnvironment,  // length counts the arguments and the environment
+  };
+  Measure measure = kCommandLine;
+  uint64_t length = 0;
+  uint64_t limit = 0;
+  bool fits() const { return length <= limit; }
+};
+CommandLineSize measureCommandLine(const String& commandLine);
+
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 
 // Waits up to timeout milliseconds (0 only asks) for the child to end;

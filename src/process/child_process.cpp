@@ -8,6 +8,7 @@
 #include "core/status_display.h"
 #include "platform/desktop.h"
 #include "platform/interrupt.h"
+#include "process/command_limit.h"
 
 namespace tw {
 
@@ -215,6 +216,7 @@ bool sharesConsole(uint32_t creationFlags) {
 
 int32_t runChild(const String& command, const ChildOptions& options) {
   throwIfInterrupted();
+  requireCommandFits(command, "The command");
   ChildProcess child(command, options);
   uint32_t flags =
       childCreationFlags(options.showConsole, options.newConsole, sys::isWindowedProgram());

@@ -87,10 +87,10 @@ bool sharesConsole(uint32_t creationFlags);
 // Runs command as the options say. With capture the call waits and appends
 // the child's standard output and error to the targets; without it, wait
 // decides. Returns the child's exit code (0 without waiting). Throws
-// LauncherException when a system call fails, and RunInterrupted when an
-// interrupt is pending before the start or arrives while the child is
-// waited for: the child is then ended (unless it ends by itself in time)
-// and waited for first.
+// LauncherException when the command is too long for the system
+// (process/command_limit.h: nothing is started), when a system call fails, and RunInterrupted when
+// an interrupt is pending before the start or arrives while the child is waited for: the child is
+// then ended (unless it ends by itself in time) and waited for first.
 int32_t runChild(const String& command, const ChildOptions& options);
 
 }  // namespace tw

@@ -236,6 +236,28 @@ def test_build_refuses_two_files_stored_under_one_name(target, tmp_path):
                              f"{target.path(first)}\n")
 
 
+def test_build_packs_thirty_thousand_distinct_names(target, tmp_path):
+    """Names that share their stem, half of it in other letter case, are
+    all distinct: every one is packed and reads back under its own name.
+    The names are checked in one pass, so the build takes seconds, not the
+    minutes of a check of every pair."""
+    count = 30000
+    inputs = tmp_path / "inputs"
+    inputs.mkdir()
+    (inputs / "lib.jar").write_bytes(b"PK\x03\x04")
+    names = [f"{'Lib' if i % 2 else 'lib'}-{i:05d}.jar" for i in range(count)]
+    stub = target.program("twlaunch")
+    files = [{"path": "lib.jar", "type": 3, "id": i, "name": name}
+             for i, name in enumerate(names)]
+    manifest = write(inputs, "payload.tag", manifest_text(target.path(stub), files))
+    output = tmp_path / "app.exe"
+    result = twpack(target, ["build", "--no-check", "-o", target.path(output), "-m",
+                             target.path(manifest)])
+    assert result.returncode == 0, result.stderr
+    assert result.stderr == ""
+    assert [entry[4] for entry in read_index(output)] == names
+
+
 @pytest.mark.parametrize("planted", ["app.exe.part", "app.exe"])
 def test_build_never_writes_through_a_planted_link(target, tmp_path, planted):
     """The partial file is a fresh name of the packer's own: a link planted

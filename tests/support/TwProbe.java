@@ -3,7 +3,8 @@
 // writes the same report, without cmdline and argv, which Java does not
 // see: TW_STANDIN_REPORT, TW_STANDIN_VARIABLES, TW_STANDIN_SLEEP,
 // TW_STANDIN_STDOUT, TW_STANDIN_STDERR and TW_STANDIN_EXIT. Its options are the JVM's input
-// arguments (system properties and other options).
+// arguments (system properties and other options); the key classpath,
+// which the stand-in lacks, gives the JVM's class path.
 import java.io.FileOutputStream;
 import java.io.IOException;
 import java.lang.management.ManagementFactory;
@@ -30,6 +31,7 @@ public class TwProbe {
         text.append("option=").append(escaped(option)).append('\n');
       }
       text.append("class=TwProbe\n");
+      text.append("classpath=").append(escaped(System.getProperty("java.class.path"))).append('\n');
       for (String arg : args) text.append("arg=").append(escaped(arg)).append('\n');
       List<String> names = new ArrayList<>();
       names.add("JAVA_HOME");

@@ -5,7 +5,17 @@
 // Its command line is read the way java reads one: options first (every
 // argument that begins with "-"; -cp, -classpath and -jar take the next
 // argument as their value), then the class name, then the arguments of the
-// program.
+// program. Before the class name, an argument @FILE is replaced by the
+// arguments written in FILE, read by the rules Java documents for argument
+// files (blanks and line ends separate them; a part in double or single
+// quotes keeps its blanks, and in it a backslash escapes the next
+// character, \n \r \t \f giving LF CR tab and form feed; an open quote ends
+// at the end of its line; # outside quotes begins a comment; a backslash
+// at the end of a line joins the next without its leading blanks; @@ at
+// the start gives a literal @), as Java 9 and later do: a stand-in whose
+// standin.properties give a java.version of 1.x takes @FILE literally, as
+// a class name, as Java 8 does. A file that cannot be read ends the run
+// with exit code 1.
 //
 // Asked to run the class Verify, it answers the verifier protocol: it
 // prints the line 1739021872, then one line per program argument with the
@@ -32,6 +42,8 @@
 //   cwd            the working directory
 //   cmdline        the raw command line (Linux: argv joined by blanks)
 //   argv           each argument as the C runtime split it, program first
+//   argfile        each argument file read, as named
+//   argfile.mode   Linux only, for each: its permission bits, in octal
 //   option         each option, with its value for -cp, -classpath, -jar
 //   class          the class name (missing when there is none)
 //   arg            each argument of the program
@@ -61,6 +73,7 @@
 #include <windows.h>
 #define getcwd _getcwd
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -214,23 +227,140 @@ struct Parsed {
   bool hasClass = false;
   std::string className;
   std::vector<std::string> arguments;
+  std::vector<std::string> argumentFiles;
+  bool unreadableFile = false;
 };
 
-Parsed parse(int argc, char** argv) {
-  Parsed parsed;
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-'; ++i) {
-    std::string option = argv[i];
-    if ((option == "-cp" || option == "-classpath" || option == "-jar") && i + 1 < argc) {
-      option += std::string(" ") + argv[++i];
+// The arguments of an argument file by Java's rules.
+std::vector<std::string> argumentFileWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  char quote = 0;
+  size_t i = 0;
+  auto skipLeadingBlanks = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\f')) ++i;
+  };
+  while (i < text.size()) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote) {
+        quote = 0;
+        ++i;
+      } else if (c == '\n' || c == '\r') {
+        quote = 0;  // an open quote ends at the end of its line
+      } else if (c == '\\' && i + 1 < text.size()) {
+        const char next = text[i + 1];
+        i += 2;
+        if (next == '\n' || next == '\r') {
+          if (next == '\r' && i < text.size() && text[i] == '\n') ++i;
+          skipLeadingBlanks();
+          continue;
+        }
+        word += next == 'n'   ? '\n'
+                : next == 'r' ? '\r'
+                : next == 't' ? '\t'
+                : next == 'f' ? '\f'
+                              : next;
+      } else {
+        word += c;
+        ++i;
+      }
+      continue;
     }
-    parsed.options.push_back(option);
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+      ++i;
+      continue;
+    }
+    if (c == '#' && !inWord) {
+      while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+      continue;
+    }
+    if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '\n' || text[i + 1] == '\r')) {
+      i += 2;
+      if (text[i - 1] == '\r' && i < text.size() && text[i] == '\n') ++i;
+      skipLeadingBlanks();
+      continue;
+    }
+    inWord = true;
+    if (c == '"' || c == '\'') {
+      quote = c;
+    } else {
+      word += c;
+    }
+    ++i;
   }
-  if (i < argc) {
-    parsed.hasClass = true;
-    parsed.className = argv[i++];
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+// Whether the stand-in is a Java that reads argument files: its
+// java.version, when it has one, is not of the form 1.x.
+bool readsArgumentFiles(const std::vector<std::pair<std::string, std::string>>& properties) {
+  for (const auto& property : properties) {
+    if (property.first == "java.version") return property.second.compare(0, 2, "1.") != 0;
   }
-  for (; i < argc; ++i) parsed.arguments.push_back(argv[i]);
+  return true;
+}
+
+// Takes the arguments one by one into options, class name and program
+// arguments.
+class Parser {
+ public:
+  explicit Parser(Parsed& parsed) : parsed_(parsed) {}
+
+  void take(const std::string& argument) {
+    if (parsed_.hasClass) {
+      parsed_.arguments.push_back(argument);
+    } else if (valueExpected_) {
+      parsed_.options.back() += " " + argument;
+      valueExpected_ = false;
+    } else if (!argument.empty() && argument[0] == '-') {
+      parsed_.options.push_back(argument);
+      valueExpected_ = argument == "-cp" || argument == "-classpath" || argument == "-jar";
+    } else {
+      parsed_.hasClass = true;
+      parsed_.className = argument;
+    }
+  }
+  bool classFound() const { return parsed_.hasClass; }
+
+ private:
+  Parsed& parsed_;
+  bool valueExpected_ = false;
+};
+
+Parsed parse(int argc, char** argv, bool argumentFiles) {
+  Parsed parsed;
+  Parser parser(parsed);
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (!argumentFiles || parser.classFound() || argument.empty() || argument[0] != '@') {
+      parser.take(argument);
+      continue;
+    }
+    if (argument.compare(0, 2, "@@") == 0) {
+      parser.take(argument.substr(1));
+      continue;
+    }
+    const std::string path = argument.substr(1);
+    std::string content;
+    parsed.argumentFiles.push_back(path);
+    // The name is in the code page of the arguments, as the file's text.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+      parsed.unreadableFile = true;
+      return parsed;
+    }
+    char buffer[4096];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, count);
+    std::fclose(file);
+    for (const std::string& word : argumentFileWords(content)) parser.take(word);
+  }
   return parsed;
 }
 
@@ -244,6 +374,17 @@ void writeReport(const std::string& path, int argc, char** argv, const Parsed& p
   report += wideReport();
 #endif
   for (int i = 0; i < argc; ++i) report += "argv=" + escaped(argv[i]) + "\n";
+  for (const std::string& file : parsed.argumentFiles) {
+    report += "argfile=" + escaped(file) + "\n";
+#ifndef _WIN32
+    struct stat status = {};
+    if (stat(file.c_str(), &status) == 0) {
+      char mode[16];
+      std::snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(status.st_mode & 07777));
+      report += std::string("argfile.mode=") + mode + "\n";
+    }
+#endif
+  }
   for (const std::string& option : parsed.options) report += "option=" + escaped(option) + "\n";
   if (parsed.hasClass) report += "class=" + escaped(parsed.className) + "\n";
   for (const std::string& argument : parsed.arguments) report += "arg=" + escaped(argument) + "\n";
@@ -300,9 +441,14 @@ void pause(long milliseconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Parsed parsed = parse(argc, argv);
+  const std::string program = ownPath(argc, argv);
+  const Parsed parsed = parse(argc, argv, readsArgumentFiles(properties(program)));
   const std::string report = environment("TW_STANDIN_REPORT");
   if (!report.empty()) writeReport(report, argc, argv, parsed);
+  if (parsed.unreadableFile) {
+    std::fprintf(stderr, "Error: could not open `%s'\n", parsed.argumentFiles.back().c_str());
+    return 1;
+  }
   const std::string sleep = environment("TW_STANDIN_SLEEP");
   if (!sleep.empty()) {
     pause(std::atol(sleep.c_str()));
@@ -311,7 +457,7 @@ int main(int argc, char** argv) {
       std::fclose(file);
     }
   }
-  if (parsed.hasClass && parsed.className == "Verify") answerVerifier(ownPath(argc, argv), parsed);
+  if (parsed.hasClass && parsed.className == "Verify") answerVerifier(program, parsed);
   std::fputs(environment("TW_STANDIN_STDOUT").c_str(), stdout);
   std::fputs(environment("TW_STANDIN_STDERR").c_str(), stderr);
   std::fflush(stdout);

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "check_command.h"
 #include "base/exceptions.h"
+#include "check_command.h"
 #include "command_line.h"
+#include "distinct_names.h"
 #include "manifest.h"
 #include "payload/file_layout.h"
 #include "payload/payload_writer.h"
@@ -210,29 +211,20 @@ void applyManifest(BuildRequest& request) {
   request.files = std::move(manifest.files);
 }
 
-tw::String lowerCase(const tw::String& text) {
-  std::string bytes = text.str();
-  for (char& c : bytes) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return tw::String(bytes);
-}
-
 // Extraction writes every entry under its name into one directory, where
 // Windows ignores letter case: two equal names would overwrite each other.
 void checkDistinct(const std::vector<tw::PackedFile>& files) {
-  for (size_t i = 0; i < files.size(); ++i) {
-    for (size_t j = 0; j < i; ++j) {
-      if (lowerCase(files[i].name) == lowerCase(files[j].name)) {
-        inputError(files[i].path + ": the name \"" + files[i].name + "\" is taken by " +
-                   files[j].path);
-      }
-      if (files[i].id == files[j].id) {
-        std::fprintf(stderr, "twpack: warning: %s has the id %d of %s; lookups by id find %s\n",
-                     files[i].path.cStr(), static_cast<int>(files[i].id), files[j].path.cStr(),
-                     files[j].path.cStr());
-      }
-    }
+  const NameCheck check = checkNamesAndIds(files);
+  for (const SharedId& shared : check.sharedIds) {
+    const tw::PackedFile& file = files[shared.file];
+    const tw::PackedFile& first = files[shared.first];
+    std::fprintf(stderr, "twpack: warning: %s has the id %d of %s; lookups by id find %s\n",
+                 file.path.cStr(), static_cast<int>(file.id), first.path.cStr(), first.path.cStr());
+  }
+  if (check.clash) {
+    const tw::PackedFile& file = files[check.clashing];
+    inputError(file.path + ": the name \"" + file.name + "\" is taken by " +
+               files[check.taken].path);
   }
 }
 
