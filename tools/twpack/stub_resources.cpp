@@ -74,9 +74,7 @@ std::string readInput(const tw::String& path, const char* what) {
 }
 
 std::u16string wide(const tw::String& text) {
-  std::u16string converted;
-  tw::sys::fromAnsiCodePage(text, converted);  // checked when the value was given
-  return converted;
+  return tw::sys::utf16FromText(text);  // checked when the value was given
 }
 
 std::u16string wide(const char* ascii) {
