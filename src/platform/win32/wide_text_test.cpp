@@ -100,5 +100,34 @@ TEST(WideTextTest, TheWideCallsReachFilesOfAnyName) {
   EXPECT_TRUE(removeDirectoryAt(String(directory)));
 }
 
+TEST(BatchFileTest, TextIsInTheOemCodePageWhereItFitsAndUtf8Otherwise) {
+  if (GetOEMCP() != 437) GTEST_SKIP() << "needs OEM code page 437, this system has " << GetOEMCP();
+  EXPECT_EQ(batchFileBytes(String("del \"K\xC3\xA4se\"\n")).str(), "del \"K\x84se\"\n");
+  const std::string cyrillic = "del \"\xD0\x96\xD1\x83\xD0\xBA\"\n";
+  EXPECT_EQ(batchFileBytes(String(cyrillic)).str(), "@chcp 65001 >nul\n" + cyrillic);
+}
+
+TEST(BatchFileTest, APathTheOemCodePageCannotHoldIsGivenByItsShortName) {
+  if (GetOEMCP() != 437) GTEST_SKIP() << "needs OEM code page 437, this system has " << GetOEMCP();
+  const String fits(::testing::TempDir() + "tw_batch_K\xC3\xA4se");
+  const String outside(::testing::TempDir() + "tw_batch_\xD0\x96\xD1\x83\xD0\xBA");
+  ASSERT_TRUE(createDirectoryAt(fits));
+  ASSERT_TRUE(createDirectoryAt(outside));
+  EXPECT_EQ(pathForBatchFile(fits).str(), fits.str());
+  const String shortened = pathForBatchFile(outside);
+  const bool hasShortName = shortPathName(outside).str() != outside.str();
+  if (hasShortName) {
+    bool exact = true;
+    toCodePage(shortened, CP_OEMCP, &exact);
+    EXPECT_TRUE(exact) << shortened.str();
+    // The short name names the same folder.
+    EXPECT_NE(attributesOf(shortened), INVALID_FILE_ATTRIBUTES) << shortened.str();
+  } else {
+    EXPECT_EQ(shortened.str(), outside.str());
+  }
+  EXPECT_TRUE(removeDirectoryAt(fits));
+  EXPECT_TRUE(removeDirectoryAt(outside));
+}
+
 }  // namespace
 }  // namespace tw::sys
