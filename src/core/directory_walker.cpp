@@ -2,12 +2,23 @@
 
 #include "base/exceptions.h"
 #include "base/paths.h"
+#include "core/log.h"
 #include "core/message_text.h"
 #include "core/run_context.h"
 #include "core/status_display.h"
 #include "platform/system.h"
 
 namespace tw {
+
+void logSkippedNames(RunContext& context, const String& directory,
+                     const sys::DirectoryEntry& entry) {
+  for (const String& name : entry.skippedNames) {
+    logMessage(context,
+               "Skipped the name " + name + " in " + directory +
+                   ": it holds characters that cannot be named again.",
+               kLogWarning);
+  }
+}
 
 bool DirectoryWalker::skipDirectory(const String& /*path*/) { return false; }
 
@@ -34,6 +45,7 @@ bool DirectoryWalker::listDirectory(const String& prefix, int32_t& fileCount) {
   if (!listing.open(prefix + "*", entry, sys::DirectoryListing::kNamesAndKinds).ok()) return false;
   bool stop = false;
   while (!stop) {
+    logSkippedNames(context_, prefix, entry);
     if (!isDotEntry(entry.name)) {
       String path = prefix + entry.name;
       if (entry.attributes & sys::kAttributeDirectory) {
@@ -46,6 +58,7 @@ bool DirectoryWalker::listDirectory(const String& prefix, int32_t& fileCount) {
     if (stop) break;
     const sys::Result listed = listing.next(entry);
     if (!listed.ok()) {
+      logSkippedNames(context_, prefix, entry);
       if (listed.is(sys::kErrorNoMoreFiles)) break;
       throw LauncherException(systemErrorText(listed.code()));
     }

@@ -11,7 +11,17 @@
 
 namespace tw {
 
+namespace sys {
+struct DirectoryEntry;
+}
+
 class RunContext;
+
+// Writes a warning to the run log for each name that the listing of
+// directory passed over on its way to entry, as it cannot be written back
+// to the system; a search that lists names calls it after each entry.
+void logSkippedNames(RunContext& context, const String& directory,
+                     const sys::DirectoryEntry& entry);
 
 class DirectoryWalker {
  public:

@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "base/string_list.h"
+#include "core/directory_walker.h"
 #include "core/log.h"
 #include "core/message_text.h"
 #include "discovery/hint_patterns.h"
@@ -71,12 +72,14 @@ class PathPatternExpansion {
     }
     const bool ignoreCase = machine_.namesIgnoreCase();
     for (; result.ok(); result = listing->next(entry)) {
+      logSkippedNames(context_, directory.empty() ? String(".") : directory, entry);
       if (!limits_.countListed()) return true;
       if (isDotEntry(entry.name) || !matchesNamePattern(entry.name, pattern, ignoreCase)) {
         continue;
       }
       if (isFolder(directory + entry.name, entry.attributes)) names.push_back(entry.name);
     }
+    logSkippedNames(context_, directory.empty() ? String(".") : directory, entry);
     if (!result.is(sys::kErrorNoMoreFiles)) {
       warnUnlisted(directory, result.code());
       return false;

@@ -9,6 +9,7 @@
 #include "core/testing/test_files.h"
 #include "discovery/hint_patterns.h"
 #include "platform/test_hooks.h"
+#include "platform/testing/fake_machine.h"
 
 namespace tw {
 namespace {
@@ -147,6 +148,39 @@ TEST_F(PathHintTest, AListingThatBreaksOffIsAWarningAndGivesNothing) {
                                           sys::kErrorAccessDenied);
   EXPECT_TRUE(expand("java/jdk-*").empty());
   EXPECT_NE(log_.text().find("WARNING: Unable to list "), std::string::npos) << log_.text();
+}
+
+TEST_F(PathHintTest, ANameThatCannotBeNamedAgainIsSkippedWithAWarning) {
+  makeFolders({"jdk-1", "jdk-2"});
+  if (!sys::test_hooks::makeUnpairedSurrogateDirectory(scratch_.path(), "jdk-3")) {
+    GTEST_SKIP() << "no names of unpaired surrogates here";
+  }
+  EXPECT_EQ(expand("jdk-*"), (std::vector<std::string>{"jdk-2", "jdk-1"}));
+  EXPECT_TRUE(sys::test_hooks::removeUnpairedSurrogateDirectory(scratch_.path(), "jdk-3"));
+  const std::string logged = log_.text();
+  EXPECT_NE(logged.find("Skipped the name jdk-3\xEF\xBF\xBD in " + scratch_.path().str()),
+            std::string::npos)
+      << logged;
+}
+
+// Where the system lists a name that the launcher cannot name again, the
+// listing passes over it and the search says so.
+TEST(PathHintListingTest, ANameThatCannotBeNamedAgainIsLoggedAndPassedOver) {
+  RunContext context;
+  RunLogCapture log(context);
+  testing_support::FakeMachine machine;
+  const std::string base = kSeparator + "base";
+  machine.addDirectory(String((base + kSeparator + "jdk-1").c_str()));
+  machine.addDirectory(String((base + kSeparator + "jdk-2").c_str()));
+  machine.addUnnamableName(String(base.c_str()), String("jdk-3\xEF\xBF\xBD"));
+  const String prefix((base + kSeparator).c_str());
+  const std::vector<String> found = expandPathHint(context, machine, prefix, "jdk-*", "jdk-*");
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].str(), base + kSeparator + "jdk-2");
+  EXPECT_EQ(found[1].str(), base + kSeparator + "jdk-1");
+  EXPECT_NE(log.text().find("Skipped the name jdk-3\xEF\xBF\xBD in " + base + kSeparator),
+            std::string::npos)
+      << log.text();
 }
 
 TEST(PatternLimitsTest, ListingBeyondTheLimitStopsWithOneWarning) {

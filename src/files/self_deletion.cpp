@@ -66,7 +66,7 @@ String newBatchFile(RunContext& context, sys::File& batch) {
 bool writeLines(sys::File& file, const StringList& lines) {
   String text;
   for (int32_t i = 0; i < lines.count(); ++i) text.append(lines.at(i)).append('\n');
-  const bool written = file.write(text).ok();
+  const bool written = file.write(sys::batchFileBytes(text)).ok();
   return file.close().ok() && written;
 }
 
@@ -76,9 +76,14 @@ void scheduleBatchCleanup(RunContext& context, const String& file, const String&
   sys::File batch;
   String bat = newBatchFile(context, batch);
   if (bat.empty()) return;
-  if (!writeLines(
-          batch, cleanupBatchLines(file, dir, bat,
-                                   context.log.debugLogOn ? context.log.debugLogPath : String()))) {
+  // cmd reads a batch file in the console's code page: each path in a form
+  // that it holds where there is one.
+  const String debugLog = context.log.debugLogOn ? context.log.debugLogPath : String();
+  if (!writeLines(batch,
+                  cleanupBatchLines(
+                      sys::pathForBatchFile(file), dir.empty() ? dir : sys::pathForBatchFile(dir),
+                      sys::pathForBatchFile(bat),
+                      debugLog.empty() ? debugLog : sys::pathForBatchFile(debugLog)))) {
     (void)sys::deleteFile(bat);
     return;
   }

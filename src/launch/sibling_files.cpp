@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/utf8.h"
 #include "core/run_settings.h"
 #include "platform/system.h"
 #include "tags/tag_text.h"
@@ -20,21 +21,25 @@ String siblingFile(const RunSettings& settings, const String& extension) {
 bool readTrimmedLines(const String& path, StringList& lines) {
   sys::File file;
   if (!file.openForReading(path).ok()) return false;
-  std::string line;
+  std::string content;
   char buffer[4096];
   uint32_t count = 0;
   // A read that fails ends the lines there, as the end of the file would.
-  while (file.read(buffer, sizeof buffer, count).ok() && count > 0) {
-    for (uint32_t i = 0; i < count; ++i) {
-      if (buffer[i] == '\n') {
-        lines.append(trimBlanks(String(std::move(line))));
-        line.clear();
-      } else if (buffer[i] != '\r') {
-        line += buffer[i];
-      }
+  while (file.read(buffer, sizeof buffer, count).ok() && count > 0) content.append(buffer, count);
+  const bool utf8 = isValidUtf8(content);
+  std::string line;
+  const auto addLine = [&] {
+    lines.append(sys::textFromFile(trimBlanks(String(std::move(line))), utf8));
+    line.clear();
+  };
+  for (char c : content) {
+    if (c == '\n') {
+      addLine();
+    } else if (c != '\r') {
+      line += c;
     }
   }
-  if (!line.empty()) lines.append(trimBlanks(String(std::move(line))));
+  if (!line.empty()) addLine();
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "base/paths.h"
 #include "base/string.h"
@@ -44,7 +45,7 @@ String moduleFileName();
 bool isWindows9xFamily();
 
 // The command line split by the rules of CommandLineToArgvW (on Windows the
-// 16-bit line, each argument then converted to the ANSI code page), program
+// 16-bit line, each argument then a launcher string), program
 // name first; an empty line gives the program's path. Fails when the system
 // has no command line.
 Result systemArguments(StringList& arguments);
@@ -71,14 +72,22 @@ Result removeEnvironment(const char* name);
 
 // ---- Console -------------------------------------------------------------------
 
-// Writes bytes to standard output (text mode: "\n" becomes CR LF on Windows).
+// Writes launcher text to standard output ("\n" becomes CR LF on Windows).
+// On the Windows NT family a console gets it as UTF-16 (WriteConsoleW);
+// redirected output is in the console's output code page, or the ANSI one
+// when the launcher has no console; a text that the code page cannot hold
+// whole goes out in UTF-8, and one that is not valid UTF-8 as it is.
 void consoleWrite(const char* text, uint32_t length);
 void consoleWrite(const char* text);
 void consoleFlush();
-// Writes bytes to standard error, after what standard output holds.
+// Writes to standard error in the same way, after what standard output
+// holds.
 void consoleWriteError(const char* text, uint32_t length);
 
-// Reads one byte of standard input; -1 at its end.
+// Reads one byte of standard input as launcher text; -1 at its end. On the
+// Windows NT family a console is read as UTF-16 (ReadConsoleW) and
+// redirected input a line at a time in the console's input code page (the
+// ANSI one without a console), each given in UTF-8.
 int consoleReadByte();
 
 // ---- Files -------------------------------------------------------------------
@@ -90,7 +99,7 @@ Result markExecutable(const String& path);
 
 // ---- Messages ----------------------------------------------------------------
 
-// The system's message text for an error code (FormatMessageA / strerror),
+// The system's message text for an error code (FormatMessage / strerror),
 // normally ending in a line break. Fails when the system has no text.
 Result systemErrorText(uint32_t code, String& text);
 
@@ -108,8 +117,26 @@ String toAnsiCodePage(const std::u16string& text);
 // leaving wide unchanged, when the text is not valid in the code page.
 bool fromAnsiCodePage(const String& text, std::u16string& wide);
 
+// The launcher's own strings: UTF-8 on Linux and on the Windows NT family,
+// the ANSI code page on the 95/98/Me family. textFromUtf16 gives 16-bit
+// text in them (an unpaired surrogate becomes U+FFFD on Windows NT, '?'
+// elsewhere); utf16FromText reads
+// them back, taking text that is not valid UTF-8 in the ANSI code page on
+// Windows.
+String textFromUtf16(const std::u16string& text);
+std::u16string utf16FromText(const String& text);
+
+// Text of a file the launcher reads (a tag file, a sibling file) as a
+// launcher string. On the Windows NT family a file that is valid UTF-8 is
+// UTF-8 and any other is read in the ANSI code page; elsewhere the bytes
+// stay as they are. The first form takes a whole file; the second a piece
+// of one, with whether the whole file is valid UTF-8.
+String textFromFile(const String& bytes);
+String textFromFile(const String& piece, bool fileIsUtf8);
+
 // Copies string-table entry id of the module into buffer (at most capacity - 1
-// bytes, zero-terminated), in the language the system picks. Returns the
+// bytes, zero-terminated), in the language the system picks, as a launcher
+// string. Returns the
 // number of bytes copied; 0 when there is no such entry.
 int loadString(ModuleHandle module, uint32_t id, char* buffer, int capacity);
 
@@ -263,7 +290,7 @@ Result createPrivateDirectory(const String& path);
 
 // Renames source to target in the same directory, replacing a file of that
 // name in one step, so that a reader sees the old file or the new one and
-// never a part of either (rename; MoveFileExA with REPLACE_EXISTING, and
+// never a part of either (rename; MoveFileEx with REPLACE_EXISTING, and
 // on the 95/98/Me family, which lacks it, a delete and a move). A link at
 // target is replaced, not followed.
 Result replaceFile(const String& source, const String& target);
@@ -294,9 +321,14 @@ struct DirectoryEntry {
   String name;
   uint32_t attributes = 0;
   uint32_t sizeLow = 0;  // low 32 bits of the file size
+  // The names the listing passed over on its way to this entry (or to its
+  // end) because they cannot be written back to the system (on Windows a
+  // name with an unpaired surrogate), with U+FFFD in their place; a search
+  // that lists names logs them.
+  std::vector<String> skippedNames;
 };
 
-// A directory listing (FindFirstFileA / FindNextFileA). The pattern is a
+// A directory listing (FindFirstFile / FindNextFile). The pattern is a
 // directory followed by "*" or "*.*", both meaning every entry; "." and ".."
 // are listed as the system lists them. Entries come in the system's order,
 // unsorted, and in the same order each time an unchanged directory is
@@ -326,10 +358,10 @@ class DirectoryListing {
   Detail detail_ = kFullDetail;
 };
 
-// The system's Windows directory (GetWindowsDirectoryA); empty on Linux.
+// The system's Windows directory (GetWindowsDirectory); empty on Linux.
 String windowsDirectory();
 
-// The short (8.3) form of an existing path (GetShortPathNameA); empty when
+// The short (8.3) form of an existing path (GetShortPathName); empty when
 // the path does not exist. Linux has no short names: the path itself.
 String shortPathName(const String& path);
 
@@ -441,6 +473,18 @@ Result rewriteFileExclusively(const String& path, const std::function<String(con
 // True where a running program may delete its own file (Linux); on Windows
 // the file stays locked until the process has ended.
 bool canDeleteRunningProgram();
+
+// A path as a batch file can hold it, as cmd reads batch files in the
+// console's (OEM) code page: on the Windows NT family the path itself where
+// every character has a place there, otherwise its short (8.3) form where
+// that one fits, otherwise the path itself. Elsewhere the path itself.
+String pathForBatchFile(const String& path);
+
+// The bytes of a batch file of this text: on the Windows NT family in the
+// OEM code page where every character has a place there, otherwise UTF-8
+// behind a first line that switches cmd to it (chcp 65001). Elsewhere the
+// text itself.
+String batchFileBytes(const String& text);
 
 // Starts a command line (a batch file) hidden in a new console, suspended at
 // idle priority; raises the launcher's process to high and its thread to

@@ -53,6 +53,13 @@ class FileSizeLimit {
   uint64_t saved_ = 0;
 };
 
+// Makes (or removes) a directory in parent whose name is stem followed by
+// an unpaired UTF-16 surrogate: a name the system lists but the launcher's
+// strings cannot name again. Linux has no UTF-16 names, and a system that
+// refuses such a name makes none: there it answers false.
+bool makeUnpairedSurrogateDirectory(const String& parent, const String& stem);
+bool removeUnpairedSurrogateDirectory(const String& parent, const String& stem);
+
 // Makes link a symbolic link to the directory target. On Windows this
 // works under Wine only, whose Unix links the system shows as directory
 // links (reparse points); elsewhere it answers false.

@@ -158,13 +158,13 @@ String decodeTitle(const String& title) {
       continue;
     }
     if (!escaped.empty()) {
-      decoded.append(sys::toAnsiCodePage(escaped));
+      decoded.append(sys::textFromUtf16(escaped));
       escaped.clear();
     }
     decoded.append(title[i]);
     ++i;
   }
-  if (!escaped.empty()) decoded.append(sys::toAnsiCodePage(escaped));
+  if (!escaped.empty()) decoded.append(sys::textFromUtf16(escaped));
   return decoded;
 }
 

@@ -232,7 +232,7 @@ struct TitleCase {
   const char* after;       // bytes after them
 };
 
-TEST(DecodeTitle, EscapesBecomeCodePageCharacters) {
+TEST(DecodeTitle, EscapesBecomeTheLaunchersText) {
   const TitleCase cases[] = {
       {"Caf\\u00e9", u"\u00e9", "Caf", ""},
       {"\\U0041BC", u"A", "", "BC"},
@@ -240,7 +240,7 @@ TEST(DecodeTitle, EscapesBecomeCodePageCharacters) {
       {"\\ud83d\\ude00!", u"\U0001F600", "", "!"},
   };
   for (const TitleCase& row : cases) {
-    String expected = String(row.before) + sys::toAnsiCodePage(row.escaped) + row.after;
+    String expected = String(row.before) + sys::textFromUtf16(row.escaped) + row.after;
     EXPECT_EQ(decodeTitle(row.title).str(), expected.str()) << row.title;
   }
   EXPECT_EQ(decodeTitle("\\U0041").str(), "A");
@@ -257,15 +257,18 @@ TEST(DecodeTitle, BrokenEscapesKeepTheirBytes) {
 
 TEST(DecodeTitle, ZeroCharacterEndsTheTitle) { EXPECT_EQ(decodeTitle("ab\\u0000cd").str(), "ab"); }
 
-#ifndef _WIN32
-TEST(DecodeTitle, ConvertsToUtf8OnThisBuild) {
+TEST(DecodeTitle, ConvertsToUtf8) {
+  // Linux and the Windows NT family keep their text in UTF-8.
   EXPECT_EQ(decodeTitle("Caf\\u00e9").str(), "Caf\xc3\xa9");
   EXPECT_EQ(decodeTitle("\\u20ac").str(), "\xe2\x82\xac");
   EXPECT_EQ(decodeTitle("\\ud83d\\ude00").str(), "\xf0\x9f\x98\x80");
+#ifndef _WIN32
   EXPECT_EQ(decodeTitle("\\ud83dx").str(), "?x");
   EXPECT_EQ(decodeTitle("\\ude00").str(), "?");
-}
+#else
+  EXPECT_EQ(decodeTitle("\\ud83dx").str(), "\xef\xbf\xbdx");
 #endif
+}
 
 }  // namespace
 }  // namespace tw

@@ -8,6 +8,7 @@
 
 #include "base/exceptions.h"
 #include "base/numbers.h"
+#include "base/utf8.h"
 #include "core/log.h"
 #include "tags/tag_text.h"
 
@@ -38,11 +39,27 @@ String writtenValue(const String& value) {
 
 }  // namespace
 
-// Reads lines and counts the bytes taken, so that the reader knows its
-// position without asking after every line.
+// Whether the bytes from the reader's position on (so many, or all for a
+// negative length) are valid UTF-8; the reader is left where it was.
+bool restIsUtf8(ByteReader& reader, int32_t length) {
+  const uint64_t start = reader.position();
+  std::string bytes;
+  for (int64_t i = 0; length < 0 || i < length; ++i) {
+    const int byte = reader.next();
+    if (byte == ByteReader::kEnd) break;
+    bytes += static_cast<char>(byte);
+  }
+  const bool utf8 = isValidUtf8(bytes);
+  reader.seek(start);
+  return utf8;
+}
+
+// Reads lines as launcher text (see sys::textFromFile) and counts the bytes
+// taken, so that the reader knows its position without asking after every
+// line.
 class TagFile::LineSource {
  public:
-  explicit LineSource(ByteReader& reader) : reader_(reader) {}
+  LineSource(ByteReader& reader, bool utf8) : reader_(reader), utf8_(utf8) {}
 
   bool atEnd() { return reader_.peek() == ByteReader::kEnd; }
 
@@ -58,11 +75,12 @@ class TagFile::LineSource {
       if (byte == '\n') break;
       if (byte != '\r') bytes.push_back(static_cast<char>(byte));
     }
-    return trimBlanks(String(std::move(bytes)));
+    return sys::textFromFile(trimBlanks(String(std::move(bytes))), utf8_);
   }
 
  private:
   ByteReader& reader_;
+  bool utf8_;
   int64_t consumed_ = 0;
 };
 
@@ -82,7 +100,7 @@ void TagFile::parse(ByteReader& reader, const String& sourceName, int32_t offset
   if (offset < 0 || !reader.seek(static_cast<uint64_t>(offset))) {
     throw LauncherException("Unable to read tag file.");
   }
-  LineSource source(reader);
+  LineSource source(reader, restIsUtf8(reader, length));
   while (!source.atEnd()) {
     if (length >= 0 && source.consumed() >= length) break;
     if (lineNumber_ < std::numeric_limits<int32_t>::max()) ++lineNumber_;

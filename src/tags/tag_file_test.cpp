@@ -163,6 +163,38 @@ TEST(TagFileTest, ParseReadsInPlaceWithinTheLengthLimit) {
   }
 }
 
+// On Windows NT a tag file that is valid UTF-8 is read as UTF-8 and any
+// other in the ANSI code page, the whole file (or its range in a launcher
+// file) deciding; elsewhere the bytes stay as they are.
+TEST(TagFileTest, TheWholeFileDecidesHowItsTextIsRead) {
+  const bool converts = sys::kPathSeparator == '\\' && !sys::isWindows9xFamily();
+  if (converts && sys::toAnsiCodePage(u"\u00e4").str() != "\xE4") {
+    GTEST_SKIP() << "needs code page 1252";
+  }
+  const std::string utf8 = "A: K\xC3\xA4se\n";
+  const std::string ansi = "B: K\xE4se\n";
+  struct {
+    const char* name;
+    std::string data;
+    int32_t length;
+    const char* expected;
+    const char* unconverted;
+  } cases[] = {
+      {"UTF-8", utf8, -1, "A:<K\xC3\xA4se>", "A:<K\xC3\xA4se>"},
+      // The first line alone would be valid UTF-8.
+      {"ANSI", utf8 + ansi, -1, "A:<K\xC3\x83\xC2\xA4se> B:<K\xC3\xA4se>",
+       "A:<K\xC3\xA4se> B:<K\xE4se>"},
+      {"UTF-8 range before ANSI bytes", utf8 + ansi, static_cast<int32_t>(utf8.size()),
+       "A:<K\xC3\xA4se>", "A:<K\xC3\xA4se>"},
+  };
+  for (const auto& c : cases) {
+    MemoryReader stream{String(c.data)};
+    TagFile tags;
+    tags.parse(stream, "x", 0, c.length);
+    EXPECT_EQ(dump(tags), converts ? c.expected : c.unconverted) << c.name;
+  }
+}
+
 TEST(TagFileTest, ParseAddsToTheTagsHeldAndRejectsANegativeOffset) {
   TagFile tags;
   MemoryReader first{String("A: 1\nB: 2\n")};

@@ -103,6 +103,6 @@ def test_german_failure_text_is_logged_in_german(launcher, tmp_path):
     # A missing input file fails with message 29 behind message 8.
     launcher(["-tw:log", launcher.target.path(log), "-tw:in", "missing.tag"],
              env={"LC_ALL": "de_DE.UTF-8"})
-    encoding = "cp1252" if launcher.target.is_wine else "utf-8"
-    logged = log.read_bytes().decode(encoding).splitlines()
+    # The run log is in UTF-8 on both targets, whatever the ANSI code page.
+    logged = log.read_bytes().decode("utf-8").splitlines()
     assert logged[1] == "ERROR: " + german[29]

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "base/utf8.h"
 #include "command_line.h"
 #include "image/byte_io.h"
 #include "image/icon_file.h"
@@ -74,9 +75,7 @@ std::string readInput(const tw::String& path, const char* what) {
 }
 
 std::u16string wide(const tw::String& text) {
-  std::u16string converted;
-  tw::sys::fromAnsiCodePage(text, converted);  // checked when the value was given
-  return converted;
+  return tw::sys::utf16FromText(text);  // checked when the value was given
 }
 
 std::u16string wide(const char* ascii) {
@@ -254,8 +253,12 @@ std::string resourceValueFault(int field, const tw::String& value) {
              "by dots";
     }
   } else if (kFields[field].versionKey) {
+    // The packer's strings are UTF-8 where they can be (Linux, Windows NT);
+    // other text is read in the system's code page.
     std::u16string converted;
-    if (!tw::sys::fromAnsiCodePage(value, converted)) {
+    if (tw::isValidUtf8(value.str())) {
+      converted = tw::sys::utf16FromText(value);
+    } else if (!tw::sys::fromAnsiCodePage(value, converted)) {
       return "\"" + value.str() + "\" is not valid text in the system's code page";
     }
     // A zero byte would end the text where Windows reads it, and other

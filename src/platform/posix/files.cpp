@@ -368,6 +368,10 @@ Result rewriteFileExclusively(const String& path,
   return Result::failure(error, path);
 }
 
+String pathForBatchFile(const String& path) { return path; }
+
+String batchFileBytes(const String& text) { return text; }
+
 bool canDeleteRunningProgram() { return true; }
 
 Result startIdleCleanup(const String&) {

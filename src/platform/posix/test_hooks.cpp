@@ -38,6 +38,10 @@ FileSizeLimit::~FileSizeLimit() {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+bool makeUnpairedSurrogateDirectory(const String&, const String&) { return false; }
+
+bool removeUnpairedSurrogateDirectory(const String&, const String&) { return false; }
+
 bool makeDirectoryLink(const String& link, const String& target) {
   return symlink(target.cStr(), link.cStr()) == 0;
 }

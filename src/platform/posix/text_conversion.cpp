@@ -46,4 +46,12 @@ String toAnsiCodePage(const std::u16string& text) {
   return String(out);
 }
 
+String textFromUtf16(const std::u16string& text) { return toAnsiCodePage(text); }
+
+std::u16string utf16FromText(const String& text) { return utf16FromUtf8(text.str()); }
+
+String textFromFile(const String& bytes) { return bytes; }
+
+String textFromFile(const String& piece, bool) { return piece; }
+
 }  // namespace tw::sys

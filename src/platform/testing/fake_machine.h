@@ -142,6 +142,7 @@ class FakeMachine : public Machine {
           {String(child.c_str()), attributesOf(childPath, *findNode(childPath))});
     }
     opened->error = node->listingError;
+    opened->skipped = node->unnamable;
     result = opened->next(first);
     if (!result.ok()) return result;
     listing = std::move(opened);
@@ -161,6 +162,13 @@ class FakeMachine : public Machine {
     nodes_[keyOf(path)].listingError = error;
   }
 
+  // The listing of the directory at path passes over a name that cannot be
+  // named again, shown as shownName, before its first entry.
+  void addUnnamableName(const String& path, const String& shownName) {
+    addNode(path, Node{Kind::kDirectory});
+    nodes_[keyOf(path)].unnamable.push_back(shownName);
+  }
+
  private:
   enum class Kind { kDirectory, kFile, kLink };
 
@@ -169,6 +177,7 @@ class FakeMachine : public Machine {
     String target;                      // of a link
     uint32_t error = 0;                 // of every answer about it
     uint32_t listingError = 0;          // that ends its listing
+    std::vector<String> unnamable;      // names its listing passes over
     std::vector<std::string> children;  // names, in the order made
   };
 
@@ -201,13 +210,18 @@ class FakeMachine : public Machine {
   class Listing : public DirectoryListing {
    public:
     sys::Result next(sys::DirectoryEntry& entry) override {
+      std::vector<String> passed;
+      passed.swap(skipped);  // reported with the first entry, or with the end
       if (at < entries.size()) {
         entry = entries[at++];
+        entry.skippedNames = std::move(passed);
         return sys::Result::success();
       }
+      entry.skippedNames = std::move(passed);
       return sys::Result::failure(error ? error : uint32_t{sys::kErrorNoMoreFiles});
     }
     std::vector<sys::DirectoryEntry> entries;
+    std::vector<String> skipped;
     size_t at = 0;
     uint32_t error = 0;
   };

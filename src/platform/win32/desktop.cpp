@@ -47,7 +47,7 @@ class SystemDesktop : public Desktop {
     const bool found = SHGetPathFromIDListW(chosen, path);
     ILFree(chosen);
     if (!found) return String();
-    return toAnsiCodePage(std::u16string(reinterpret_cast<const char16_t*>(path)));
+    return textFromUtf16(std::u16string(reinterpret_cast<const char16_t*>(path)));
   }
 
  private:
@@ -56,12 +56,12 @@ class SystemDesktop : public Desktop {
 
 }  // namespace
 
-// The texts of the string table are in the ANSI code page; a text that is
-// not valid there is shown byte by byte rather than not at all.
+// A launcher text as the wide functions take it; a text that is valid
+// neither in UTF-8 nor in the ANSI code page is shown byte by byte rather
+// than not at all.
 std::wstring wideText(const String& text) {
-  std::u16string wide;
-  if (!fromAnsiCodePage(text, wide)) {
-    wide.clear();
+  std::u16string wide = utf16FromText(text);
+  if (wide.empty()) {
     for (uint32_t i = 0; i < text.length(); ++i) {
       wide.push_back(static_cast<unsigned char>(text[i]));
     }

@@ -1,10 +1,12 @@
 // Drive enumeration of the Win32 backend, and the directories the disk scan
 // does not enter.
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "base/paths.h"
 #include "platform/system.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -14,12 +16,13 @@ namespace {
 // The drive strings ("C:\", "D:\", ...), each followed by a NUL; empty
 // when the system lists none. Asked again should a drive appear between
 // asking the size and reading the list.
-std::vector<char> logicalDriveStrings() {
-  std::vector<char> buffer;
-  DWORD needed = GetLogicalDriveStringsA(0, nullptr);
+template <typename Char, typename Call>
+std::vector<Char> logicalDriveStrings(Call listDrives) {
+  std::vector<Char> buffer;
+  DWORD needed = listDrives(0, nullptr);
   while (needed > 0) {
-    buffer.assign(needed + 1, '\0');
-    DWORD written = GetLogicalDriveStringsA(needed, buffer.data());
+    buffer.assign(needed + 1, Char());
+    DWORD written = listDrives(needed, buffer.data());
     if (written == 0) break;
     if (written <= needed) return buffer;
     needed = written;
@@ -31,12 +34,25 @@ std::vector<char> logicalDriveStrings() {
 }  // namespace
 
 Result fixedDriveRoots(StringList& roots) {
-  std::vector<char> drives = logicalDriveStrings();
   bool anyListed = false;
-  for (const char* drive = drives.data(); !drives.empty() && *drive;
-       drive += std::strlen(drive) + 1) {
-    anyListed = true;
-    if (GetDriveTypeA(drive) == DRIVE_FIXED) roots.append(withoutTrailingSeparators(drive));
+  if (useWideApi()) {
+    std::vector<wchar_t> drives = logicalDriveStrings<wchar_t>(
+        [](DWORD size, wchar_t* buffer) { return GetLogicalDriveStringsW(size, buffer); });
+    for (const wchar_t* drive = drives.data(); !drives.empty() && *drive;
+         drive += std::wcslen(drive) + 1) {
+      anyListed = true;
+      if (GetDriveTypeW(drive) == DRIVE_FIXED) {
+        roots.append(withoutTrailingSeparators(fromWide(drive, std::wcslen(drive))));
+      }
+    }
+  } else {
+    std::vector<char> drives = logicalDriveStrings<char>(
+        [](DWORD size, char* buffer) { return GetLogicalDriveStringsA(size, buffer); });
+    for (const char* drive = drives.data(); !drives.empty() && *drive;
+         drive += std::strlen(drive) + 1) {
+      anyListed = true;
+      if (GetDriveTypeA(drive) == DRIVE_FIXED) roots.append(withoutTrailingSeparators(drive));
+    }
   }
   return anyListed ? Result() : Result::failure(ERROR_NO_MORE_FILES);
 }
@@ -46,7 +62,7 @@ bool excludedFromDiskScan(const String& directory) {
   // the current directory of drive C.
   if (directory.length() <= 3) return false;
   const String path = withoutTrailingSeparators(directory);
-  DWORD attributes = GetFileAttributesA(path.cStr());
+  DWORD attributes = attributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 

@@ -30,6 +30,17 @@ bool copyEntry(const WIN32_FIND_DATAW& found, DirectoryEntry& entry) {
   return lossless;
 }
 
+// The next entry of a wide listing; the names passed over go in the
+// entry's list of skipped names.
+Result nextWideEntry(HANDLE handle, DirectoryEntry& entry) {
+  WIN32_FIND_DATAW found;
+  for (;;) {
+    if (!FindNextFileW(handle, &found)) return lastFailure();
+    if (copyEntry(found, entry)) return Result();
+    entry.skippedNames.push_back(entry.name);
+  }
+}
+
 }  // namespace
 
 Result fileAttributes(const String& path, uint32_t& attributes) {
@@ -74,9 +85,8 @@ bool passesThroughALink(const String& path) {
 
 // A path without links is answered as it is written: the system's final
 // name of a file may name another drive that maps the same place (a SUBST
-// drive, a network share). GetFinalPathNameByHandleA (Vista and later) is
-// looked up at run time; without it links are left as they are. Its answer
-// begins with \\?\ (or \\?\UNC\ for a share), which is dropped.
+// drive, a network share). The prefix of the final name, \\?\ or (for a
+// share) \\?\UNC\ , is dropped.
 Result currentDirectory(String& directory) {
   if (useWideApi()) {
     std::vector<wchar_t> wide(MAX_PATH + 1);
@@ -135,34 +145,46 @@ Result fullPathName(const String& path, String& full) {
   return Result();
 }
 
+namespace {
+
+// The system's final name of an open file, or empty when it has none to
+// give. GetFinalPathNameByHandleW (Vista and later) is looked up at run
+// time; without it links are left as they are.
+String finalPathOf(HANDLE file) {
+  using FinalPathName = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+  // Looked up once per process: older systems lack the function.
+  static const auto finalPathName = reinterpret_cast<FinalPathName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleW")));
+  if (!finalPathName) return String();
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  DWORD length = finalPathName(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+  if (length >= buffer.size()) {
+    buffer.assign(length + 1, L'\0');
+    length = finalPathName(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+  }
+  if (length == 0 || length >= buffer.size()) return String();
+  bool lossless = true;
+  String text = fromWide(buffer.data(), length, &lossless);
+  return lossless ? text : String();
+}
+
+}  // namespace
+
 Result resolveLinks(const String& path, String& resolved) {
   if (attributesOf(path) == INVALID_FILE_ATTRIBUTES) return lastFailure(path);
   if (!passesThroughALink(path)) {
     resolved = path;
     return Result();
   }
-  using FinalPathName = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
-  // Looked up once per process: older systems lack the function.
-  static const auto finalPathName = reinterpret_cast<FinalPathName>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
-  HANDLE file = CreateFileA(path.cStr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = createFileAt(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
-  std::vector<char> buffer(MAX_PATH + 1);
-  DWORD length = 0;
-  if (finalPathName) {
-    length = finalPathName(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
-    if (length >= buffer.size()) {
-      buffer.assign(length + 1, '\0');
-      length = finalPathName(file, buffer.data(), static_cast<DWORD>(buffer.size()), 0);
-    }
-  }
+  String text = finalPathOf(file);
   CloseHandle(file);
-  if (length == 0 || length >= buffer.size()) {
+  if (text.empty()) {
     resolved = path;
     return Result();
   }
-  String text(buffer.data(), length);
   if (text.compare(0, 8, String("\\\\?\\UNC\\")) == 0) {
     text = "\\\\" + text.substr(8);
   } else if (text.compare(0, 4, String("\\\\?\\")) == 0) {
@@ -186,19 +208,17 @@ Result createPrivateDirectory(const String& path) { return createDirectory(path)
 
 Result replaceFile(const String& source, const String& target) {
   if (!isWindows9xFamily()) {
-    return MoveFileExA(source.cStr(), target.cStr(), MOVEFILE_REPLACE_EXISTING)
-               ? Result()
-               : lastFailure(target);
+    return moveFileReplacing(source, target) ? Result() : lastFailure(target);
   }
-  if (!DeleteFileA(target.cStr()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+  if (!deleteFileAt(target) && GetLastError() != ERROR_FILE_NOT_FOUND) {
     return lastFailure(target);
   }
-  return MoveFileA(source.cStr(), target.cStr()) ? Result() : lastFailure(target);
+  return moveFileTo(source, target) ? Result() : lastFailure(target);
 }
 
 Result fileIdentity(const String& path, FileIdentity& identity) {
-  HANDLE file = CreateFileA(path.cStr(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = createFileAt(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
   BY_HANDLE_FILE_INFORMATION information;
   const BOOL read = GetFileInformationByHandle(file, &information);
@@ -220,14 +240,14 @@ Result copyFile(const String& source, const String& destination) {
   return copyFileTo(source, destination) ? Result() : lastFailure(destination);
 }
 
-// A rename replaces a link at to itself, never its target. MoveFileExA
+// A rename replaces a link at to itself, never its target. MoveFileEx
 // answers ERROR_CALL_NOT_IMPLEMENTED on the 95/98/Me family, which has
 // no links: there the old file is deleted and the new one moved.
 Result renameReplacing(const String& from, const String& to) {
-  if (MoveFileExA(from.cStr(), to.cStr(), MOVEFILE_REPLACE_EXISTING)) return Result();
+  if (moveFileReplacing(from, to)) return Result();
   if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return lastFailure(to);
-  if (!DeleteFileA(to.cStr()) && GetLastError() != ERROR_FILE_NOT_FOUND) return lastFailure(to);
-  return MoveFileA(from.cStr(), to.cStr()) ? Result() : lastFailure(to);
+  if (!deleteFileAt(to) && GetLastError() != ERROR_FILE_NOT_FOUND) return lastFailure(to);
+  return moveFileTo(from, to) ? Result() : lastFailure(to);
 }
 
 Result createNewFile(const String& path) {
@@ -258,7 +278,10 @@ Result DirectoryListing::open(const String& pattern, DirectoryEntry& entry, Deta
     HANDLE handle = FindFirstFileW(toWide(pattern).c_str(), &found);
     if (handle == INVALID_HANDLE_VALUE) return lastFailure(pattern);
     handle_ = handle;
-    return copyEntry(found, entry) ? Result() : next(entry);
+    entry.skippedNames.clear();
+    if (copyEntry(found, entry)) return Result();
+    entry.skippedNames.push_back(entry.name);
+    return nextWideEntry(static_cast<HANDLE>(handle_), entry);
   }
   WIN32_FIND_DATAA found;
   HANDLE handle = FindFirstFileA(pattern.cStr(), &found);
@@ -274,13 +297,8 @@ Result DirectoryListing::next(DirectoryEntry& entry) {
   if (faults::injectedFailure(faults::Operation::kListingNext, injected)) {
     return Result::failure(injected);
   }
-  if (useWideApi()) {
-    WIN32_FIND_DATAW found;
-    do {
-      if (!FindNextFileW(static_cast<HANDLE>(handle_), &found)) return lastFailure();
-    } while (!copyEntry(found, entry));
-    return Result();
-  }
+  entry.skippedNames.clear();
+  if (useWideApi()) return nextWideEntry(static_cast<HANDLE>(handle_), entry);
   WIN32_FIND_DATAA found;
   if (!FindNextFileA(static_cast<HANDLE>(handle_), &found)) return lastFailure();
   copyEntry(found, entry);
@@ -294,6 +312,12 @@ void DirectoryListing::close() {
 }
 
 String windowsDirectory() {
+  if (useWideApi()) {
+    wchar_t wide[MAX_PATH] = {};
+    UINT length = GetWindowsDirectoryW(wide, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return String();
+    return fromWide(wide, length);
+  }
   char buffer[MAX_PATH] = {};
   UINT length = GetWindowsDirectoryA(buffer, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return String();
@@ -301,6 +325,15 @@ String windowsDirectory() {
 }
 
 String shortPathName(const String& path) {
+  if (useWideApi()) {
+    const std::wstring widePath = toWide(path);
+    DWORD needed = GetShortPathNameW(widePath.c_str(), nullptr, 0);
+    if (needed == 0) return String();
+    std::vector<wchar_t> wide(needed, L'\0');
+    DWORD length = GetShortPathNameW(widePath.c_str(), wide.data(), needed);
+    if (length == 0 || length >= needed) return String();
+    return fromWide(wide.data(), length);
+  }
   DWORD needed = GetShortPathNameA(path.cStr(), nullptr, 0);
   if (needed == 0) return String();
   std::vector<char> buffer(needed, '\0');
@@ -311,8 +344,8 @@ String shortPathName(const String& path) {
 
 Result rewriteFileExclusively(const String& path,
                               const std::function<String(const String&)>& edit) {
-  HANDLE file = CreateFileA(path.cStr(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE file = createFileAt(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
   if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
   uint32_t error = 0;
   DWORD size = GetFileSize(file, nullptr);
@@ -335,21 +368,57 @@ Result rewriteFileExclusively(const String& path,
   return Result::failure(error, path);
 }
 
+namespace {
+
+bool fitsOemCodePage(const String& text) {
+  bool exact = true;
+  toCodePage(text, CP_OEMCP, &exact);
+  return exact;
+}
+
+}  // namespace
+
+String pathForBatchFile(const String& path) {
+  if (!useWideApi() || fitsOemCodePage(path)) return path;
+  const String shortened = shortPathName(path);
+  return !shortened.empty() && fitsOemCodePage(shortened) ? shortened : path;
+}
+
+String batchFileBytes(const String& text) {
+  if (!useWideApi()) return text;
+  bool exact = true;
+  const String oem = toCodePage(text, CP_OEMCP, &exact);
+  return exact ? oem : "@chcp 65001 >nul\n" + text;
+}
+
 bool canDeleteRunningProgram() { return false; }
 
 Result startIdleCleanup(const String& commandLine) {
-  std::vector<char> line(commandLine.cStr(), commandLine.cStr() + commandLine.length() + 1);
-  STARTUPINFOA startup;
-  std::memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
+  const DWORD flags = CREATE_SUSPENDED | CREATE_NEW_CONSOLE | IDLE_PRIORITY_CLASS;
   PROCESS_INFORMATION process;
   std::memset(&process, 0, sizeof process);
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
-                      CREATE_SUSPENDED | CREATE_NEW_CONSOLE | IDLE_PRIORITY_CLASS, nullptr, "\\",
-                      &startup, &process)) {
-    return lastFailure();
+  if (useWideApi()) {
+    std::wstring line = toWide(commandLine);
+    STARTUPINFOW startup;
+    std::memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, L"\\",
+                        &startup, &process)) {
+      return lastFailure();
+    }
+  } else {
+    std::vector<char> line(commandLine.cStr(), commandLine.cStr() + commandLine.length() + 1);
+    STARTUPINFOA startup;
+    std::memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, "\\",
+                        &startup, &process)) {
+      return lastFailure();
+    }
   }
   SetThreadPriority(process.hThread, THREAD_PRIORITY_IDLE);
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);

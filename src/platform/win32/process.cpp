@@ -131,27 +131,72 @@ Result removeEnvironment(const char* name) {
 }
 
 Result systemErrorText(uint32_t code, String& text) {
+  const DWORD flags =
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  if (useWideApi()) {
+    wchar_t* buffer = nullptr;
+    DWORD length = FormatMessageW(flags, nullptr, code, 0x0400, reinterpret_cast<wchar_t*>(&buffer),
+                                  0, nullptr);
+    if (length == 0 || !buffer) return lastFailure();
+    text = fromWide(buffer, length);
+    LocalFree(buffer);
+    return Result();
+  }
   char* buffer = nullptr;
-  DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0x0400, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  DWORD length =
+      FormatMessageA(flags, nullptr, code, 0x0400, reinterpret_cast<char*>(&buffer), 0, nullptr);
   if (length == 0 || !buffer) return lastFailure();
   text = String(buffer, length);
   LocalFree(buffer);
   return Result();
 }
 
+namespace {
+
+// Every insert number the syntax allows has an argument, so that a text
+// naming more inserts than the caller gave reads empty ones instead of
+// arbitrary memory.
+const size_t kInsertCount = 99;
+
+Result formatWideMessage(const char* format, std::initializer_list<const char*> inserts,
+                         String& result) {
+  std::vector<std::wstring> texts;
+  texts.reserve(inserts.size());
+  for (const char* insert : inserts) texts.push_back(toWide(String(insert ? insert : "")));
+  DWORD_PTR arguments[kInsertCount];
+  for (size_t index = 0; index < kInsertCount; ++index) {
+    arguments[index] =
+        reinterpret_cast<DWORD_PTR>(index < texts.size() ? texts[index].c_str() : L"");
+  }
+  const std::wstring wideFormat = toWide(String(format));
+  wchar_t* buffer = nullptr;
+  SetLastError(0);
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+      wideFormat.c_str(), 0, 0, reinterpret_cast<wchar_t*>(&buffer), 0,
+      reinterpret_cast<va_list*>(arguments));
+  if (length == 0 || !buffer) {
+    Result failure = lastFailure();
+    if (buffer) LocalFree(buffer);
+    return failure;
+  }
+  result = fromWide(buffer, length);
+  LocalFree(buffer);
+  return Result();
+}
+
+}  // namespace
+
 Result formatMessage(const char* format, std::initializer_list<const char*> inserts,
                      String& result) {
-  // Every insert number the syntax allows has an argument, so that a text
-  // naming more inserts than the caller gave reads empty ones instead of
-  // arbitrary memory.
-  DWORD_PTR arguments[99];
+  if (useWideApi()) return formatWideMessage(format, inserts, result);
+  DWORD_PTR arguments[kInsertCount];
   size_t index = 0;
   for (const char* insert : inserts) {
-    if (index < 99) arguments[index++] = reinterpret_cast<DWORD_PTR>(insert ? insert : "");
+    if (index < kInsertCount)
+      arguments[index++] = reinterpret_cast<DWORD_PTR>(insert ? insert : "");
   }
-  for (; index < 99; ++index) arguments[index] = reinterpret_cast<DWORD_PTR>("");
+  for (; index < kInsertCount; ++index) arguments[index] = reinterpret_cast<DWORD_PTR>("");
   char* buffer = nullptr;
   SetLastError(0);
   DWORD length = FormatMessageA(
@@ -169,11 +214,12 @@ Result formatMessage(const char* format, std::initializer_list<const char*> inse
 
 const LPCSTR kStringTableType = MAKEINTRESOURCEA(6);  // RT_STRING
 
-// What LoadStringA does, through KERNEL32's resource functions, so that
+// What LoadStringW does, through KERNEL32's resource functions, so that
 // USER32 is not loaded at every start: string id is entry id % 16 of the
 // block id / 16 + 1, in which each entry is a 16-bit length followed by so
-// many UTF-16 units; the resource loader picks the language. The text is
-// converted to the ANSI code page and cut to the buffer.
+// many UTF-16 units; the resource loader picks the language. The text
+// becomes a launcher string (UTF-8, or the ANSI code page on the 95/98/Me
+// family) and is cut to the buffer.
 int loadString(ModuleHandle module, uint32_t id, char* buffer, int capacity) {
   if (!buffer || capacity <= 0) return 0;
   buffer[0] = '\0';
@@ -186,19 +232,11 @@ int loadString(ModuleHandle module, uint32_t id, char* buffer, int capacity) {
   const WORD* end = entry + SizeofResource(instance, found) / sizeof(WORD);
   for (uint32_t skip = id & 15; skip > 0 && entry < end; --skip) entry += *entry + 1;
   if (entry >= end || *entry == 0 || entry + 1 + *entry > end || capacity == 1) return 0;
-  const wchar_t* text = reinterpret_cast<const wchar_t*>(entry + 1);
-  int written =
-      WideCharToMultiByte(CP_ACP, 0, text, *entry, buffer, capacity - 1, nullptr, nullptr);
-  if (written <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-    // Too long for the buffer: as much of it as fits.
-    std::vector<char> whole(static_cast<size_t>(
-        WideCharToMultiByte(CP_ACP, 0, text, *entry, nullptr, 0, nullptr, nullptr)));
-    WideCharToMultiByte(CP_ACP, 0, text, *entry, whole.data(), static_cast<int>(whole.size()),
-                        nullptr, nullptr);
-    written = static_cast<int>(std::min<size_t>(whole.size(), static_cast<size_t>(capacity - 1)));
-    std::memcpy(buffer, whole.data(), static_cast<size_t>(written));
-  }
-  if (written < 0) written = 0;
+  const String text = fromWide(reinterpret_cast<const wchar_t*>(entry + 1), *entry);
+  // Too long for the buffer: as much of it as fits.
+  const int written =
+      static_cast<int>(std::min<size_t>(text.length(), static_cast<size_t>(capacity - 1)));
+  std::memcpy(buffer, text.cStr(), static_cast<size_t>(written));
   buffer[written] = '\0';
   return written;
 }

@@ -18,8 +18,8 @@ namespace tw::sys {
 namespace {
 
 std::wstring objectName(const String& name, const wchar_t* suffix) {
-  std::u16string wide;
-  if (!fromAnsiCodePage(name, wide)) wide.assign(name.cStr(), name.cStr() + name.length());
+  std::u16string wide = utf16FromText(name);
+  if (wide.empty()) wide.assign(name.cStr(), name.cStr() + name.length());
   return L"Local\\Tarrowind." + std::wstring(wide.begin(), wide.end()) + suffix;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf8.h"
 #include "platform/string_table_checks.h"
 #include "platform/system.h"
 #include "platform/win32/windows_api.h"
@@ -131,18 +132,26 @@ TEST(StringResources, TextsKeepTheirCharacters) {
 
 TEST(StringResources, LoadStringReadsWhatTheSystemsLoadStringReads) {
   // The launcher reads its texts without USER32; it must read the same
-  // texts in the same language, whole or cut to the buffer, and nothing for
-  // ids without a text.
+  // texts in the same language (in UTF-8 on the NT family), whole or cut to
+  // the buffer, and nothing for ids without a text.
+  ASSERT_FALSE(isWindows9xFamily());
   HMODULE module = GetModuleHandleA(nullptr);
   for (uint32_t id = 0; id <= kStringCount + 20; ++id) {
+    wchar_t wide[1024] = L"";
+    const int wideLength = LoadStringW(module, id, wide, 1024);
+    const std::string whole =
+        wideLength > 0 ? utf8FromUtf16(std::u16string(reinterpret_cast<const char16_t*>(wide),
+                                                      static_cast<size_t>(wideLength)))
+                       : std::string();
     for (int capacity : {1024, 1, 2, 5, 12}) {
-      char expected[1024] = "unchanged";
       char actual[1024] = "unchanged";
-      int expectedLength = LoadStringA(module, id, expected, capacity);
-      int actualLength = loadString(module, id, actual, capacity);
-      ASSERT_EQ(actualLength, expectedLength) << "id " << id << ", capacity " << capacity;
-      if (expectedLength > 0) {
-        EXPECT_STREQ(actual, expected) << "id " << id << ", capacity " << capacity;
+      const int actualLength = loadString(module, id, actual, capacity);
+      const std::string expected =
+          capacity > 1 ? whole.substr(0, static_cast<size_t>(capacity - 1)) : std::string();
+      ASSERT_EQ(actualLength, static_cast<int>(expected.size()))
+          << "id " << id << ", capacity " << capacity;
+      if (actualLength > 0) {
+        EXPECT_EQ(std::string(actual), expected) << "id " << id << ", capacity " << capacity;
       }
     }
   }

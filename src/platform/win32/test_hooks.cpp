@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys::test_hooks {
@@ -86,6 +87,35 @@ void HeldFile::release() {
 bool FileSizeLimit::apply(uint64_t) { return false; }
 
 FileSizeLimit::~FileSizeLimit() {}
+
+namespace {
+
+std::wstring unpairedSurrogateName(const String& parent, const String& stem) {
+  return toWide(parent) + L"\\" + toWide(stem) + wchar_t(0xD800);
+}
+
+}  // namespace
+
+bool makeUnpairedSurrogateDirectory(const String& parent, const String& stem) {
+  const std::wstring path = unpairedSurrogateName(parent, stem);
+  if (!CreateDirectoryW(path.c_str(), nullptr)) return false;
+  // The system must list the name as it was made, or there is nothing to test.
+  WIN32_FIND_DATAW found;
+  HANDLE listing = FindFirstFileW((toWide(parent) + L"\\*").c_str(), &found);
+  bool listed = false;
+  const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+  for (bool more = listing != INVALID_HANDLE_VALUE; more && !listed;
+       more = FindNextFileW(listing, &found)) {
+    listed = name == found.cFileName;
+  }
+  if (listing != INVALID_HANDLE_VALUE) FindClose(listing);
+  if (!listed) RemoveDirectoryW(path.c_str());
+  return listed;
+}
+
+bool removeUnpairedSurrogateDirectory(const String& parent, const String& stem) {
+  return RemoveDirectoryW(unpairedSurrogateName(parent, stem).c_str());
+}
 
 bool makeDirectoryLink(const String& link, const String& target) {
   const std::string unixLink = unixFileName(link);

@@ -1,7 +1,9 @@
-// Conversion between 16-bit text and the system's ANSI code page.
+// Conversion between 16-bit text, the system's ANSI code page and the
+// launcher's own strings.
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/windows_api.h"
 
 namespace tw::sys {
@@ -14,7 +16,8 @@ String toAnsiCodePage(const std::u16string& text) {
   int needed = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return String();
   std::vector<char> buffer(static_cast<size_t>(needed));
-  int written = WideCharToMultiByte(CP_ACP, 0, wide, length, buffer.data(), needed, nullptr, nullptr);
+  int written =
+      WideCharToMultiByte(CP_ACP, 0, wide, length, buffer.data(), needed, nullptr, nullptr);
   if (written <= 0) return String();
   return String(buffer.data(), static_cast<uint32_t>(written));
 }
@@ -35,6 +38,23 @@ bool fromAnsiCodePage(const String& text, std::u16string& wide) {
   }
   wide = std::move(out);
   return true;
+}
+
+String textFromUtf16(const std::u16string& text) {
+  return fromWide(reinterpret_cast<const wchar_t*>(text.data()), text.size());
+}
+
+std::u16string utf16FromText(const String& text) {
+  const std::wstring wide = toWide(text);
+  return std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+}
+
+String textFromFile(const String& bytes) { return fromCodePage(bytes, CP_ACP); }
+
+String textFromFile(const String& piece, bool fileIsUtf8) {
+  // A piece that is valid UTF-8 by itself is still in the ANSI code page
+  // when its file is not: only ASCII reads the same in both.
+  return fileIsUtf8 ? piece : fromCodePage(piece, CP_ACP, false);
 }
 
 }  // namespace tw::sys

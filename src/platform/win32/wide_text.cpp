@@ -8,28 +8,7 @@
 
 namespace tw::sys {
 
-namespace {
-
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are 16-bit");
-
-// The text in the ANSI code page when each of its characters has a place
-// there of its own; false when one would become a default character.
-bool exactlyInAnsiCodePage(const wchar_t* text, int length, String& ansi) {
-  BOOL defaulted = FALSE;
-  const int needed = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0,
-                                         nullptr, &defaulted);
-  if (needed <= 0 || defaulted) return false;
-  std::vector<char> buffer(static_cast<size_t>(needed));
-  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, buffer.data(), needed,
-                          nullptr, &defaulted) != needed ||
-      defaulted) {
-    return false;
-  }
-  ansi = String(buffer.data(), static_cast<uint32_t>(needed));
-  return true;
-}
-
-}  // namespace
 
 bool useWideApi() {
   // The platform family cannot change while the process runs.
@@ -39,7 +18,7 @@ bool useWideApi() {
 
 std::wstring toWide(const String& text) {
   std::u16string wide;
-  if (isValidUtf8(text.str())) {
+  if (useWideApi() && isValidUtf8(text.str())) {
     wide = utf16FromUtf8(text.str());
   } else if (!fromAnsiCodePage(text, wide)) {
     wide.clear();
@@ -50,13 +29,41 @@ std::wstring toWide(const String& text) {
 String fromWide(const wchar_t* text, size_t length, bool* lossless) {
   const std::u16string wide(reinterpret_cast<const char16_t*>(text), length);
   std::string utf8 = utf8FromUtf16(wide, lossless);
-  String ansi;
-  if (exactlyInAnsiCodePage(text, static_cast<int>(length), ansi)) return ansi;
+  if (!useWideApi()) return toAnsiCodePage(wide);
   return String(utf8);
 }
 
 String fromWide(const std::wstring& text, bool* lossless) {
   return fromWide(text.data(), text.size(), lossless);
+}
+
+String fromCodePage(const String& bytes, UINT codePage, bool keepUtf8) {
+  if (!useWideApi() || (keepUtf8 && isValidUtf8(bytes.str()))) return bytes;
+  const int length = static_cast<int>(bytes.length());
+  const int needed = MultiByteToWideChar(codePage, 0, bytes.cStr(), length, nullptr, 0);
+  if (needed <= 0) return bytes;
+  std::wstring wide(static_cast<size_t>(needed), L'\0');
+  if (MultiByteToWideChar(codePage, 0, bytes.cStr(), length, wide.data(), needed) != needed) {
+    return bytes;
+  }
+  return fromWide(wide);
+}
+
+String toCodePage(const String& text, UINT codePage, bool* exact) {
+  if (!useWideApi() || text.empty() || !isValidUtf8(text.str())) return text;
+  const std::wstring wide = toWide(text);
+  const int length = static_cast<int>(wide.size());
+  // UTF-7 and UTF-8 take neither the flag nor the question.
+  const bool asks = codePage != CP_UTF8 && codePage != CP_UTF7;
+  BOOL defaulted = FALSE;
+  const int needed = WideCharToMultiByte(codePage, asks ? WC_NO_BEST_FIT_CHARS : 0, wide.data(),
+                                         length, nullptr, 0, nullptr, asks ? &defaulted : nullptr);
+  if (needed <= 0) return text;
+  std::string out(static_cast<size_t>(needed), '\0');
+  WideCharToMultiByte(codePage, asks ? WC_NO_BEST_FIT_CHARS : 0, wide.data(), length, out.data(),
+                      needed, nullptr, asks ? &defaulted : nullptr);
+  if (defaulted && exact) *exact = false;
+  return String(out);
 }
 
 HANDLE createFileAt(const String& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
@@ -91,6 +98,17 @@ BOOL createDirectoryAt(const String& path) {
 BOOL copyFileTo(const String& source, const String& destination) {
   return useWideApi() ? CopyFileW(toWide(source).c_str(), toWide(destination).c_str(), FALSE)
                       : CopyFileA(source.cStr(), destination.cStr(), FALSE);
+}
+
+BOOL moveFileReplacing(const String& source, const String& destination) {
+  return useWideApi() ? MoveFileExW(toWide(source).c_str(), toWide(destination).c_str(),
+                                    MOVEFILE_REPLACE_EXISTING)
+                      : MoveFileExA(source.cStr(), destination.cStr(), MOVEFILE_REPLACE_EXISTING);
+}
+
+BOOL moveFileTo(const String& source, const String& destination) {
+  return useWideApi() ? MoveFileW(toWide(source).c_str(), toWide(destination).c_str())
+                      : MoveFileA(source.cStr(), destination.cStr());
 }
 
 }  // namespace tw::sys
