@@ -71,14 +71,14 @@ tw::String command(const char* mode, unsigned long long bytes, bool capture) {
 // Wall-clock seconds of one run; exits when the child fails or the capture
 // lost bytes.
 double runSeconds(const char* mode, unsigned long long bytes, bool capture) {
-  tw::String output;
+  tw::ChunkedText output;
   auto start = std::chrono::steady_clock::now();
   int32_t code =
       tw::runChild(command(mode, bytes, capture), {.capture = capture, .standardOutput = &output});
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (code != 0 || (capture && output.length() != bytes)) {
-    std::printf("child %s %llu: exit code %d, %u bytes captured\n", mode, bytes, code,
-                output.length());
+    std::printf("child %s %llu: exit code %d, %llu bytes captured\n", mode, bytes, code,
+                static_cast<unsigned long long>(output.length()));
     std::exit(1);
   }
   return seconds;

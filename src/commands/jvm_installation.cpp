@@ -84,8 +84,8 @@ void installJvmCommand(RunContext& context, const FileIndex& index, int32_t mode
     ChildOptions options;
     options.workingDirectory = destination;
     options.capture = true;
-    String output;
-    String errors;
+    ChunkedText output;
+    ChunkedText errors;
     options.standardOutput = &output;
     options.standardError = &errors;
     options.progress = &context.display();

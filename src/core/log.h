@@ -6,6 +6,7 @@
 #ifndef TW_CORE_LOG_H_
 #define TW_CORE_LOG_H_
 
+#include "base/chunked_text.h"
 #include "base/string.h"
 
 namespace tw {
@@ -27,6 +28,9 @@ struct Log {
 // file is preceded by the separator line.
 void logMessage(RunContext& context, const char* text, int level);
 void logMessage(RunContext& context, const String& text, int level);
+// The same for a long text (a child's captured output), written to the
+// file chunk by chunk where it lies, without a copy of the line.
+void logMessage(RunContext& context, const ChunkedText& text, int level);
 
 // Replaces the run log path.
 void setLogFile(RunContext& context, const String& path);

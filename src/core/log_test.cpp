@@ -43,6 +43,39 @@ TEST_F(LogTest, SeparatorOnceThenPrefixedLines) {
             "------------------\nplain\nWARNING: careful\nERROR: broken\nlevel three\n");
 }
 
+// A long text is written chunk by chunk where it lies: the file gets the
+// very bytes that the same text as one String gives (line breaks as the
+// text mode writes them), with the separator and the level's prefix.
+TEST_F(LogTest, AChunkedTextGivesTheBytesOfTheSameLineAsOneString) {
+  const uint32_t chunk = ChunkedText::kChunkSize;
+  const uint32_t sizes[] = {0, 1, chunk, 2 * chunk + 5};
+  const std::string asString = path_ + ".string";
+  for (const uint32_t size : sizes) {
+    SCOPED_TRACE(size);
+    std::string line(size, 'x');
+    for (uint32_t i = 0; i < size; ++i)
+      line[i] = i % 41 == 40 ? '\n' : static_cast<char>('a' + i % 26);
+    ChunkedText text;
+    text.append(line.data(), size);
+    for (const int level : {kLogWarning, kLogPlain}) {
+      std::remove(path_.c_str());
+      std::remove(asString.c_str());
+      RunContext chunked;
+      setLogFile(chunked, String(path_.c_str()));
+      logMessage(chunked, text, level);
+      EXPECT_TRUE(chunked.log.separatorWritten);
+      RunContext whole;
+      setLogFile(whole, String(asString.c_str()));
+      logMessage(whole, String(line), level);
+      EXPECT_TRUE(testing_support::readFile(path_) == testing_support::readFile(asString));
+      EXPECT_TRUE(readFile(path_) == "------------------\n" +
+                                         std::string(level == kLogWarning ? "WARNING: " : "") +
+                                         line + "\n");
+    }
+  }
+  std::remove(asString.c_str());
+}
+
 TEST_F(LogTest, ChangingTheFileWritesNoSecondSeparator) {
   std::string second = path_ + ".2";
   std::remove(second.c_str());

@@ -59,6 +59,9 @@ class StatusDisplay {
   virtual DetailState detail() const { return DetailState(); }
 };
 
+// One progress step stands for this many bytes extracted or captured.
+inline constexpr uint32_t kProgressBlockBytes = 61439;
+
 class RunContext;
 
 // The phase's text becomes the main message (a phase above 4 clears it).

@@ -18,11 +18,11 @@ namespace {
 using testing_support::besideTests;
 
 String capturedOutput(const String& command, bool errorOutput = false) {
-  String output;
-  String error;
+  ChunkedText output;
+  ChunkedText error;
   runChild(command,
            ChildOptions{.capture = true, .standardOutput = &output, .standardError = &error});
-  return errorOutput ? error : output;
+  return errorOutput ? error.text() : output.text();
 }
 
 // The JDK home of the java on PATH, its links resolved.

@@ -73,10 +73,10 @@ class PathPatternExpansion {
     const bool ignoreCase = machine_.namesIgnoreCase();
     for (; result.ok(); result = listing->next(entry)) {
       logSkippedNames(context_, directory.empty() ? String(".") : directory, entry);
+      // "." and ".." are no names of the folder: they do not count.
+      if (isDotEntry(entry.name)) continue;
       if (!limits_.countListed()) return true;
-      if (isDotEntry(entry.name) || !matchesNamePattern(entry.name, pattern, ignoreCase)) {
-        continue;
-      }
+      if (!matchesNamePattern(entry.name, pattern, ignoreCase)) continue;
       if (isFolder(directory + entry.name, entry.attributes)) names.push_back(entry.name);
     }
     logSkippedNames(context_, directory.empty() ? String(".") : directory, entry);

@@ -116,18 +116,29 @@ TEST_F(PathHintTest, APatternMatchingTooManyFoldersIsCutWithAWarning) {
 }
 
 // Listing stops at the bound (10,000 names, here 20); the matches among
-// the names listed are still tried.
+// the names listed are still tried. Only real entries count: "." and ".."
+// take no place of a name, so a folder of exactly the bound is listed whole.
 TEST_F(PathHintTest, AFolderOfTooManyNamesIsListedInPartWithAWarning) {
-  for (int i = 0; i < 30; ++i) makeFolders({"java/jdk-" + std::to_string(i)});
-  const String prefix = scratch_.path() + kSeparator.c_str();
-  const String hint = String("java") + kSeparator.c_str() + "jdk-*";
-  const std::vector<String> folders =
-      expandPathHint(context_, realMachine(), prefix, hint, hint, PatternLimits::Bounds{100, 20});
-  EXPECT_GE(folders.size(), 18u);  // "." and ".." count as listed
-  EXPECT_LE(folders.size(), 20u);
-  EXPECT_NE(log_.text().find("list more than 20 folders; the rest are not looked at."),
-            std::string::npos)
-      << log_.text();
+  struct BoundCase {
+    int folders;
+    size_t expected;
+    bool warned;
+  };
+  const BoundCase cases[] = {{19, 19, false}, {20, 20, false}, {21, 20, true}, {30, 20, true}};
+  for (const BoundCase& c : cases) {
+    ScratchDirectory scratch;
+    for (int i = 0; i < c.folders; ++i) scratch.makeDir("jdk-" + std::to_string(i));
+    RunContext context;
+    RunLogCapture log{context};
+    const String prefix = scratch.path() + kSeparator.c_str();
+    const std::vector<String> folders = expandPathHint(context, realMachine(), prefix, "jdk-*",
+                                                       "jdk-*", PatternLimits::Bounds{100, 20});
+    EXPECT_EQ(folders.size(), c.expected) << c.folders;
+    EXPECT_EQ(log.text().find("list more than 20 folders; the rest are not looked at.") !=
+                  std::string::npos,
+              c.warned)
+        << c.folders << ": " << log.text();
+  }
 }
 
 TEST_F(PathHintTest, AFolderThatCannotBeListedIsAWarning) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "jvm/jvm_file.h"
 #include "launch/launch_script.h"
 #include "launch/testing/launch_support.h"
@@ -121,6 +123,44 @@ TEST_F(LaunchRunTest, JavaHomeIsTheJvmHomeForTheChildOnly) {
   descriptor_.removeTag("JVM_HOME");
   executeLaunchScript(*script(), jvm, nullptr, false);
   EXPECT_EQ(lastReport()["env.JAVA_HOME"], std::vector<std::string>{""});
+}
+
+// The child's "out:N" bytes (tests/support/twchild.cpp): lines of
+// nine-digit numbers.
+std::string childPattern(size_t count) {
+  std::string text;
+  char line[16];
+  for (unsigned number = 0; text.size() < count; ++number) {
+    std::snprintf(line, sizeof line, "%09u\n", number);
+    text += line;
+  }
+  text.resize(count);
+  return text;
+}
+
+// The captured output reaches the run log as the child wrote it, at the
+// sizes where the capture's reads and its store's chunks begin and end.
+TEST_F(LaunchRunTest, TheRunLogHoldsTheCapturedOutputAsWritten) {
+  const String child = directoryOf(sys::moduleFileName()) + String(1, sys::kPathSeparator) +
+                       (sys::kPathSeparator == '\\' ? "twchild.exe" : "twchild");
+  const uint32_t chunk = ChunkedText::kChunkSize;
+  const uint32_t sizes[] = {0, 1, 4096, chunk - 1, chunk, chunk + 1, 3 * chunk + 17};
+  for (const uint32_t size : sizes) {
+    SCOPED_TRACE(size);
+    TagFile tags;
+    const std::string steps = "out:" + std::to_string(size) + " err:" + std::to_string(size % 50);
+    parseTags(tags, "COMMAND: \"\"\"" + child.str() + "\"\" " + steps + "\"\n");
+    LaunchScript launch(context_, tags, true, payload_.get());
+    JvmFile jvm(descriptor_);
+    ASSERT_EQ(executeLaunchScript(launch, jvm, nullptr, false), 0);
+    const std::string expected = "Output from the launch script execution\nStdOut:\n" +
+                                 childPattern(size) + "\nErrOut:\n" + childPattern(size % 50) +
+                                 "\n";
+    const std::string text = log_.text();
+    ASSERT_GE(text.size(), expected.size());
+    EXPECT_TRUE(text.compare(text.size() - expected.size(), expected.size(), expected) == 0)
+        << "the log ends otherwise";
+  }
 }
 
 TEST_F(LaunchRunTest, WorkingDirectoryCanBeTheCurrentOne) {

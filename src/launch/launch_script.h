@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/chunked_text.h"
 #include "base/string.h"
 #include "base/string_list.h"
 #include "core/run_context.h"
@@ -25,8 +26,8 @@ namespace tw {
 
 // The text the commands of a launch script wrote to their two streams.
 struct LaunchOutput {
-  String standardOutput;
-  String standardError;
+  ChunkedText standardOutput;
+  ChunkedText standardError;
 };
 
 class LaunchScript : public TokenExpander {
@@ -80,8 +81,9 @@ class LaunchScript : public TokenExpander {
   // What the launched commands wrote, over every run of this object; each
   // run appends to it.
   LaunchOutput& output() { return output_; }
-  const String& standardOutput() const { return output_.standardOutput; }
-  const String& standardError() const { return output_.standardError; }
+  // The captured texts, each as one String (a copy).
+  String standardOutput() const { return output_.standardOutput.text(); }
+  String standardError() const { return output_.standardError.text(); }
 
   // The descriptor of the JVM whose command is being built; only valid
   // inside buildCommand.

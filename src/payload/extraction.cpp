@@ -19,7 +19,7 @@ namespace tw {
 namespace {
 
 // One progress step stands for one block of this size.
-const uint32_t kCopyBlockSize = 61439;
+const uint32_t kCopyBlockSize = kProgressBlockBytes;
 // Blocks moved by one copy call: the call's own cost then vanishes beside
 // the bytes it moves, and the scratch buffer stays below 1 MiB.
 const uint32_t kBlocksPerCopy = 16;

@@ -43,20 +43,33 @@ struct BlockCase {
 
 class ExtractionTest : public ExtractionFixture, public testing::WithParamInterface<BlockCase> {};
 
-TEST_P(ExtractionTest, CopiesBlockByBlock) {
+// The packer starts each entry at a page boundary, where the system can
+// copy without passing the bytes through memory; files of older packers
+// hold them back to back behind the stub. Both copy the same bytes with
+// the same progress steps.
+TEST_P(ExtractionTest, CopiesBlockByBlockWhereverTheEntryLies) {
   std::string content(GetParam().size, 'x');
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
-  // Each case has its own name: the cases may run at the same time.
-  const std::string name = "data" + std::to_string(GetParam().size) + ".bin";
-  context_.settings.launcherPath = launcher({packed(name, content, kApplicationArchive, 0)});
-  FileIndex index;
-  index.readIndexOf(context_, context_.settings.launcherPath, false);
-  String directory(::testing::TempDir().c_str());
-  String path = extractEntry(context_, *index.entryAt(0), directory);
-  files_.push_back(path.cStr());
-  EXPECT_EQ(path, joinPath(directory, String(name.c_str())));
-  EXPECT_EQ(readFile(path.cStr()), content);
-  EXPECT_EQ(status_.steps, GetParam().steps);
+  for (const bool aligned : {true, false}) {
+    SCOPED_TRACE(aligned ? "at a page boundary" : "back to back");
+    // Each case has its own name: the cases may run at the same time.
+    const std::string name =
+        "data" + std::to_string(GetParam().size) + (aligned ? "-aligned" : "-packed") + ".bin";
+    context_.settings.launcherPath =
+        aligned ? launcher({packed(name, content, kApplicationArchive, 0)})
+                : backToBackLauncher(name, content);
+    FileIndex index;
+    index.readIndexOf(context_, context_.settings.launcherPath, false);
+    ASSERT_EQ(index.entryCount(), 1);
+    EXPECT_EQ(index.entryAt(0)->offset() % kEntryAlignment == 0, aligned);
+    String directory(::testing::TempDir().c_str());
+    status_.steps = 0;
+    String path = extractEntry(context_, *index.entryAt(0), directory);
+    files_.push_back(path.cStr());
+    EXPECT_EQ(path, joinPath(directory, String(name.c_str())));
+    EXPECT_TRUE(readFile(path.cStr()) == content) << "the extracted bytes differ";
+    EXPECT_EQ(status_.steps, GetParam().steps);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ExtractionTest,

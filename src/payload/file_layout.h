@@ -3,6 +3,9 @@
 //
 //   program image | embedded files | file index | kind byte | trailer
 //
+// Zero bytes may lie between the image and the first file, between files
+// and in front of the index (see kEntryAlignment, kPayloadAlignment).
+//
 // trailer     index offset (4), identification value (4)
 // file index  entry count (4, signed), then the entries
 // entry       type (1), id (4), length (4), offset (4), name length (2,
@@ -35,6 +38,12 @@ inline constexpr int32_t kCompressedFieldsSize = 8;
 inline constexpr uint8_t kCompressedFlag = 1;
 // The name length is read as a signed 16-bit number.
 inline constexpr int32_t kMaxEntryNameLength = 32767;
+// The packer starts every entry's bytes at a multiple of this (zero bytes
+// fill the gaps), so that an entry lines up with the pages of a file it is
+// extracted to and the system can copy it without passing it through
+// memory. Readers take the offsets from the index and need no alignment:
+// files packed back to back read the same.
+inline constexpr uint32_t kEntryAlignment = 4096;
 // Offsets are positioned as signed 32-bit numbers, so everything the index
 // names must lie below 2 GiB.
 inline constexpr int64_t kMaxPayloadPosition = 0x7FFFFFFF;

@@ -165,6 +165,18 @@ void verify(const String& path, const String& output, const OwningList<FileIndex
   }
 }
 
+// Writes the zero bytes that take end up to the next multiple of
+// alignment, and returns how many; the file stays within 2 GiB.
+int64_t padTo(Output& out, const String& output, int64_t end, uint32_t alignment) {
+  const int64_t padding = (alignment - end % alignment) % alignment;
+  if (end + padding > kMaxPayloadPosition) {
+    fail(output, "the launcher file would grow beyond 2 GiB");
+  }
+  static const char zeros[kEntryAlignment] = {};
+  if (padding > 0) out.write(zeros, static_cast<uint32_t>(padding));
+  return padding;
+}
+
 // The program image at the start of the file: the stub's bytes as they are,
 // or the image given in their place.
 struct ProgramImage {
@@ -191,6 +203,7 @@ void writeAll(String& partial, const String& output, const ProgramImage& image,
   partial = out.create();
   int64_t position = writeImage(out, image);
   for (const PackedFile& file : files) {
+    position += padTo(out, output, position, kEntryAlignment);
     const int64_t length = copyFile(out, file.path, position, isTagFileType(file.type));
     auto entry = std::make_unique<FileIndexEntry>(file.type, file.id, static_cast<uint32_t>(length),
                                                   static_cast<uint32_t>(position), file.name);
@@ -207,16 +220,7 @@ void writeAll(String& partial, const String& output, const ProgramImage& image,
   // Zero bytes in front of the index make the file end on an eight-byte
   // boundary, so that signing adds no padding between the trailer and the
   // certificate table.
-  const auto alignment = static_cast<int64_t>(kPayloadAlignment);
-  const int64_t padding = (alignment - (position + indexSize) % alignment) % alignment;
-  if (position + padding + indexSize > kMaxPayloadPosition) {
-    fail(output, "the launcher file would grow beyond 2 GiB");
-  }
-  if (padding > 0) {
-    const char zeros[kPayloadAlignment] = {};
-    out.write(zeros, static_cast<uint32_t>(padding));
-    position += padding;
-  }
+  position += padTo(out, output, position + indexSize, kPayloadAlignment);
   String index;
   writeIndex(index, list, kind, static_cast<uint32_t>(position));
   out.write(index.cStr(), index.length());

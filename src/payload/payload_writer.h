@@ -29,8 +29,9 @@ struct PackedFile {
 void writeIndex(String& bytes, const std::vector<const FileIndexEntry*>& entries, uint8_t kind,
                 uint32_t indexOffset);
 
-// Writes output: the stub's bytes, the files back to back, the index, the
-// kind byte and the trailer. The result is read back and compared before it
+// Writes output: the stub's bytes, the files each from a multiple of
+// kEntryAlignment on (zero bytes between them), the index, the kind byte
+// and the trailer. The result is read back and compared before it
 // replaces output, so a file that the launcher could not read is never
 // left behind. Throws LauncherException with a message that names the file
 // at fault: an input that cannot be read, an unsafe entry name, a stub that

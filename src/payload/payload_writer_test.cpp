@@ -124,18 +124,22 @@ TEST_F(LauncherFileTest, WritesStubFilesIndexKindAndTrailer) {
   RunContext context;
   index.readIndexOf(context, String(out.c_str()), true);
   ASSERT_EQ(index.entryCount(), 8);
-  uint32_t offset = static_cast<uint32_t>(std::string("MZ stub program").size());
+  // Each entry starts at the first page boundary behind the one before,
+  // the gap filled with zero bytes.
+  uint32_t end = static_cast<uint32_t>(std::string("MZ stub program").size());
   for (int32_t i = 0; i < 8; ++i) {
     const FileIndexEntry& entry = *index.entryAt(i);
     const std::string source = readFile(files[static_cast<size_t>(i)].path.str());
     EXPECT_EQ(entry.type(), i);
     EXPECT_EQ(entry.id(), i);
     EXPECT_EQ(entry.name(), files[static_cast<size_t>(i)].name);
-    EXPECT_EQ(entry.offset(), offset);
+    const uint32_t offset = (end + 4095) / 4096 * 4096;
+    EXPECT_EQ(entry.offset(), offset) << i;
+    EXPECT_EQ(bytes.substr(end, offset - end), std::string(offset - end, '\0')) << i;
     // The launch script without a final line break gets one.
     const std::string stored = bytes.substr(entry.offset(), entry.length());
     EXPECT_EQ(stored, i == kLaunchScriptFile ? source + "\n" : source) << i;
-    offset += entry.length();
+    end = offset + entry.length();
   }
   EXPECT_TRUE(index.entryAt(6)->compressed());
   EXPECT_EQ(index.entryAt(6)->decompressedSize(), 123456u);
@@ -206,7 +210,7 @@ TEST_F(LauncherFileTest, LauncherFileEndsOnAnEightByteBoundary) {
     RunContext context;
     index.readIndexOf(context, String(out.c_str()), false);
     ASSERT_EQ(index.entryCount(), 1) << length;
-    EXPECT_EQ(index.entryAt(0)->offset(), imageHeaders().size()) << length;
+    EXPECT_EQ(index.entryAt(0)->offset(), (imageHeaders().size() + 4095) / 4096 * 4096) << length;
     EXPECT_EQ(bytes.substr(index.entryAt(0)->offset(), index.entryAt(0)->length()), content);
 
     writeFile(out, signedCopy(bytes, 0));

@@ -130,8 +130,8 @@ class InterruptedWaitTest
 
 TEST_P(InterruptedWaitTest, EndsTheChildAndUnwindsWithTheStatus) {
   const auto& [interrupt, wait] = GetParam();
-  String output;
-  String error;
+  ChunkedText output;
+  ChunkedText error;
   ChildOptions options{.capture = wait.capture, .standardOutput = &output, .standardError = &error};
   std::thread raiser = interruptOnceStarted(interrupt.kind);
   const auto begin = std::chrono::steady_clock::now();

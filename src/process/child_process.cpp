@@ -164,6 +164,8 @@ uint32_t ChildProcess::captureUntilEnd(sys::Handle process, sys::Handle outputPi
   uint32_t exitCode = sys::kErrorStillActive;
   uint32_t lastOutputRead = 0;
   uint32_t lastErrorRead = 0;
+  CapturedStream output{options_.standardOutput};
+  CapturedStream error{options_.standardError};
   for (;;) {
     if (!ended) throwIfInterrupted();
     if (!ended && lastOutputRead == 0 && lastErrorRead == 0) {
@@ -174,13 +176,13 @@ uint32_t ChildProcess::captureUntilEnd(sys::Handle process, sys::Handle outputPi
         sys::pauseForChildOutput(process, outputPipe, errorPipe, kIdlePauseMilliseconds);
       }
     }
-    lastOutputRead = drainPipe(outputPipe, options_.standardOutput, options_.progress);
-    lastErrorRead = drainPipe(errorPipe, options_.standardError, options_.progress);
+    lastOutputRead = drainPipe(outputPipe, output, options_.progress);
+    lastErrorRead = drainPipe(errorPipe, error, options_.progress);
     if (ended && lastOutputRead == 0 && lastErrorRead == 0) return exitCode;
   }
 }
 
-uint32_t drainPipe(sys::Handle readEnd, String* target, StatusDisplay* progress) {
+uint32_t drainPipe(sys::Handle readEnd, CapturedStream& stream, StatusDisplay* progress) {
   uint32_t waiting = 0;
   sys::Result asked = sys::pipeBytesWaiting(readEnd, waiting);
   if (asked.is(sys::kErrorBrokenPipe)) return 0;
@@ -190,16 +192,18 @@ uint32_t drainPipe(sys::Handle readEnd, String* target, StatusDisplay* progress)
   char buffer[kChunkBytes + 2] = {};
   uint32_t read = 0;
   const sys::Result got = sys::readPipe(readEnd, buffer, kChunkBytes, read);
-  if (got.is(sys::kErrorBrokenPipe)) {
-    if (progress) progress->step(1);
-    return 0;
-  }
+  if (got.is(sys::kErrorBrokenPipe)) return 0;
   check(got, "ReadFile failed  ==>  ");
   // The chunk is taken as zero-terminated text.
   const void* zero = std::memchr(buffer, '\0', read);
   uint32_t length = zero ? static_cast<uint32_t>(static_cast<const char*>(zero) - buffer) : read;
-  if (target) target->append(buffer, length);
-  if (progress) progress->step(1);
+  if (stream.target) stream.target->append(buffer, length);
+  // A step for each block of the stream begun; a read of 4,096 bytes at
+  // most begins one at most.
+  const uint64_t begunBefore = (stream.bytesRead + kProgressBlockBytes - 1) / kProgressBlockBytes;
+  stream.bytesRead += read;
+  const uint64_t begun = (stream.bytesRead + kProgressBlockBytes - 1) / kProgressBlockBytes;
+  if (progress && begun > begunBefore) progress->step(static_cast<int32_t>(begun - begunBefore));
   return read;
 }
 

@@ -1,11 +1,12 @@
 // Starting other programs: the one way the launcher runs a child, with or
 // without waiting, optionally capturing its standard output and error into
-// Strings by polling both pipes from the launcher's single thread.
+// chunked texts by polling both pipes from the launcher's single thread.
 #ifndef TW_PROCESS_CHILD_PROCESS_H_
 #define TW_PROCESS_CHILD_PROCESS_H_
 
 #include <cstdint>
 
+#include "base/chunked_text.h"
 #include "base/string.h"
 #include "core/status_display.h"
 #include "platform/system.h"
@@ -38,14 +39,22 @@ class ScopedHandle {
 
 // How runChild starts a child.
 struct ChildOptions {
-  String workingDirectory;            // empty: the launcher's current directory
-  bool showConsole = false;           // otherwise no console window, detached
-  bool newConsole = false;            // a console of its own
-  bool capture = false;               // wait and collect both output streams
-  bool wait = true;                   // without capture: wait for the end
-  String* standardOutput = nullptr;   // capture targets, owned by the caller;
-  String* standardError = nullptr;    // either may be null
-  StatusDisplay* progress = nullptr;  // a step per chunk captured, when given
+  String workingDirectory;                // empty: the launcher's current directory
+  bool showConsole = false;               // otherwise no console window, detached
+  bool newConsole = false;                // a console of its own
+  bool capture = false;                   // wait and collect both output streams
+  bool wait = true;                       // without capture: wait for the end
+  ChunkedText* standardOutput = nullptr;  // capture targets, owned by the caller;
+  ChunkedText* standardError = nullptr;   // either may be null
+  // When given, a step per kProgressBlockBytes of a stream begun.
+  StatusDisplay* progress = nullptr;
+};
+
+// What one pipe of a capture has given so far, and where it goes (a null
+// target discards it).
+struct CapturedStream {
+  ChunkedText* target = nullptr;
+  uint64_t bytesRead = 0;
 };
 
 // The state of one runChild call. Captured text is appended to the targets.
@@ -69,10 +78,11 @@ class ChildProcess {
 };
 
 // Reads one chunk of at most 4,096 bytes waiting in a pipe and appends it to
-// target up to its first zero byte (a null target discards it). Returns the
-// number of bytes read: 0 when none was waiting or the child has closed the
-// pipe. Each read shows a progress step on progress, when given.
-uint32_t drainPipe(sys::Handle readEnd, String* target, StatusDisplay* progress);
+// the stream's target up to its first zero byte. Returns the number of
+// bytes read: 0 when none was waiting or the child has closed the pipe. A
+// read that begins a new block of kProgressBlockBytes of the stream (its
+// first read among them) shows a progress step on progress, when given.
+uint32_t drainPipe(sys::Handle readEnd, CapturedStream& stream, StatusDisplay* progress);
 
 // The creation flags of a child: without a console window and detached from
 // the launcher's console unless showConsole; a console of its own with

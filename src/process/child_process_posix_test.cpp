@@ -21,8 +21,8 @@ String child(const char* steps) {
 using testing_support::failsWithLauncherException;
 
 TEST(ChildProcessPosixTest, LeavesNoDescriptorOpen) {
-  String output;
-  String error;
+  ChunkedText output;
+  ChunkedText error;
   long before = openDescriptors();
   EXPECT_EQ(runChild(child("out:5000 errtext:x exit:2"),
                      {.capture = true, .standardOutput = &output, .standardError = &error}),
@@ -45,10 +45,10 @@ TEST(ChildProcessPosixTest, LeavesNoDescriptorOpen) {
 }
 
 TEST(ChildProcessPosixTest, FindsBareProgramNamesOnThePath) {
-  String output;
+  ChunkedText output;
   EXPECT_EQ(
       runChild("sh -c \"printf 'a b'; exit 3\"", {.capture = true, .standardOutput = &output}), 3);
-  EXPECT_EQ(output.str(), "a b");
+  EXPECT_EQ(output.text().str(), "a b");
 }
 
 TEST(ChildProcessPosixTest, ReportsASignalAsExitCode) {

@@ -47,7 +47,7 @@ std::string pattern(size_t count) {
   return text;
 }
 
-int32_t capture(const std::string& steps, String* output, String* error,
+int32_t capture(const std::string& steps, ChunkedText* output, ChunkedText* error,
                 const String& workingDirectory = String()) {
   return runChild(childCommand(steps), {.workingDirectory = workingDirectory,
                                         .capture = true,
@@ -56,8 +56,8 @@ int32_t capture(const std::string& steps, String* output, String* error,
 }
 
 std::string failureOf(const String& command, const String& workingDirectory, bool capture) {
-  String output;
-  String error;
+  ChunkedText output;
+  ChunkedText error;
   try {
     runChild(command, {.workingDirectory = workingDirectory,
                        .capture = capture,
@@ -107,24 +107,53 @@ TEST(RunChildTest, CapturesEachStreamWholeWithTheExitCode) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     // The targets are appended to, never cleared.
-    String output("<");
-    String error("<");
+    ChunkedText output;
+    ChunkedText error;
+    output.append("<", 1);
+    error.append("<", 1);
     EXPECT_EQ(capture(test.steps, &output, &error), test.exitCode);
-    EXPECT_EQ(output.str(), "<" + test.output);
-    EXPECT_EQ(error.str(), "<" + test.error);
+    EXPECT_EQ(output.text().str(), "<" + test.output);
+    EXPECT_EQ(error.text().str(), "<" + test.error);
   }
 }
 
 TEST(RunChildTest, DrainsTheStreamWithoutTarget) {
   // More than any pipe holds: a child whose error output nobody read would
   // block for ever.
-  String output;
+  ChunkedText output;
   EXPECT_EQ(capture("err:100000 text:done exit:4", &output, nullptr), 4);
-  EXPECT_EQ(output.str(), "done");
+  EXPECT_EQ(output.text().str(), "done");
 
-  String error;
+  ChunkedText error;
   EXPECT_EQ(capture("out:100000 errtext:done", nullptr, &error), 0);
-  EXPECT_EQ(error.str(), "done");
+  EXPECT_EQ(error.text().str(), "done");
+}
+
+class CountingDisplay : public StatusDisplay {
+ public:
+  void step(int32_t count) override { steps += count; }
+  int32_t steps = 0;
+};
+
+// One step for each block of 61,439 bytes that a stream begins (not one
+// for each read), each stream counted by itself, a discarded one too.
+TEST(RunChildTest, ShowsAStepForEachBlockOfAStreamBegun) {
+  const struct {
+    const char* steps;
+    int32_t expected;
+  } cases[] = {
+      {"exit:0", 0},     {"text:x", 1},          {"out:61439", 1},  {"out:61440", 2},
+      {"out:200000", 4}, {"out:61440 err:1", 3}, {"err:122878", 2}, {"err:122879", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    CountingDisplay display;
+    ChunkedText output;
+    EXPECT_EQ(runChild(childCommand(c.steps),
+                       {.capture = true, .standardOutput = &output, .progress = &display}),
+              0);
+    EXPECT_EQ(display.steps, c.expected);
+  }
 }
 
 TEST(RunChildTest, WaitsForTheExitCodeWithoutCapture) {
@@ -155,12 +184,12 @@ TEST(RunChildTest, StartsInTheWorkingDirectoryOrTheCurrentOne) {
   writeFile(probe, "current");
   writeFile(elsewhereProbe, "given");
 
-  String output;
+  ChunkedText output;
   EXPECT_EQ(capture(std::string("cat:") + probe, &output, nullptr), 0);
-  EXPECT_EQ(output.str(), "current");
-  output = String();
+  EXPECT_EQ(output.text().str(), "current");
+  output = ChunkedText();
   EXPECT_EQ(capture(std::string("cat:") + probe, &output, nullptr, elsewhere), 0);
-  EXPECT_EQ(output.str(), "given");
+  EXPECT_EQ(output.text().str(), "given");
 
   std::remove(probe);
   std::remove(elsewhereProbe.cStr());

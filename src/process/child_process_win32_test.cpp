@@ -21,8 +21,8 @@ using testing_support::failsWithLauncherException;
 
 // Successful and failed runs of every kind.
 void runEveryKind() {
-  String output;
-  String error;
+  ChunkedText output;
+  ChunkedText error;
   EXPECT_EQ(runChild(child("out:5000 errtext:x exit:2"),
                      {.capture = true, .standardOutput = &output, .standardError = &error}),
             2);

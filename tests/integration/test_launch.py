@@ -7,7 +7,8 @@ import random
 import pytest
 
 from support.jvms import PROBE_JAR, java_home, read_reports, report_env, standin_home
-from support.packing import damaged_index_copy, instructions, pack, write_text
+from support.packing import craft, damaged_index_copy, instructions, pack, read_index, write_text
+from support.programs import NATIVE
 
 # Runs the probe class from the application archive of the payload.
 PROBE_SCRIPT = ("DESC: Probe\n"
@@ -41,6 +42,26 @@ def test_launch_exits_with_the_java_programs_exit_code(launcher, tmp_path):
     assert run["arg"] == ["first", "second arg"]
     assert run["env.JAVA_HOME"] == [jvm.home]
     assert "Executing launch script command: " in log.read_text()
+
+
+def test_a_launcher_file_packed_back_to_back_still_launches(launcher, tmp_path):
+    """Files of older packers hold their entries back to back, at offsets
+    that are no page boundaries: they launch as the aligned ones do."""
+    target = launcher.target
+    jvm = java_home(target, tmp_path / "jre")
+    matched = write_text(tmp_path / "matched.jvm", jvm.descriptor("JVM_TEMP: 0\n"))
+    lines = instructions(f"LAUNCH \"{target.path(matched)}\" 0")
+    program = craft(target.program("twlaunch"), target.work_dir / target.program("twlaunch").name,
+                    [(0, 0, b"instructions.txt", lines.encode()),
+                     (2, 1, b"launch.txt", PROBE_SCRIPT.encode()),
+                     (6, 2, b"app.jar", PROBE_JAR.read_bytes())])
+    assert any(entry[3] % 4096 for entry in read_index(program))
+    report = tmp_path / "report.txt"
+    result = launcher(["old layout"], program=program, env=report_env(target, report, exit_code=4))
+    assert result.returncode == 4, result.stdout
+    [run] = read_reports(report)
+    assert run["class"] == ["TwProbe"]
+    assert run["arg"] == ["old layout"]
 
 
 def test_ilaunch_runs_an_embedded_descriptor(launcher, tmp_path):
@@ -320,6 +341,38 @@ def test_console_run_shares_the_launchers_output(launcher, tmp_path):
     assert "Output from the launch script execution" not in log.read_text()
     if not target.is_wine:  # Wine does not hand its console pipe to the child
         assert "straight to the console" in result.stdout
+
+
+def child_pattern(count):
+    """What tests/support/twchild writes for out:N: lines of nine-digit numbers."""
+    lines = b"".join(b"%09d\n" % number for number in range(count // 10 + 1))
+    return lines[:count]
+
+
+def test_a_large_captured_output_reaches_the_run_log_as_written(launcher, tmp_path):
+    """64 MiB written by the child are the run log's StdOut text byte for
+    byte; the console shows a progress dot for each 61,439 bytes begun, not
+    one for each read. Natively only: pipes between Wine programs are slow."""
+    target = launcher.target
+    if target.is_wine:
+        pytest.skip("pipes between Wine programs move about 0.5 MB/s")
+    size = 64 * 1024 * 1024
+    jvm = standin_home(target, tmp_path / "jre")
+    matched = write_text(tmp_path / "matched.jvm", jvm.descriptor())
+    script = f"DESC: Lines\nCOMMAND: \"\"\"{NATIVE / 'twchild'}\"\" out:{size} err:5\"\n"
+    program = probe_launcher(target, tmp_path, [f"LAUNCH \"{target.path(matched)}\" 0"],
+                             script=script)
+    log = tmp_path / "run.log"
+    result = launcher(["-tw:log", target.path(log)], program=program)
+    assert result.returncode == 0, result.stdout
+    text = log.read_bytes()
+    head = b"Output from the launch script execution\nStdOut:\n"
+    start = text.index(head) + len(head)
+    tail = b"\nErrOut:\n" + child_pattern(5) + b"\n"
+    assert text.endswith(tail)
+    assert text[start:len(text) - len(tail)] == child_pattern(size)
+    dots = result.stdout.count(".")
+    assert -(-size // 61439) + 1 <= dots <= -(-size // 61439) + 10, result.stdout[:200]
 
 
 def test_launch_script_of_an_input_file_takes_the_payloads_archive(launcher, tmp_path):

@@ -48,16 +48,24 @@ def packed_launcher(target, tmp_path, files=None):
     return output, files
 
 
+def page_boundary(offset):
+    """The first multiple of 4,096 at or behind offset, where the packer
+    starts an entry."""
+    return (offset + 4095) // 4096 * 4096
+
+
 def expected_entries(target, files):
-    """What the index must hold: the files back to back behind the stub."""
-    offset = target.program("twlaunch").stat().st_size
+    """What the index must hold: the files behind the stub, each from the
+    next page boundary on."""
+    end = target.program("twlaunch").stat().st_size
     entries = []
     for f in files:
         length = pathlib.Path(f["path"]).stat().st_size
         type_ = TYPE_NUMBERS.get(f["type"], f["type"])
         name = f.get("name", pathlib.Path(f["path"]).name)
+        offset = page_boundary(end)
         entries.append((type_, f["id"], length, offset, name, f.get("compressed")))
-        offset += length
+        end = offset + length
     return entries
 
 
@@ -101,7 +109,7 @@ def test_payload_without_instructions_entry_ends_with_minus_one(launcher, tmp_pa
     result = launcher(["-tw:log", target.path(log)], program=output)
     assert result.returncode == target.exit(-1)
     assert result.stdout.strip() == ""
-    offset = target.program("twlaunch").stat().st_size
+    offset = page_boundary(target.program("twlaunch").stat().st_size)
     assert run_log(log) == LOG_SEPARATOR + "\n" + entry_message(6, 9, 2, offset, "app.jar") + "\n"
 
 

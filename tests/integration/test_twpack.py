@@ -47,16 +47,19 @@ def test_list_prints_the_index_as_a_table(target, tmp_path):
     output = tmp_path / "app.exe"
     files = small_files(tmp_path)
     assert build(target, output, files, kind=1).returncode == 0
+    # Each entry starts at the next page boundary.
     stub_size = target.program("twlaunch").stat().st_size
+    first_offset = (stub_size + 4095) // 4096 * 4096
     first = files[0]["path"].stat().st_size
+    second_offset = (first_offset + first + 4095) // 4096 * 4096
     result = twpack(target, ["list", target.path(output)])
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()
     assert lines[0] == f"{target.path(output)}: 2 entries, launcher kind 1"
     assert lines[1].split() == ["pos", "type", "id", "offset", "length", "name", "compressed"]
-    assert lines[2].split() == ["0", "InstructionsFile", "0", str(stub_size), str(first),
+    assert lines[2].split() == ["0", "InstructionsFile", "0", str(first_offset), str(first),
                                 "instructions.txt", "-"]
-    assert lines[3].split() == ["1", "ApplicationArchive", "4", str(stub_size + first), "40",
+    assert lines[3].split() == ["1", "ApplicationArchive", "4", str(second_offset), "40",
                                 "application.jar", "3", "files,", "999", "bytes"]
 
 

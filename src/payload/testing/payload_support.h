@@ -130,6 +130,22 @@ class PackedLauncherTest : public testing::Test {
     return String(path.c_str());
   }
 
+  // A launcher as older packers wrote it: one application archive right
+  // behind the 7-byte stub, at no page boundary.
+  String backToBackLauncher(const std::string& name, const std::string& bytes) {
+    const std::string stub = "MZ stub";
+    Bytes file;
+    file.text(stub).text(bytes);
+    const auto indexOffset = static_cast<uint32_t>(file.size());
+    file.u32(1)
+        .entryHead(6, 0, static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(stub.size()),
+                   name)
+        .u8(0)
+        .u8(0)
+        .trailer(indexOffset);
+    return this->file(name + ".launcher", file.str());
+  }
+
   PackedFile packed(const std::string& name, const std::string& bytes, int32_t type, int32_t id) {
     PackedFile result;
     result.path = file(name, bytes);
