@@ -408,6 +408,12 @@ def test_a_given_runtime_archive_is_checked(target, tmp_path, fault, message):
     expected = message.format(java="java.exe" if windows else "java",
                               platform="Windows" if windows else "Linux",
                               other="Linux" if windows else "Windows")
+    listed = twpack(target, ["list", target.path(packed)])
+    if fault == "no_zip":
+        assert listed.returncode == 1
+        assert f"the runtime entry {name} is damaged: it is no zip archive" in listed.stderr
+    else:
+        assert listed.returncode == 0, listed.stderr
     checked = twpack(target, ["check", target.path(packed)])
     assert checked.returncode == 1
     assert f"{target.path(packed)}({name}): {expected}" in checked.stdout, checked.stdout
