@@ -212,6 +212,8 @@ NATIVE_REFUSALS = [
     ("device_name", "jre/lib/nul.txt: the name cannot be unpacked on every system"),
     ("colon", "jre/lib/a:b: the name cannot be unpacked on every system"),
     ("trailing_dot", "jre/conf/x.: the name cannot be unpacked on every system"),
+    ("pattern_character", "jre/conf/a?b: the name cannot be unpacked on every system"),
+    ("console_device", "jre/lib/conin$.dat: the name cannot be unpacked on every system"),
 ]
 
 
@@ -244,6 +246,10 @@ def spoil(target, tmp_path, jre, fault):
         write(jre / "lib", "a:b", "x")
     elif fault == "trailing_dot":
         write(jre / "conf", "x.", "x")
+    elif fault == "pattern_character":
+        write(jre / "conf", "a?b", "x")
+    elif fault == "console_device":
+        write(jre / "lib", "conin$.dat", "x")
     return []
 
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -31,6 +32,26 @@ std::string utf8Name(const tw::String& name) {
   return lossless ? utf8 : "";
 }
 
+// Why one part of a member name cannot be unpacked everywhere, or null:
+// what no entry name may hold, and beyond that the characters Windows keeps
+// for patterns and the device names that only some Windows versions know.
+const char* unsafeNamePartReason(const tw::String& part) {
+  if (const char* reason = tw::unsafeEntryNameReason(part)) return reason;
+  if (part.findFirstOf("<>\"|?*") != tw::String::npos) {
+    return "the name contains a character that Windows keeps for patterns";
+  }
+  tw::String stem = part.substr(0, part.find('.'));
+  std::string upper = stem.str();
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (upper == "CONIN$" || upper == "CONOUT$" || upper == "CLOCK$" || upper == "COM0" ||
+      upper == "LPT0") {
+    return "the name is reserved for a device on Windows";
+  }
+  return nullptr;
+}
+
 class FolderScan {
  public:
   explicit FolderScan(std::vector<RuntimeMember>& members) : members_(members) {}
@@ -54,7 +75,7 @@ class FolderScan {
 
  private:
   void add(const tw::String& path, const tw::String& name, const std::string& prefix) {
-    if (const char* reason = tw::unsafeEntryNameReason(name)) {
+    if (const char* reason = unsafeNamePartReason(name)) {
       inputError(path + ": the name cannot be unpacked on every system: " + tw::String(reason));
     }
     const std::string utf8 = utf8Name(name);
@@ -389,7 +410,8 @@ void PackedRuntime::addTo(std::vector<tw::PackedFile>& files, const tw::String& 
   tw::PackedFile entry;
   entry.path = archive_;
   entry.type = tw::kRuntimeArchive;
-  entry.id = id + 1;
+  // (At the very top of the range the id is shared; lookups go by type.)
+  entry.id = id < INT32_MAX ? id + 1 : id;
   entry.name = runtimeEntryName(summary.sha256);
   entry.compressed = true;
   entry.decompressedFileCount = summary.fileCount;
