@@ -195,6 +195,7 @@ def sparse(path, size):
 # What is wrong with the folder, and how the packer names it.
 REFUSALS = [
     ("missing", "jre: no such runtime folder"),
+    ("not_a_folder", "jre: no such runtime folder"),
     ("no_java", "jre: no bin/{java}, so it is no Java runtime for a {platform} stub"),
     ("other_platform", "jre: a {other} runtime (bin/{other_java} without bin/{java}) cannot go "
                        "into a {platform} stub"),
@@ -221,6 +222,9 @@ def spoil(target, tmp_path, jre, fault):
     """Makes jre wrong in one way; returns the extra files to pack."""
     if fault == "missing":
         shutil.rmtree(jre)
+    elif fault == "not_a_folder":
+        shutil.rmtree(jre)
+        write(jre.parent, jre.name, "a file")
     elif fault == "no_java":
         (jre / "bin" / java_name(target)).unlink()
     elif fault == "other_platform":
@@ -274,6 +278,13 @@ def test_a_folder_that_is_no_runtime_is_refused_and_nothing_written(target, tmp_
     first = result.stderr.splitlines()[0]
     assert first.startswith("twpack: " + expected), first
     assert list(out_dir.iterdir()) == []
+
+
+def test_an_empty_runtime_option_is_a_usage_error(target, tmp_path):
+    result = twpack(target, ["build", "-o", target.path(tmp_path / "out"), "-s",
+                             target.path(target.program("twlaunch")), "--runtime", ""])
+    assert (result.returncode, result.stderr.splitlines()[0]) == (
+        2, "twpack: --runtime names no folder")
 
 
 def test_an_unreadable_file_is_named(target, tmp_path):

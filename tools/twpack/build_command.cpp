@@ -132,6 +132,7 @@ void readOption(ArgumentReader& reader, const tw::String& option, BuildRequest& 
     request.manifest = reader.value(option);
   } else if (option == "--runtime") {
     request.runtime = reader.value(option);
+    if (request.runtime.empty()) usageError("--runtime names no folder");
   } else if (option == "-k" || option == "--kind") {
     const tw::String text = reader.value(option);
     uint32_t kind = 0;
