@@ -16,6 +16,7 @@
 #include "payload/file_layout.h"
 #include "payload/payload_writer.h"
 #include "platform/system.h"
+#include "splash_image.h"
 #include "stub_resources.h"
 #include "tags/tag_file.h"
 
@@ -45,6 +46,7 @@ const char kAppHelp[] =
     "                          where the application runs (default current)\n"
     "  --no-jvm-message TEXT   what the user reads when no JVM is found\n"
     "  --download-url URL      where the user gets Java, named in that message\n"
+    "  --splash IMAGE          a BMP or PNG that a windowed launcher shows at start\n"
     "  -s, --stub STUB         the launcher stub (default: twlaunch.exe beside twpack)\n"
     "  --linux                 the Linux stub twlaunch beside twpack\n"
     "  --verifier JAR          the verifier archive (default: Verify.jar beside twpack)\n"
@@ -57,7 +59,7 @@ const char kAppHelp[] =
     "\n"
     "Manifest tags: OUTPUT, JAR, LIB, MAIN_CLASS, MIN_JAVA, MAX_JAVA, JAVA_OPTION,\n"
     "PROPERTY, JVM, BUNDLED_JRE, WORKING_DIR, NO_JVM_MESSAGE, DOWNLOAD_URL, STUB,\n"
-    "LINUX, VERIFIER and the resource tags of twpack build; LIB, JAVA_OPTION,\n"
+    "LINUX, VERIFIER, SPLASH and the resource tags of twpack build; LIB, JAVA_OPTION,\n"
     "PROPERTY and JVM take a block of values. Paths are taken from the\n"
     "manifest's directory; the command line wins over single tags and adds to\n"
     "the repeatable ones.\n";
@@ -88,6 +90,7 @@ const Setting kSettings[] = {
     {"--working-dir", nullptr, "WORKING_DIR", Value::kText, false},
     {"--no-jvm-message", nullptr, "NO_JVM_MESSAGE", Value::kText, false},
     {"--download-url", nullptr, "DOWNLOAD_URL", Value::kText, false},
+    {"--splash", nullptr, "SPLASH", Value::kPath, false},
     {"--stub", "-s", "STUB", Value::kPath, false},
     {"--linux", nullptr, "LINUX", Value::kFlag, false},
     {"--verifier", nullptr, "VERIFIER", Value::kPath, false},
@@ -457,7 +460,8 @@ int runApp(const tw::StringList& args) {
     if (!tw::sys::isDirectory(request.emit) && !tw::sys::createDirectory(request.emit).ok()) {
       inputError("--emit: cannot make the folder " + request.emit);
     }
-    const std::vector<tw::PackedFile> files = writePayload(payload, request.emit);
+    std::vector<tw::PackedFile> files = writePayload(payload, request.emit);
+    addSplash(files, request.one("SPLASH"));
     const tw::String manifest = tw::joinPath(request.emit, "app.manifest");
     writeBuildManifest(manifest, stub, files, request.resources);
     std::printf("%s: the tag files and app.manifest for twpack build -m\n", request.emit.cStr());
@@ -465,8 +469,9 @@ int runApp(const tw::StringList& args) {
   }
 
   StagingFolder staging;
-  const std::vector<tw::PackedFile> files = writePayload(payload, staging.path());
+  std::vector<tw::PackedFile> files = writePayload(payload, staging.path());
   staging.holds(files);
+  addSplash(files, request.one("SPLASH"));
   if (request.check) checkBeforePacking(files);
   try {
     if (request.resources.any()) {

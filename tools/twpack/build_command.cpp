@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "check_command.h"
 #include "base/exceptions.h"
+#include "check_command.h"
 #include "command_line.h"
 #include "manifest.h"
 #include "payload/file_layout.h"
 #include "payload/payload_writer.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
+#include "splash_image.h"
 #include "stub_choice.h"
 #include "stub_resources.h"
 #include "tags/tag_file.h"
@@ -21,6 +22,7 @@ namespace twpack {
 
 const char kBuildHelp[] =
     "usage: twpack build -o OUTPUT [-s STUB] [--gui] [-k KIND] [-m MANIFEST]\n"
+    "                    [--splash IMAGE]\n"
     "                    [-f FILE -t TYPE -i ID [-n NAME] [-c COUNT SIZE]]...\n"
     "                    [RESOURCE OPTIONS]\n"
     "\n"
@@ -35,6 +37,9 @@ const char kBuildHelp[] =
     "  -k, --kind KIND         the launcher kind byte, 0 to 255 (default 0)\n"
     "  -m, --manifest FILE     a tag file naming the stub, the kind and the files;\n"
     "                          its files come before those of -f\n"
+    "      --splash IMAGE      a BMP or PNG file (at most 16 MiB) that a windowed\n"
+    "                          launcher shows while it starts; stored as a bitmap\n"
+    "                          of type splash, as every file of that type is\n"
     "  -f, --file FILE         adds a file; the options below describe it\n"
     "  -t, --type TYPE         its type, a number or a name (required)\n"
     "  -i, --id ID             its id (required)\n"
@@ -68,8 +73,9 @@ const char kManifestHelp[] =
     "  FILE_VERSION:  1.2.3.4        FILE_VERSION, PRODUCT_VERSION, PRODUCT_NAME,\n"
     "  APP_MANIFEST:  app.manifest   COMPANY, DESCRIPTION, COPYRIGHT,\n"
     "                                ORIGINAL_FILENAME, APP_MANIFEST\n"
+    "  SPLASH:  splash.png           the splash image, as --splash\n"
     "Files are numbered from 1 without gaps; NAME_n and COMPRESSED_n are\n"
-    "optional. The command line wins over the manifest's STUB, KIND and\n"
+    "optional. The command line wins over the manifest's STUB, KIND, SPLASH and\n"
     "resource tags.\n";
 
 namespace {
@@ -81,6 +87,7 @@ struct BuildRequest {
   bool kindGiven = false;
   uint8_t kind = 0;
   tw::String manifest;
+  tw::String splash;
   ResourceRequest resources;
   bool help = false;
   bool check = true;
@@ -122,6 +129,8 @@ void readOption(ArgumentReader& reader, const tw::String& option, BuildRequest& 
     request.gui = true;
   } else if (option == "-m" || option == "--manifest") {
     request.manifest = reader.value(option);
+  } else if (option == "--splash") {
+    request.splash = reader.value(option);
   } else if (option == "-k" || option == "--kind") {
     const tw::String text = reader.value(option);
     uint32_t kind = 0;
@@ -201,6 +210,7 @@ void applyManifest(BuildRequest& request) {
   Manifest manifest = readManifest(request.manifest);
   if (request.stub.empty()) request.stub = manifest.stub;
   if (!request.kindGiven) request.kind = manifest.kind;
+  if (request.splash.empty()) request.splash = manifest.splash;
   for (int field = 0; field < kResourceFieldCount; ++field) {
     if (!request.resources.values[field]) {
       request.resources.values[field] = manifest.resources.values[field];
@@ -275,6 +285,7 @@ int runBuild(const tw::StringList& args) {
     checkWindowedStub(request.stub);
   }
   if (request.stub.empty()) usageError("no launcher stub given (-s or STUB in the manifest)");
+  addSplash(request.files, request.splash);
   checkDistinct(request.files);
   checkSingleInstanceNames(request.files);
   if (request.check) checkBeforePacking(request.files);
