@@ -404,8 +404,8 @@ def test_the_packer_refuses_a_name_the_system_cannot_hold(wine, tmp_path):
 SPLASH_COLOUR = (200, 30, 160)
 
 
-def splash_png(width=240, height=140):
-    return solid_png(width, height, SPLASH_COLOUR)
+def splash_png(width=240, height=140, colour=SPLASH_COLOUR):
+    return solid_png(width, height, colour)
 
 
 def centre(screen):
@@ -414,14 +414,14 @@ def centre(screen):
     return tuple(row[at:at + 3])
 
 
-def splash_program(target, tmp_path, timeout=None):
+def splash_program(target, tmp_path, timeout=None, colour=SPLASH_COLOUR):
     jvm = java_home(target, tmp_path / "jre")
     matched = write_text(tmp_path / "matched.jvm", jvm.descriptor("JVM_TEMP: 0\n"))
     script = SCRIPT.format(console=0)
     if timeout is not None:
         script += f"SPLASH_TIMEOUT: {timeout}\n"
     image = tmp_path / "logo.png"
-    image.write_bytes(splash_png())
+    image.write_bytes(splash_png(colour=colour))
     files = [{"path": write_text(tmp_path / "instructions.txt",
                                  instructions(f"LAUNCH \"{target.path(matched)}\" 0")),
               "type": 0, "id": 0},
@@ -436,24 +436,26 @@ def splashes(target):
 
 
 # The splash shows at once and goes when the program's first window
-# appears; a program that shows none loses it after SPLASH_TIMEOUT.
+# appears; a program that shows none loses it after SPLASH_TIMEOUT. Each
+# case has a colour of its own, which the screenshot shows in the middle.
 SPLASH_ENDS = {
     "the program's window": (None, {"TW_STANDIN_WINDOW": "Stand-in App",
-                                    "TW_STANDIN_WINDOW_DELAY": "4000"}),
-    "the timeout": (3, {}),
+                                    "TW_STANDIN_WINDOW_DELAY": "4000"}, SPLASH_COLOUR),
+    "the timeout": (3, {}, (30, 160, 90)),
 }
 
 
-@pytest.mark.parametrize("timeout, program_env", SPLASH_ENDS.values(), ids=SPLASH_ENDS.keys())
+@pytest.mark.parametrize("timeout, program_env, colour", SPLASH_ENDS.values(),
+                         ids=SPLASH_ENDS.keys())
 def test_the_splash_shows_until_the_program_window_or_the_timeout(
-        wine, tmp_path, request, timeout, program_env):
-    program = splash_program(wine, tmp_path, timeout)
+        wine, tmp_path, request, timeout, program_env, colour):
+    program = splash_program(wine, tmp_path, timeout, colour)
     report = tmp_path / "report.txt"
     env = dict(report_env(wine, report), TW_STANDIN_SLEEP="9000", **program_env)
     run = start(wine, program, [], env)
     try:
         assert wait_for(lambda: splashes(wine), 20), "no splash"
-        assert centre(screenshot(request.node.name + "-splash")) == SPLASH_COLOUR
+        assert centre(screenshot(request.node.name + "-splash")) == colour
         if "TW_STANDIN_WINDOW" in program_env:
             # Well before the program's window, the splash still shows.
             assert splashes(wine), "the splash went early"
@@ -461,7 +463,7 @@ def test_the_splash_shows_until_the_program_window_or_the_timeout(
         assert wait_for(lambda: not splashes(wine), 3 + (timeout or 0)), "the splash stays"
         assert run.poll() is None, "the program ended before the splash went"
         shown = screenshot(request.node.name + "-gone", empty=timeout is not None)
-        assert centre(shown) != SPLASH_COLOUR
+        assert centre(shown) != colour
         run.wait(timeout=30)
     finally:
         run.kill()
