@@ -146,6 +146,8 @@ if [ -z "${DISPLAY:-}" ]; then
     echo
     echo "== windowed launcher: skipped, there is no display (scripts/setup.sh installs xvfb)"
 else
+    # The session's desktop first, by a program without windows of its own.
+    twwin foreground
     pack_gui "$gui/Hello.exe"
     echo
     echo "== wine, windowed: Hello.exe (twpack build --gui), the verifier's answer slowed to 3 s"

@@ -590,3 +590,41 @@ def test_a_fast_search_shows_no_progress_window(wine, tmp_path):
     assert run.returncode == 0
     assert read_reports(report), "the verifier did not run"
     assert [w.text for w in seen] == []
+
+
+def test_the_progress_window_waits_while_the_splash_shows(wine, tmp_path):
+    """A slow search behind a splash of two seconds: the progress window
+    stays hidden while the splash shows, and appears once it has gone."""
+    setup = tmp_path / "setup"
+    setup.mkdir()
+    jvm = standin_home(wine, setup / "jre")
+    (setup / "jre" / "standin.properties").write_text(ACCEPTED)
+    image = tmp_path / "logo.png"
+    image.write_bytes(splash_png())
+    files = [{"path": write_text(tmp_path / "instructions.txt", instructions("FIND_JVM 1 0")),
+              "type": 0, "id": 0},
+             {"path": write_text(tmp_path / "launch.txt", "DESC: Slow Demo\nSPLASH_TIMEOUT: 2\n"),
+              "type": 2, "id": 1},
+             {"path": WIN32 / "Verify.jar", "type": 5, "id": 2},
+             {"path": write_text(tmp_path / "d.jvm",
+                                 jvm.descriptor(PROPERTIES + "PATH_HINT: jre\n")),
+              "type": 1, "id": 3}]
+    program = build_windowed(wine, setup / "Splash.exe", files, ["--splash", wine.path(image)])
+    report = tmp_path / "report.txt"
+    env = dict(report_env(wine, report), TW_STANDIN_SLEEP="6000")
+    run = start(wine, program, ["-tw:tempdir", wine.path(tmp_path)], env)
+    classes = []
+    try:
+        assert wait_for(lambda: splashes(wine), 20), "no splash"
+        while splashes(wine):
+            classes.append(sorted(w.class_name for w in visible(
+                twwindows(wine, "wait", "Splash.exe", 0)[1])))
+        code, windows = twwindows(wine, "wait", "Splash.exe", 10,
+                                  "Searching for Java(tm) Virtual Machine...")
+        assert code == 0, windows
+        assert [w.class_name for w in visible(windows)] == ["TarrowindProgress"]
+        run.wait(timeout=30)
+    finally:
+        run.kill()
+    assert run.returncode == 0
+    assert classes and all("TarrowindProgress" not in c for c in classes), classes
