@@ -628,3 +628,22 @@ def test_the_progress_window_waits_while_the_splash_shows(wine, tmp_path):
         run.kill()
     assert run.returncode == 0
     assert classes and all("TarrowindProgress" not in c for c in classes), classes
+
+
+def test_twpack_app_packs_the_splash_and_emits_it_for_build(wine, tmp_path):
+    image = tmp_path / "logo.png"
+    image.write_bytes(splash_png(20, 10))
+    common = ["--jar", wine.path(WIN32 / "hello.jar"), "--main-class", "Hello",
+              "-s", wine.path(WIN32 / "twlaunchw.exe"), "--splash", wine.path(image)]
+    made = twpack(wine, ["app", "-o", wine.path(tmp_path / "app.exe")] + common)
+    assert made.returncode == 0, made.stderr
+    assert any(line.split()[:1] == ["splash"] and line.endswith("logo.bmp")
+               for line in made.stdout.splitlines()), made.stdout
+    emitted = twpack(wine, ["app", "--emit", wine.path(tmp_path / "out")] + common)
+    assert emitted.returncode == 0, emitted.stderr
+    built = twpack(wine, ["build", "-o", wine.path(tmp_path / "again.exe"),
+                          "-m", wine.path(tmp_path / "out" / "app.manifest")])
+    assert built.returncode == 0, built.stderr
+    listed = twpack(wine, ["list", wine.path(tmp_path / "again.exe")]).stdout
+    # 20 x 10 pixels: 54 bytes of headers and ten rows of 60 bytes.
+    assert any("SplashImage" in line and "654" in line.split() for line in listed.splitlines())
