@@ -292,8 +292,7 @@ Picture decodePng(const std::string& file) {
 
 // ---- BMP ----------------------------------------------------------------
 
-// The number of trailing zero bits of a mask and its width, to read one
-// colour of a BI_BITFIELDS pixel.
+// One colour of a BI_BITFIELDS pixel, the bits of its mask scaled to eight.
 uint8_t masked(uint32_t pixel, uint32_t mask) {
   if (mask == 0) return 0;
   int shift = 0;
