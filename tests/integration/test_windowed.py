@@ -616,9 +616,14 @@ def test_the_progress_window_waits_while_the_splash_shows(wine, tmp_path):
     classes = []
     try:
         assert wait_for(lambda: splashes(wine), 20), "no splash"
-        while splashes(wine):
-            classes.append(sorted(w.class_name for w in visible(
-                twwindows(wine, "wait", "Splash.exe", 0)[1])))
+        # One listing at a time: while it shows the splash, it shows no
+        # progress window.
+        while True:
+            shown = sorted(w.class_name for w in visible(
+                twwindows(wine, "wait", "Splash.exe", 0)[1]))
+            if "TarrowindSplash" not in shown:
+                break
+            classes.append(shown)
         code, windows = twwindows(wine, "wait", "Splash.exe", 10,
                                   "Searching for Java(tm) Virtual Machine...")
         assert code == 0, windows
