@@ -4,7 +4,10 @@
 # finds the machine's JDK, proves it with Verify.jar and starts the
 # application), then asks it as a tool for every JVM and to verify one.
 # Under Wine: the same payload with the Windows stub, against the Java
-# stand-in of tests/support placed as a JVM home on a drive of its own.
+# stand-in of tests/support placed as a JVM home on a drive of its own;
+# then the windowed launcher on the virtual display (its progress window,
+# its splash and the stand-in's window, a "no JVM" message box), with
+# screenshots saved in build/demo/screens.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -107,6 +110,79 @@ awk '/^run$/ { last = "" } { last = last $0 "\n" } END { printf "%s", last }' "$
     sed -n -e 's/^class=/     class /p' -e 's/^arg=/     argument /p' \
         -e 's/^option=\(-Dtw\.\)/     \1/p' | sed 's/\\\\/\\/g'
 
+# ---- the windowed launcher ------------------------------------------------
+# The same example for the windowed stub, its application's output going
+# to the run log. The descriptor verifies at every start (VERIFY_CACHE 0),
+# so that the stand-in's verifier answer, slowed down, shows the progress
+# window; a copy that asks for Java 99 finds no JVM.
+screens=$demo/screens
+gui=$demo/win32/gui
+mkdir -p "$screens" "$gui"
+cp examples/hello/instructions.txt examples/hello/linux.jvm examples/hello/hello.manifest "$gui/"
+sed 's/^DISPLAY_CONSOLE: 1/DISPLAY_CONSOLE: 0/' examples/hello/launch.txt >"$gui/launch.txt"
+{ cat examples/hello/windows.jvm; echo "VERIFY_CACHE: 0"; } >"$gui/windows.jvm"
+python3 tests/integration/support/screens.py --splash "$gui/splash.png" 320 180 40 110 200
+pack_gui() {
+    build/native/twpack build -o "$1" -s build/win32/twlaunch.exe --gui -m "$gui/hello.manifest" \
+        -f build/win32/Verify.jar -t verifier -i 4 -f build/win32/hello.jar -t application -i 5 \
+        "${@:2}" >/dev/null
+}
+twwin() { wine build/win32/twwindows.exe "$@" </dev/null >/dev/null 2>&1; }
+shot() {
+    sleep 0.5
+    if python3 tests/integration/support/screens.py "$screens/$1.png"; then
+        echo "   screenshot: $screens/$1.png"
+    else
+        echo "   (no screenshot of $1)"
+    fi
+}
+gui_exits=()
+gui_run() {
+    local status=0
+    "$@" || status=$?
+    gui_exits+=("$status")
+}
+if [ -z "${DISPLAY:-}" ]; then
+    echo
+    echo "== windowed launcher: skipped, there is no display (scripts/setup.sh installs xvfb)"
+else
+    # The session's desktop first, by a program without windows of its own.
+    twwin foreground
+    pack_gui "$gui/Hello.exe"
+    echo
+    echo "== wine, windowed: Hello.exe (twpack build --gui), the verifier's answer slowed to 3 s"
+    (cd "$gui" && TW_STANDIN_SLEEP=3000 wine Hello.exe </dev/null >/dev/null 2>&1) &
+    if twwin wait Hello.exe 20 "Searching for Java"; then shot 1-progress; fi
+    gui_run wait $!
+
+    pack_gui "$gui/HelloSplash.exe" --splash "$gui/splash.png"
+    echo
+    echo "== wine, windowed: HelloSplash.exe (--splash splash.png); the stand-in opens its window"
+    echo "   after 2 s, and the splash goes"
+    (cd "$gui" && TW_STANDIN_SLEEP=4500 TW_STANDIN_WINDOW="Hello Tarrowind (Java stand-in)" \
+        TW_STANDIN_WINDOW_DELAY=2000 wine HelloSplash.exe </dev/null >/dev/null 2>&1) &
+    sleep 1.5 && shot 2-splash
+    if twwin wait java.exe 30 "Hello Tarrowind (Java stand-in)"; then shot 3-application; fi
+    gui_run wait $!
+
+    sed 's/java.version=>=1.8/java.version=>=99/' "$gui/windows.jvm" >"$gui/windows99.jvm"
+    sed 's/^FILE_4: windows.jvm/FILE_4: windows99.jvm/' "$gui/hello.manifest" >"$gui/nojava.manifest"
+    printf 'DOWNLOAD_URL: https://example.com/java\n' >>"$gui/launch.txt"
+    build/native/twpack build -o "$gui/NoJava.exe" -s build/win32/twlaunch.exe --gui \
+        -m "$gui/nojava.manifest" -f build/win32/Verify.jar -t verifier -i 4 \
+        -f build/win32/hello.jar -t application -i 5 >/dev/null
+    echo
+    echo "== wine, windowed: NoJava.exe, whose descriptor asks for Java 99 (DOWNLOAD_URL given)"
+    (cd "$gui" && wine NoJava.exe </dev/null >/dev/null 2>&1) &
+    if twwin wait NoJava.exe 30 "OK"; then
+        shot 4-no-jvm
+        twwin press NoJava.exe 10 OK
+    fi
+    gui_run wait $!
+    echo "   exit values: Hello.exe ${gui_exits[0]:-?}, HelloSplash.exe ${gui_exits[1]:-?}," \
+         "NoJava.exe ${gui_exits[2]:-?} (3: no JVM)"
+fi
+
 echo
 echo "== summary"
 greeting=$(grep -o -m1 'Hello from.*' "$demo/native/run.txt" || echo "(no greeting)")
@@ -114,3 +190,6 @@ echo "native: found $(sed -n 's/^  tw.jvm.home = //p' "$demo/native/run.txt"), v
      "ran hello.jar: \"$greeting\" -> exit value $native_exit"
 echo "wine:   found the stand-in in ${drive_letter}\\Program Files\\Java\\jdk-21," \
      "ran it in place of hello.jar -> exit value $wine_exit"
+if compgen -G "$screens/*.png" >/dev/null; then
+    echo "windowed: screenshots of the virtual display in $screens/"
+fi

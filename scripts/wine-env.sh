@@ -11,7 +11,47 @@ export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
+# The virtual X server that Wine draws the windowed launcher's windows on,
+# and that the tests take screenshots of: one of our own on a free display
+# (Xvfb picks it), unless the shell has a display already.
+TW_XVFB_PID=
+tw_display_up() {
+    [ -n "${DISPLAY:-}" ] && return 0
+    if ! command -v Xvfb >/dev/null 2>&1; then
+        echo "wine: Xvfb is missing (scripts/setup.sh installs it); windows are drawn nowhere" >&2
+        return 0
+    fi
+    local number_file
+    number_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" </dev/null >/dev/null 2>&1 &
+    TW_XVFB_PID=$!
+    local tries=0
+    while [ ! -s "$number_file" ] && [ $tries -lt 200 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    if [ ! -s "$number_file" ]; then
+        echo "wine: Xvfb did not start" >&2
+        kill "$TW_XVFB_PID" 2>/dev/null || true
+        TW_XVFB_PID=
+        rm -f "$number_file"
+        return 1
+    fi
+    export DISPLAY=":$(tr -d '[:space:]' <"$number_file")"
+    rm -f "$number_file"
+}
+
+tw_display_down() {
+    if [ -n "$TW_XVFB_PID" ]; then
+        kill "$TW_XVFB_PID" 2>/dev/null || true
+        wait "$TW_XVFB_PID" 2>/dev/null || true
+        TW_XVFB_PID=
+        unset DISPLAY
+    fi
+}
+
 wine_up() {
+    tw_display_up || return 1
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "wine: creating the test prefix $WINEPREFIX"
         mkdir -p "$(dirname "$WINEPREFIX")"
@@ -40,6 +80,15 @@ wine_up() {
         wineserver -w </dev/null >/dev/null 2>&1 || true
     elif [ -n "${DISPLAY:-}" ] && grep -q '^"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
         wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f </dev/null >/dev/null 2>&1 || true
+        wineserver -k </dev/null >/dev/null 2>&1 || true
+        wineserver -w </dev/null >/dev/null 2>&1 || true
+    fi
+    # No window manager runs on the virtual display: Wine draws the title
+    # bars and frames itself, as Windows would show them.
+    if [ -n "${DISPLAY:-}" ] && ! grep -q '^"Decorated"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f </dev/null >/dev/null 2>&1 || true
+        wineserver -k </dev/null >/dev/null 2>&1 || true
+        wineserver -w </dev/null >/dev/null 2>&1 || true
     fi
     wineserver -p </dev/null >/dev/null 2>&1 || true  # already running is fine
     wine cmd /c exit </dev/null >/dev/null 2>&1 || { echo "wine: cannot start programs" >&2; return 1; }
@@ -47,4 +96,5 @@ wine_up() {
 
 wine_down() {
     wineserver -k </dev/null >/dev/null 2>&1 || true
+    tw_display_down
 }

@@ -54,8 +54,9 @@ String noJvmMessage(const LaunchScript* script) {
 }  // namespace
 
 void LauncherCommands::findJvm(bool showProgress, bool showFailureMessage) {
-  findJvmCommand(configuration_.jvmSearch(), showProgress, showFailureMessage,
-                 noJvmMessage(configuration_.launchScript()));
+  const LaunchScript* script = configuration_.launchScript();
+  findJvmCommand(configuration_.jvmSearch(), showProgress, showFailureMessage, noJvmMessage(script),
+                 script ? script->downloadUrl() : String());
 }
 
 void LauncherCommands::verify(bool showProgress, bool showFailureMessage, int32_t fileId) {

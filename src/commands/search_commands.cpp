@@ -28,13 +28,14 @@ void reportNotFound(RunContext& context, const String& text, int32_t level,
 }
 
 // Sets S1, S2 and N1 for the first JVM found, if any.
-void takeFirstFound(JvmSearch& search, bool showFailureMessage, const String& noJvmMessage) {
+void takeFirstFound(JvmSearch& search, bool showFailureMessage, const String& noJvmMessage,
+                    const String& downloadUrl) {
   OwningList<MatchedJvm> results;
   search.findJvm(results);
   MatchedJvm* found = results.get(0);
   if (!found && !noJvmMessage.empty()) {
     logMessage(search.context(), noJvmMessage, kLogPlain);
-    if (showFailureMessage) uiShowError(search.context(), noJvmMessage);
+    if (showFailureMessage) uiShowNoJvm(search.context(), noJvmMessage, downloadUrl);
     return;
   }
   if (!found) {
@@ -62,14 +63,14 @@ void showSearchPhase(RunContext& context, bool showProgress) {
 }
 
 void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage,
-                    const String& noJvmMessage) {
+                    const String& noJvmMessage, const String& downloadUrl) {
   logMessage(search.context(), "Finding a JVM", kLogPlain);
   showSearchPhase(search.context(), showProgress);
   setStringVariable(search.context(), 1, String());
   setStringVariable(search.context(), 2, String());
   setNumberVariable(search.context(), 1, 0);
   try {
-    takeFirstFound(search, showFailureMessage, noJvmMessage);
+    takeFirstFound(search, showFailureMessage, noJvmMessage, downloadUrl);
   } catch (const TempAreaException&) {
     // What failed is the temporary area, not the search: the run reports
     // that alone.

@@ -25,9 +25,10 @@ void showSearchPhase(RunContext& context, bool showProgress);
 // logged and shown the same way behind the advice, then thrown on as
 // LauncherException with its own message. A noJvmMessage (the launch
 // script's own text) replaces the string table's for a JVM not found, and
-// is shown as the message of a failing run (uiShowError).
+// is shown as the message of a failing run (uiShowNoJvm, with downloadUrl,
+// the address to get Java from).
 void findJvmCommand(JvmSearch& search, bool showProgress, bool showFailureMessage,
-                    const String& noJvmMessage = String());
+                    const String& noJvmMessage = String(), const String& downloadUrl = String());
 
 // VERIFY: verifies the descriptor entry of index with this id, at the Java
 // home the user gave or, without one, at the descriptor's own JVM_HOME.

@@ -24,6 +24,10 @@ void uiShowMessage(RunContext& context, const String& text) { context.display().
 
 void uiShowError(RunContext& context, const String& text) { context.display().showError(text); }
 
+void uiShowNoJvm(RunContext& context, const String& text, const String& downloadAddress) {
+  context.display().showNoJvm(text, downloadAddress);
+}
+
 void uiSetTitle(RunContext& context, const String& title) { context.display().setTitle(title); }
 
 String uiAskDirectory(RunContext& context) { return context.display().askDirectory(); }

@@ -53,6 +53,10 @@ class StatusDisplay {
   // A message about a run that fails; where there is no place of its own
   // for it, it is a plain message.
   virtual void showError(const String& text) { showMessage(text); }
+  // The message of a run that found no JVM, with the address where Java is
+  // to be had (empty when there is none); where there is no button to open
+  // it, the message of a failing run.
+  virtual void showNoJvm(const String& text, const String& /*downloadAddress*/) { showError(text); }
   virtual void setTitle(const String& /*title*/) {}
   virtual String askDirectory() { return String(); }
   // The detail message now shown, for StatusSaver.
@@ -79,6 +83,8 @@ void uiShowMessage(RunContext& context, const String& text);
 // The message of a run, or of an action, that fails: what went wrong or was
 // not found (the console writes it to standard error).
 void uiShowError(RunContext& context, const String& text);
+// The message of a run that found no JVM, with the download address.
+void uiShowNoJvm(RunContext& context, const String& text, const String& downloadAddress);
 // Sets the application's title, silent or not.
 void uiSetTitle(RunContext& context, const String& title);
 // Asks the user for a directory; empty in silent mode.

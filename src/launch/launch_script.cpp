@@ -63,7 +63,13 @@ LaunchScript::LaunchScript(RunContext& context, const TagFile& tags, bool captur
       singleInstance_(tags.value("SINGLE_INSTANCE", 0)),
       noJvmMessage_(tags.value("NO_JVM_MESSAGE", 0)),
       downloadUrl_(tags.value("DOWNLOAD_URL", 0)),
-      payload_(payload) {}
+      payload_(payload) {
+  int32_t seconds = 0;
+  if (tags.valueCount("SPLASH_TIMEOUT") > 0 && parseLong(tags.value("SPLASH_TIMEOUT"), seconds) &&
+      seconds >= 0) {
+    splashTimeout_ = seconds;
+  }
+}
 
 LaunchScript::LaunchScript(RunContext& context, const String& command, bool capture,
                            bool includeEmbeddedArchives, const FileIndex* payload)

@@ -33,7 +33,8 @@ struct LaunchOutput {
 class LaunchScript : public TokenExpander {
  public:
   // From a launch script tag file: COMMAND, DISPLAY_CONSOLE (false),
-  // AUTO_SET_WORKING_DIR (true), DESC, ARCHIVE and SINGLE_INSTANCE. The embedded-file
+  // AUTO_SET_WORKING_DIR (true), DESC, ARCHIVE, SINGLE_INSTANCE, NO_JVM_MESSAGE,
+  // DOWNLOAD_URL and SPLASH_TIMEOUT. The embedded-file
   // functions take the application and class path archives from payload
   // (none when null); it must outlive this object.
   LaunchScript(RunContext& context, const TagFile& tags, bool capture,
@@ -55,6 +56,11 @@ class LaunchScript : public TokenExpander {
   // Java is to be had (DOWNLOAD_URL); empty when the script has none.
   const String& noJvmMessage() const { return noJvmMessage_; }
   const String& downloadUrl() const { return downloadUrl_; }
+  // How many seconds a windowed launcher shows its splash at most
+  // (SPLASH_TIMEOUT): kDefaultSplashTimeout when the script has none or a
+  // value that is no number of zero or more; 0 shows no splash.
+  static constexpr int32_t kDefaultSplashTimeout = 30;
+  int32_t splashTimeout() const { return splashTimeout_; }
   bool includeEmbeddedArchives() const { return includeEmbeddedArchives_; }
   // Whether the class path function gathers the application's class path
   // (launch/classpath.h); a command text's takes only the JVM's own
@@ -127,6 +133,7 @@ class LaunchScript : public TokenExpander {
   String singleInstance_;
   String noJvmMessage_;
   String downloadUrl_;
+  int32_t splashTimeout_ = kDefaultSplashTimeout;
   const FileIndex* payload_ = nullptr;
   std::vector<PendingVariable> pendingVariables_;
 };

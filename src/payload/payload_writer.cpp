@@ -193,6 +193,16 @@ int64_t writeImage(Output& out, const ProgramImage& image) {
   return static_cast<int64_t>(image.bytes->size());
 }
 
+// Appends the bytes a packed file brings with it; returns their number.
+int64_t writeContents(Output& out, const PackedFile& file, int64_t position) {
+  const auto length = static_cast<int64_t>(file.contents.size());
+  if (position + length > kMaxPayloadPosition) {
+    fail(file.path, "the launcher file would grow beyond 2 GiB");
+  }
+  if (length > 0) out.write(file.contents.data(), static_cast<uint32_t>(length));
+  return length;
+}
+
 // Writes the whole launcher file under a fresh name beside output, which
 // is set as soon as the file exists, so that the caller can remove it when
 // a later step fails.
@@ -204,7 +214,9 @@ void writeAll(String& partial, const String& output, const ProgramImage& image,
   int64_t position = writeImage(out, image);
   for (const PackedFile& file : files) {
     position += padTo(out, output, position, kEntryAlignment);
-    const int64_t length = copyFile(out, file.path, position, isTagFileType(file.type));
+    const int64_t length = file.hasContents
+                               ? writeContents(out, file, position)
+                               : copyFile(out, file.path, position, isTagFileType(file.type));
     auto entry = std::make_unique<FileIndexEntry>(file.type, file.id, static_cast<uint32_t>(length),
                                                   static_cast<uint32_t>(position), file.name);
     if (file.compressed) entry->setCompressed(file.decompressedFileCount, file.decompressedSize);

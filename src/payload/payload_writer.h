@@ -22,6 +22,10 @@ struct PackedFile {
   bool compressed = false;
   uint32_t decompressedFileCount = 0;
   uint32_t decompressedSize = 0;
+  // With hasContents, these bytes are stored instead of the file at path,
+  // which still names the entry in messages (the packer's converted splash).
+  bool hasContents = false;
+  std::string contents;
 };
 
 // Appends the entry count, the entries, the kind byte and the trailer naming

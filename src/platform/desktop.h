@@ -1,5 +1,5 @@
 // What a windowed launcher shows on the desktop instead of console text:
-// message boxes, the progress window and the folder dialog. Desktop is an
+// message boxes, the progress window, the folder dialog and the splash. Desktop is an
 // interface so that the shell's windowed launcher can be tested with a fake;
 // systemDesktop() is the backend's: real windows on Windows, and on Linux,
 // which has no windowed launcher, one that shows nothing.
@@ -23,7 +23,13 @@ struct MessageBoxText {
   String title;
   String text;
   bool error = false;  // the error icon instead of the information icon
+  // With an address, the box has a second button that opens it with the
+  // shell (the user's browser for a web address) and closes the box.
+  String downloadAddress;
 };
+
+// The label of the button that opens a message box's download address.
+inline constexpr const char* kDownloadButtonText = "&Download Java";
 
 class Desktop {
  public:
@@ -50,6 +56,14 @@ class Desktop {
   // Asks for a folder with the system's folder dialog; empty when the user
   // cancels.
   virtual String chooseFolder(const String& prompt) = 0;
+
+  // Shows the splash at once, centred and without a frame: bitmap is a
+  // checked splash bitmap (payload/splash_bitmap.h). It goes by itself when
+  // a process this one started shows a visible top-level window, or after
+  // timeoutSeconds. While it shows, the progress window stays hidden.
+  virtual void showSplash(const String& bitmap, uint32_t timeoutSeconds) = 0;
+  // Takes the splash away now, if it shows.
+  virtual void closeSplash() = 0;
 };
 
 // The backend's desktop, one per process.

@@ -56,7 +56,7 @@ int32_t runFromCommandLine(RunContext& context, LauncherApp& app) {
   EndOfRunGuard cleanup(context);
   RunResult outcome;
   try {
-    outcome = runLauncher(context, args, launcher, app.instanceGate());
+    outcome = runLauncher(context, args, launcher, app.instanceGate(), app.splashScreen());
   } catch (const RunInterrupted& interrupted) {
     // The child it waited for has ended; the guard removes the files.
     const String status = decimal(interrupted.exitStatus());

@@ -34,11 +34,16 @@ class LauncherApp {
   // The message of a failing run; a plain message unless the application
   // has a place of its own for it.
   virtual void showError(const String& text) { showMessage(text); }
+  // The message of a run that found no JVM; downloadAddress (empty when
+  // the payload gives none) is where Java is to be had.
+  virtual void showNoJvm(const String& text, const String& /*downloadAddress*/) { showError(text); }
   virtual String getTitle() = 0;
   virtual void setTitle(const String& text) = 0;
   virtual String promptForDirectory() = 0;
   // What keeps a second instance from running; none by default.
   virtual InstanceGate* instanceGate() { return nullptr; }
+  // What shows the payload's splash image; none by default.
+  virtual SplashScreen* splashScreen() { return nullptr; }
 
  protected:
   int32_t progressValue_ = 0;

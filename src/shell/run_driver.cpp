@@ -27,13 +27,14 @@ String fromCurrentDirectory(const String& path) {
 }  // namespace
 
 RunResult runLauncher(RunContext& context, const StringList& args, const String& launcher,
-                      InstanceGate* gate) {
+                      InstanceGate* gate, SplashScreen* splash) {
   RunSettings& settings = context.settings;
   settings.launcherPath = launcher;
   settings.originalLauncherPath = launcher;
   for (int32_t i = 0; i < args.count(); ++i) settings.commandLineArgs.append(args.at(i));
   LauncherRun run(context);
   run.instanceGate = gate;
+  run.splash = splash;
   try {
     return runDriver(run, args);
   } catch (const LauncherException& failure) {

@@ -18,9 +18,10 @@ inline constexpr const char* kLauncherVersion = "2.52";
 
 // Runs the driver with the launcher's paths set in context's settings; the
 // final handler of every LauncherException (shown, logged at error level,
-// exit value -1). gate, when given, keeps a second instance from running.
+// exit value -1). gate, when given, keeps a second instance from running;
+// splash, when given, shows the payload's splash image.
 RunResult runLauncher(RunContext& context, const StringList& args, const String& launcherFile,
-                      InstanceGate* gate = nullptr);
+                      InstanceGate* gate = nullptr, SplashScreen* splash = nullptr);
 
 RunResult runDriver(LauncherRun& run, const StringList& args);
 

@@ -9,6 +9,7 @@
 #include "core/message_codes.h"
 #include "launch/launch_script.h"
 #include "payload/extraction.h"
+#include "payload/splash_bitmap.h"
 #include "platform/single_instance.h"
 
 namespace tw {
@@ -43,11 +44,22 @@ bool enterInstance(LauncherRun& run) {
   return false;
 }
 
+void showSplash(LauncherRun& run) {
+  if (!run.splash) return;
+  const LaunchScript* script = run.configuration.launchScript();
+  const int32_t seconds = script ? script->splashTimeout() : LaunchScript::kDefaultSplashTimeout;
+  if (seconds == 0) return;
+  const String bitmap =
+      readSplashBitmap(run.context, run.index, run.context.settings.launcherFile());
+  if (!bitmap.empty()) run.splash->show(bitmap, seconds);
+}
+
 }  // namespace
 
 RunResult runEmbeddedInstructions(LauncherRun& run) {
   loadFileIndex(run, true);
   if (!enterInstance(run)) return RunResult();
+  showSplash(run);
   LauncherCommands commands(run.context, run.index, run.configuration);
   return runInstructions(run.configuration.instructions(), commands);
 }

@@ -24,6 +24,15 @@ class InstanceGate {
   virtual bool enter(const String& name) = 0;
 };
 
+// What shows the payload's splash image while the run starts: bitmap is a
+// checked splash bitmap (payload/splash_bitmap.h), shown for at most
+// timeoutSeconds. Only the windowed launcher has one.
+class SplashScreen {
+ public:
+  virtual ~SplashScreen() = default;
+  virtual void show(const String& bitmap, int32_t timeoutSeconds) = 0;
+};
+
 // The launcher file's index and the configuration built from it, read once
 // per run; runLauncher owns it, beside the run context it works in.
 struct LauncherRun {
@@ -39,6 +48,7 @@ struct LauncherRun {
   RunConfiguration configuration;
   bool configured = false;               // the embedded tag files have been taken
   InstanceGate* instanceGate = nullptr;  // not owned; null: no single instance
+  SplashScreen* splash = nullptr;        // not owned; null: no splash
 };
 
 // Loads the file index (with its tag files when asked) unless it is loaded
@@ -49,6 +59,8 @@ void loadFileIndex(LauncherRun& run, bool withTagFiles);
 // Loads the file index with its tag files and runs the instructions. Throws
 // LauncherException. With a gate and a launch script that names a single
 // instance, a second instance runs nothing and ends with exit value 0.
+// With a splash screen, the payload's first splash entry is shown before
+// the instructions run; a damaged one is logged and skipped.
 RunResult runEmbeddedInstructions(LauncherRun& run);
 
 // Writes every embedded file into the current directory. Throws

@@ -130,6 +130,11 @@ void StatusLineDisplay::showError(const String& text) {
   app_->showError(text);
 }
 
+void StatusLineDisplay::showNoJvm(const String& text, const String& downloadAddress) {
+  if (silent() || !app_) return;
+  app_->showNoJvm(text, downloadAddress);
+}
+
 void StatusLineDisplay::setTitle(const String& title) {
   if (app_) app_->setTitle(decodeTitle(title));
 }

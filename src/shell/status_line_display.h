@@ -43,6 +43,8 @@ class StatusLineDisplay : public StatusDisplay {
   void showMessage(const String& text) override;
   // Unless silent, as showMessage.
   void showError(const String& text) override;
+  // Unless silent, as showError with the address.
+  void showNoJvm(const String& text, const String& downloadAddress) override;
   // Silent or not, after decoding the title's escapes.
   void setTitle(const String& title) override;
   String askDirectory() override;

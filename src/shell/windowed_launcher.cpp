@@ -4,7 +4,13 @@
 
 namespace tw {
 
-int32_t WindowedLauncher::run() { return runFromCommandLine(context_, *this); }
+// The splash goes at the latest when the run ends: the program it stood
+// for has ended too.
+int32_t WindowedLauncher::run() {
+  const int32_t exitValue = runFromCommandLine(context_, *this);
+  desktop_.closeSplash();
+  return exitValue;
+}
 
 bool WindowedLauncher::SystemInstanceGate::enter(const String& name) {
   if (claim_.claim(name)) return true;
@@ -50,13 +56,22 @@ void WindowedLauncher::hideProgressUi(int32_t seconds) {
 
 bool WindowedLauncher::isProgressUiShown() { return progressUiShown_; }
 
+void WindowedLauncher::showMessage(const String& text) { showBox(text, String()); }
+
+void WindowedLauncher::showNoJvm(const String& text, const String& downloadAddress) {
+  showBox(text, downloadAddress);
+}
+
 // What the launcher has to tell the user is nearly always why it cannot go
-// on, so every message box carries the error icon.
-void WindowedLauncher::showMessage(const String& text) {
+// on, so every message box carries the error icon. The splash, which stays
+// in front, goes first.
+void WindowedLauncher::showBox(const String& text, const String& downloadAddress) {
+  desktop_.closeSplash();
   sys::MessageBoxText box;
   box.title = windowTitle();
   box.text = text;
   box.error = true;
+  box.downloadAddress = downloadAddress;
   desktop_.showMessageBox(box);
 }
 
@@ -72,6 +87,7 @@ void WindowedLauncher::setTitle(const String& text) {
 // The folder dialog is the only window while it asks: a progress window
 // beside it would offer a second Cancel button that answers nothing.
 String WindowedLauncher::promptForDirectory() {
+  desktop_.closeSplash();
   const bool progressWasOpen = desktop_.progressWindowOpen();
   if (progressWasOpen) desktop_.closeProgressWindow(0);
   const String folder = desktop_.chooseFolder(loadText(kDirectoryPromptId));

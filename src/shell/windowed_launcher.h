@@ -2,7 +2,8 @@
 // same run as the console launcher's, shown on the desktop
 // (platform/desktop.h) instead of on a console. Messages are message boxes,
 // the status lines and progress steps fill the progress window while it is
-// wanted, and the directory prompt is a folder dialog.
+// wanted, the directory prompt is a folder dialog, and the payload's splash
+// shows while the run starts.
 #ifndef TW_SHELL_WINDOWED_LAUNCHER_H_
 #define TW_SHELL_WINDOWED_LAUNCHER_H_
 
@@ -38,12 +39,15 @@ class WindowedLauncher : public LauncherApp {
   void hideProgressUi(int32_t seconds) override;
   bool isProgressUiShown() override;
   void showMessage(const String& text) override;
+  // With a download address, the box has a button that opens it.
+  void showNoJvm(const String& text, const String& downloadAddress) override;
   String getTitle() override;
   void setTitle(const String& text) override;
   String promptForDirectory() override;
   // A second start of a launch script that names a single instance brings
   // the first one's windows to the front and runs nothing.
   InstanceGate* instanceGate() override { return &gate_; }
+  SplashScreen* splashScreen() override { return &splash_; }
 
   // The title of the windows: the run's title, or the launcher file's
   // name without its extension while the run has none.
@@ -55,6 +59,8 @@ class WindowedLauncher : public LauncherApp {
  private:
   void refreshWindow();
 
+  void showBox(const String& text, const String& downloadAddress);
+
   class SystemInstanceGate : public InstanceGate {
    public:
     bool enter(const String& name) override;
@@ -63,9 +69,21 @@ class WindowedLauncher : public LauncherApp {
     sys::InstanceClaim claim_;
   };
 
+  class DesktopSplash : public SplashScreen {
+   public:
+    explicit DesktopSplash(sys::Desktop& desktop) : desktop_(desktop) {}
+    void show(const String& bitmap, int32_t timeoutSeconds) override {
+      desktop_.showSplash(bitmap, static_cast<uint32_t>(timeoutSeconds));
+    }
+
+   private:
+    sys::Desktop& desktop_;
+  };
+
   RunContext& context_;
   sys::Desktop& desktop_;
   SystemInstanceGate gate_;
+  DesktopSplash splash_{desktop_};
   String mainText_;
   String detailText_;
 };

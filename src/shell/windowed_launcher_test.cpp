@@ -20,7 +20,8 @@ class FakeDesktop : public sys::Desktop {
   std::string folderAnswer = "D:\\jre";
 
   void showMessageBox(const sys::MessageBoxText& box) override {
-    calls.push_back("box:" + box.title.str() + "|" + box.text.str() + (box.error ? "|error" : ""));
+    calls.push_back("box:" + box.title.str() + "|" + box.text.str() + (box.error ? "|error" : "") +
+                    (box.downloadAddress.empty() ? "" : "|download " + box.downloadAddress.str()));
   }
   void openProgressWindow(const String& title, const String& cancelText,
                           uint32_t delayMilliseconds) override {
@@ -42,9 +43,20 @@ class FakeDesktop : public sys::Desktop {
     calls.push_back("folder:" + prompt.str());
     return String(folderAnswer.c_str());
   }
+  void showSplash(const String& bitmap, uint32_t timeoutSeconds) override {
+    splash_ = true;
+    calls.push_back("splash:" + std::to_string(bitmap.length()) + "|" +
+                    std::to_string(timeoutSeconds));
+  }
+  // Recorded only while a splash shows, as only then it changes the screen.
+  void closeSplash() override {
+    if (splash_) calls.push_back("splash-close");
+    splash_ = false;
+  }
 
  private:
   bool open_ = false;
+  bool splash_ = false;
 };
 
 class WindowedLauncherTest : public ::testing::Test {
@@ -118,6 +130,34 @@ TEST_F(WindowedLauncherTest, MessagesAreErrorBoxesTitledWithTheRun) {
             (std::vector<std::string>{"box:Demo Tool|Error loading launch script.|error",
                                       "box:" + title.str() + "|Canceled by the user.|error"}));
   EXPECT_NE(title.str(), "Caf\\u00e9");  // the escape was decoded
+}
+
+// The no-JVM message gets the download button only when there is an
+// address to open; silent mode shows neither.
+TEST_F(WindowedLauncherTest, TheNoJvmMessageOffersTheDownloadAddress) {
+  status.showNoJvm("No JVM. Get Java from https://example.com/java", "https://example.com/java");
+  status.showNoJvm("Java(tm) Virtual Machine was not found.", String());
+  EXPECT_EQ(takeCalls(),
+            (std::vector<std::string>{
+                "box:Demo Tool|No JVM. Get Java from https://example.com/java|error|download "
+                "https://example.com/java",
+                "box:Demo Tool|Java(tm) Virtual Machine was not found.|error"}));
+  context.settings.silentMode = true;
+  status.showNoJvm("No JVM.", "https://example.com/java");
+  EXPECT_TRUE(takeCalls().empty());
+}
+
+// The splash stays in front of every other window, so it goes before a
+// message box or the folder dialog could hide behind it.
+TEST_F(WindowedLauncherTest, TheSplashGivesWayToMessagesAndTheFolderDialog) {
+  app.splashScreen()->show(String(60, 'x'), 30);
+  status.showMessage("Canceled by the user.");
+  app.splashScreen()->show(String(60, 'x'), 5);
+  EXPECT_EQ(status.askDirectory(), String("D:\\jre"));
+  EXPECT_EQ(takeCalls(),
+            (std::vector<std::string>{
+                "splash:60|30", "splash-close", "box:Demo Tool|Canceled by the user.|error",
+                "splash:60|5", "splash-close", "folder:Choose the JVM Destination Directory"}));
 }
 
 TEST_F(WindowedLauncherTest, TheDirectoryPromptIsAFolderDialog) {

@@ -35,7 +35,12 @@
 //   TW_STANDIN_EXIT        the exit code (0 when not set)
 //   TW_STANDIN_WINDOW      Windows only: after the report, open a visible
 //                          top-level window with this title, which stays
-//                          (and is kept drawn) for the time of the sleep
+//                          (and is kept drawn) for the time of the sleep;
+//                          not when it answers the verifier, which a real
+//                          JVM does without a window
+//   TW_STANDIN_WINDOW_DELAY
+//                          milliseconds of the sleep that pass before that
+//                          window opens (0 when not set)
 //
 // The report of one run is the line "run", then lines "key=value", then
 // the line "end". Keys, in this order:
@@ -418,12 +423,17 @@ void answerVerifier(const std::string& program, const Parsed& parsed) {
   }
 }
 
-// Sleeps for milliseconds; on Windows with the window of TW_STANDIN_WINDOW
-// open meanwhile, answering its messages.
-void pause(long milliseconds) {
+// Sleeps for milliseconds; on Windows, withWindow, with the window of
+// TW_STANDIN_WINDOW open meanwhile, answering its messages.
+void pause(long milliseconds, bool withWindow) {
 #ifdef _WIN32
-  const std::string title = environment("TW_STANDIN_WINDOW");
+  const std::string title = withWindow ? environment("TW_STANDIN_WINDOW") : std::string();
   if (!title.empty()) {
+    const long delay = std::atol(environment("TW_STANDIN_WINDOW_DELAY").c_str());
+    if (delay > 0) {
+      Sleep(static_cast<DWORD>(delay < milliseconds ? delay : milliseconds));
+      milliseconds -= delay < milliseconds ? delay : milliseconds;
+    }
     CreateWindowExA(0, "STATIC", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 320,
                     200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
@@ -435,6 +445,7 @@ void pause(long milliseconds) {
     return;
   }
 #endif
+  (void)withWindow;
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
@@ -451,7 +462,7 @@ int main(int argc, char** argv) {
   }
   const std::string sleep = environment("TW_STANDIN_SLEEP");
   if (!sleep.empty()) {
-    pause(std::atol(sleep.c_str()));
+    pause(std::atol(sleep.c_str()), !(parsed.hasClass && parsed.className == "Verify"));
     if (std::FILE* file = report.empty() ? nullptr : std::fopen(report.c_str(), "ab")) {
       std::fputs("slept\n", file);
       std::fclose(file);

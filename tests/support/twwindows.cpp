@@ -98,10 +98,11 @@ struct Window {
 Control describe(HWND handle) {
   wchar_t className[256] = {};
   GetClassNameW(handle, className, 256);
-  // WM_GETTEXT reads the text of a window of another process too.
+  // The text the system keeps for the window, read without sending it a
+  // message: a window whose thread does not answer (one still starting, or
+  // waiting for a child) cannot hold the listing up.
   wchar_t text[1024] = {};
-  SendMessageTimeoutW(handle, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                      1000, nullptr);
+  InternalGetWindowText(handle, text, 1024);
   return {handle, className, text, IsWindowVisible(handle) != FALSE};
 }
 

@@ -18,6 +18,7 @@
 #include "payload/payload_writer.h"
 #include "platform/system.h"
 #include "runtime_archive.h"
+#include "splash_image.h"
 #include "stub_choice.h"
 #include "stub_resources.h"
 #include "tags/tag_file.h"
@@ -51,6 +52,7 @@ const char kAppHelp[] =
     "                          where the application runs (default current)\n"
     "  --no-jvm-message TEXT   what the user reads when no JVM is found\n"
     "  --download-url URL      where the user gets Java, named in that message\n"
+    "  --splash IMAGE          a BMP or PNG that a windowed launcher shows at start\n"
     "  -s, --stub STUB         the launcher stub (default: twlaunch.exe beside twpack)\n"
     "  --linux                 the Linux stub twlaunch beside twpack\n"
     "  --gui                   the windowed launcher twlaunchw.exe (no console\n"
@@ -65,10 +67,10 @@ const char kAppHelp[] =
     "\n"
     "Manifest tags: OUTPUT, JAR, LIB, MAIN_CLASS, MIN_JAVA, MAX_JAVA, JAVA_OPTION,\n"
     "PROPERTY, JVM, BUNDLED_JRE, RUNTIME, WORKING_DIR, NO_JVM_MESSAGE, DOWNLOAD_URL,\n"
-    "STUB, LINUX, GUI, VERIFIER and the resource tags of twpack build; LIB,\n"
-    "JAVA_OPTION, PROPERTY and JVM take a block of values. Paths are taken from the\n"
-    "manifest's directory; the command line wins over single tags and adds to\n"
-    "the repeatable ones.\n";
+    "STUB, LINUX, GUI, VERIFIER, SPLASH and the resource tags of twpack build;\n"
+    "LIB, JAVA_OPTION, PROPERTY and JVM take a block of values. Paths are taken\n"
+    "from the manifest's directory; the command line wins over single tags and\n"
+    "adds to the repeatable ones.\n";
 
 namespace {
 
@@ -97,6 +99,7 @@ const Setting kSettings[] = {
     {"--working-dir", nullptr, "WORKING_DIR", Value::kText, false},
     {"--no-jvm-message", nullptr, "NO_JVM_MESSAGE", Value::kText, false},
     {"--download-url", nullptr, "DOWNLOAD_URL", Value::kText, false},
+    {"--splash", nullptr, "SPLASH", Value::kPath, false},
     {"--stub", "-s", "STUB", Value::kPath, false},
     {"--linux", nullptr, "LINUX", Value::kFlag, false},
     {"--gui", nullptr, "GUI", Value::kFlag, false},
@@ -478,7 +481,8 @@ int runApp(const tw::StringList& args) {
     if (!tw::sys::isDirectory(request.emit) && !tw::sys::createDirectory(request.emit).ok()) {
       inputError("--emit: cannot make the folder " + request.emit);
     }
-    const std::vector<tw::PackedFile> files = writePayload(payload, request.emit);
+    std::vector<tw::PackedFile> files = writePayload(payload, request.emit);
+    addSplash(files, request.one("SPLASH"));
     const tw::String manifest = tw::joinPath(request.emit, "app.manifest");
     writeBuildManifest(manifest, stub, files, request.resources, request.one("RUNTIME"));
     std::printf("%s: the tag files and app.manifest for twpack build -m\n", request.emit.cStr());
@@ -489,6 +493,7 @@ int runApp(const tw::StringList& args) {
   std::vector<tw::PackedFile> files = writePayload(payload, staging.path());
   staging.holds(files);
   if (runtime) runtime->addTo(files, output);
+  addSplash(files, request.one("SPLASH"));
   if (request.check) checkBeforePacking(files);
   try {
     if (request.resources.any()) {

@@ -16,6 +16,7 @@
 #include "platform/single_instance.h"
 #include "platform/system.h"
 #include "runtime_archive.h"
+#include "splash_image.h"
 #include "stub_choice.h"
 #include "stub_resources.h"
 #include "tags/tag_file.h"
@@ -24,6 +25,7 @@ namespace twpack {
 
 const char kBuildHelp[] =
     "usage: twpack build -o OUTPUT [-s STUB] [--gui] [-k KIND] [-m MANIFEST]\n"
+    "                    [--splash IMAGE]\n"
     "                    [-f FILE -t TYPE -i ID [-n NAME] [-c COUNT SIZE]]...\n"
     "                    [--runtime DIR]\n"
     "                    [RESOURCE OPTIONS]\n"
@@ -40,6 +42,9 @@ const char kBuildHelp[] =
     "  -k, --kind KIND         the launcher kind byte, 0 to 255 (default 0)\n"
     "  -m, --manifest FILE     a tag file naming the stub, the kind and the files;\n"
     "                          its files come before those of -f\n"
+    "      --splash IMAGE      a BMP or PNG file (at most 16 MiB) that a windowed\n"
+    "                          launcher shows while it starts; stored as a bitmap\n"
+    "                          of type splash, as every file of that type is\n"
     "  -f, --file FILE         adds a file; the options below describe it\n"
     "  -t, --type TYPE         its type, a number or a name (required)\n"
     "  -i, --id ID             its id (required)\n"
@@ -77,9 +82,10 @@ const char kManifestHelp[] =
     "  APP_MANIFEST:  app.manifest   COMPANY, DESCRIPTION, COPYRIGHT,\n"
     "                                ORIGINAL_FILENAME, APP_MANIFEST\n"
     "  RUNTIME:  jre                 the runtime folder of --runtime\n"
+    "  SPLASH:  splash.png           the splash image, as --splash\n"
     "Files are numbered from 1 without gaps; NAME_n and COMPRESSED_n are\n"
-    "optional. The command line wins over the manifest's STUB, KIND, RUNTIME\n"
-    "and resource tags.\n";
+    "optional. The command line wins over the manifest's STUB, KIND, RUNTIME,\n"
+    "SPLASH and resource tags.\n";
 
 namespace {
 
@@ -91,6 +97,7 @@ struct BuildRequest {
   uint8_t kind = 0;
   tw::String manifest;
   tw::String runtime;
+  tw::String splash;
   ResourceRequest resources;
   bool help = false;
   bool check = true;
@@ -135,6 +142,8 @@ void readOption(ArgumentReader& reader, const tw::String& option, BuildRequest& 
   } else if (option == "--runtime") {
     request.runtime = reader.value(option);
     if (request.runtime.empty()) usageError("--runtime names no folder");
+  } else if (option == "--splash") {
+    request.splash = reader.value(option);
   } else if (option == "-k" || option == "--kind") {
     const tw::String text = reader.value(option);
     uint32_t kind = 0;
@@ -215,6 +224,7 @@ void applyManifest(BuildRequest& request) {
   if (request.stub.empty()) request.stub = manifest.stub;
   if (!request.kindGiven) request.kind = manifest.kind;
   if (request.runtime.empty()) request.runtime = manifest.runtime;
+  if (request.splash.empty()) request.splash = manifest.splash;
   for (int field = 0; field < kResourceFieldCount; ++field) {
     if (!request.resources.values[field]) {
       request.resources.values[field] = manifest.resources.values[field];
@@ -282,6 +292,7 @@ int runBuild(const tw::StringList& args) {
   if (request.stub.empty()) usageError("no launcher stub given (-s or STUB in the manifest)");
   std::optional<PackedRuntime> runtime;
   if (!request.runtime.empty()) runtime.emplace(request.runtime, request.stub);
+  addSplash(request.files, request.splash);
   checkDistinct(request.files);
   checkSingleInstanceNames(request.files);
   if (request.check) checkRuntimeFiles(request.files, request.stub);

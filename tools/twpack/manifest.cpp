@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "command_line.h"
 #include "base/exceptions.h"
+#include "command_line.h"
 #include "payload/file_layout.h"
 #include "tags/tag_file.h"
 #include "tags/tag_text.h"
@@ -36,7 +36,8 @@ void checkTags(const tw::TagFile& tags, const tw::String& path, int32_t fileCoun
   const tw::StringList names = tags.tagNames();
   for (int32_t i = 0; i < names.count(); ++i) {
     const tw::String& name = names.at(i);
-    if (name == "STUB" || name == "KIND" || name == kRuntimeTag || resourceFieldOfTag(name) >= 0) {
+    if (name == "STUB" || name == "KIND" || name == kRuntimeTag || name == "SPLASH" ||
+        resourceFieldOfTag(name) >= 0) {
       continue;
     }
     bool known = false;
@@ -58,7 +59,8 @@ tw::PackedFile readFile(const tw::TagFile& tags, const tw::String& path, int32_t
   file.path = pathBeside(path, tags.value(numbered("FILE_", number)));
   const tw::String typeTag = numbered("TYPE_", number);
   if (!parseType(tags.value(typeTag), file.type)) {
-    manifestError(path, typeTag + " is missing or not a file type: \"" + tags.value(typeTag) + "\"");
+    manifestError(path,
+                  typeTag + " is missing or not a file type: \"" + tags.value(typeTag) + "\"");
   }
   const tw::String idTag = numbered("ID_", number);
   if (!parseInt32(tags.value(idTag), file.id)) {
@@ -70,9 +72,9 @@ tw::PackedFile readFile(const tw::TagFile& tags, const tw::String& path, int32_t
   if (tags.valueCount(compressedTag) > 0) {
     const tw::String text = tags.value(compressedTag);
     const uint32_t blank = text.findFirstOf(" \t");
-    const bool read = blank != tw::String::npos &&
-                      parseCompressed(text.substr(0, blank),
-                                      tw::trimBlanks(text.substr(blank)), file);
+    const bool read =
+        blank != tw::String::npos &&
+        parseCompressed(text.substr(0, blank), tw::trimBlanks(text.substr(blank)), file);
     if (!read) {
       manifestError(path, compressedTag + " must be a file count and a size: \"" + text + "\"");
     }
@@ -135,6 +137,10 @@ Manifest readManifest(const tw::String& path) {
     const std::string fault = resourceValueFault(field, value);
     if (!fault.empty()) manifestError(path, tw::String(tag) + ": " + tw::String(fault));
     manifest.resources.values[field] = value;
+  }
+  if (tags->valueCount("SPLASH") > 0) {
+    if (tags->value("SPLASH").empty()) manifestError(path, "SPLASH names no file");
+    manifest.splash = pathBeside(path, tags->value("SPLASH"));
   }
   int32_t count = 0;
   while (tags->valueCount(numbered("FILE_", count + 1)) > 0) ++count;

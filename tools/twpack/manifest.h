@@ -12,6 +12,7 @@
 //   APP_MANIFEST:  app.manifest      build (see stub_resources.h)
 //   RUNTIME:  jre                    optional; a Java runtime folder packed
 //                                    as the runtime entry; --runtime wins
+//   SPLASH:  splash.png              optional; --splash wins
 //
 // Relative paths are taken from the manifest's directory.
 #ifndef TW_TOOLS_TWPACK_MANIFEST_H_
@@ -33,6 +34,7 @@ struct Manifest {
   std::vector<tw::PackedFile> files;
   ResourceRequest resources;
   tw::String runtime;  // a runtime folder, or empty
+  tw::String splash;  // the splash image file, or empty
 };
 
 // Reads the manifest at path. Throws CommandError (bad input) naming the

@@ -19,9 +19,9 @@ namespace twpack {
 namespace {
 
 const char* const kInstructionsTags[] = {"INSTRUCTIONS", "DESC", "COMMENT"};
-const char* const kLaunchScriptTags[] = {"COMMAND",      "DISPLAY_CONSOLE", "AUTO_SET_WORKING_DIR",
-                                         "DESC",         "ARCHIVE",         "NO_JVM_MESSAGE",
-                                         "DOWNLOAD_URL", "COMMENT"};
+const char* const kLaunchScriptTags[] = {
+    "COMMAND",        "DISPLAY_CONSOLE", "AUTO_SET_WORKING_DIR", "DESC",           "ARCHIVE",
+    "NO_JVM_MESSAGE", "DOWNLOAD_URL",    "SINGLE_INSTANCE",      "SPLASH_TIMEOUT", "COMMENT"};
 const char* const kDescriptorTags[] = {"DESC",           "COMMENT",
                                        "JVM_EXE",        "JVM_PROPERTIES",
                                        "PLATFORM_HINT",  "PATH_HINT",
@@ -32,7 +32,8 @@ const char* const kDescriptorTags[] = {"DESC",           "COMMENT",
                                        "USE_CP_ENV_VAR", "CP_ENV_VAR",
                                        "JVM_CLASSPATH",  "REQ_JAVA_ARGS",
                                        "JVM_HOME",       "JVM_FILE",
-                                       "JVM_TEMP",       "SET_ENV_FOR_WIZARD"};
+                                       "JVM_TEMP",       "SET_ENV_FOR_WIZARD",
+                                       "VERIFY_CACHE"};
 
 template <size_t N>
 std::vector<tw::String> names(const char* const (&list)[N]) {

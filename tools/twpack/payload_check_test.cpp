@@ -73,6 +73,18 @@ TEST(PayloadCheckTest, AQuotedValueCutShortIsAnError) {
             std::vector<std::string>{});
 }
 
+// Every tag the launcher reads is known to the check, the windowed
+// launcher's and the remembered verifications' too.
+TEST(PayloadCheckTest, TheTagsOfEveryLauncherAreKnown) {
+  EXPECT_EQ(checkOne(tw::kLaunchScriptFile,
+                     "COMMAND: \"java Main\"\nSINGLE_INSTANCE: Demo\nSPLASH_TIMEOUT: 5\n"),
+            std::vector<std::string>());
+  EXPECT_EQ(checkOne(tw::kJvmDescriptorFile,
+                     "JVM_EXE: bin/java\nCLASSPATH: \"-cp \"\nCLASSPATH_SEPARATOR: :\n"
+                     "JVM_PROPERTIES:\n  java.version=>=1.8\n/:\nVERIFY_CACHE: 0\n"),
+            std::vector<std::string>());
+}
+
 TEST(PayloadCheckTest, AFileThatDoesNotParseIsOneError) {
   const std::vector<std::string> found = checkOne(tw::kLaunchScriptFile, "COMMAND:\n  x\n");
   ASSERT_EQ(found.size(), 1u);

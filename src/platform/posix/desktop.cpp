@@ -14,6 +14,8 @@ class NoDesktop : public Desktop {
   void closeProgressWindow(uint32_t) override {}
   bool progressWindowOpen() const override { return false; }
   String chooseFolder(const String&) override { return String(); }
+  void showSplash(const String&, uint32_t) override {}
+  void closeSplash() override {}
 };
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The desktop of the Win32 backend: message boxes and the folder dialog of
 // a windowed launcher, and the subsystem the running program was built for.
-// The progress window is in progress_window.cpp.
+// The progress window, the splash and the message box with a download
+// button are in progress_window.cpp, splash_window.cpp and
+// message_window.cpp.
 #include "platform/desktop.h"
 
 #include <string>
 
 #include "platform/system.h"
+#include "platform/win32/message_window.h"
 #include "platform/win32/progress_window.h"
+#include "platform/win32/splash_window.h"
 #include "platform/win32/windows_api.h"
 // After windows.h, which the shell header needs.
 #include <shlobj.h>
@@ -18,6 +22,16 @@ namespace {
 class SystemDesktop : public Desktop {
  public:
   void showMessageBox(const MessageBoxText& box) override {
+    if (!box.downloadAddress.empty()) {
+      DownloadBoxText download;
+      download.title = wideText(box.title);
+      download.text = wideText(box.text);
+      download.downloadLabel = wideText(kDownloadButtonText);
+      download.address = wideText(box.downloadAddress);
+      download.error = box.error;
+      showDownloadBox(download);
+      return;
+    }
     const UINT style =
         MB_OK | MB_SETFOREGROUND | MB_TASKMODAL | (box.error ? MB_ICONERROR : MB_ICONINFORMATION);
     MessageBoxW(nullptr, wideText(box.text).c_str(), wideText(box.title).c_str(), style);
@@ -50,8 +64,14 @@ class SystemDesktop : public Desktop {
     return textFromUtf16(std::u16string(reinterpret_cast<const char16_t*>(path)));
   }
 
+  void showSplash(const String& bitmap, uint32_t timeoutSeconds) override {
+    splash_.show(bitmap, timeoutSeconds);
+  }
+  void closeSplash() override { splash_.close(); }
+
  private:
   ProgressWindow progress_;
+  SplashWindow splash_;
 };
 
 }  // namespace

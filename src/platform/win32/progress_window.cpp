@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/win32/interrupts.h"
+#include "platform/win32/splash_window.h"
 
 namespace tw::sys {
 
@@ -17,6 +18,8 @@ constexpr UINT kReopenMessage = WM_APP + 3;
 
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kCloseTimer = 2;
+// How often a window that waits for the splash to go looks again.
+constexpr UINT kSplashWaitMilliseconds = 100;
 
 // The client area and its controls, in pixels.
 constexpr int kClientWidth = 400;
@@ -194,7 +197,9 @@ LRESULT ProgressWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM 
       return 0;
     case WM_TIMER:
       KillTimer(window, wParam);
-      if (wParam == kShowTimer) {
+      if (wParam == kShowTimer && splashWindowShown()) {
+        SetTimer(window, kShowTimer, kSplashWaitMilliseconds, nullptr);
+      } else if (wParam == kShowTimer) {
         ShowWindow(window, SW_SHOWNORMAL);
         SetForegroundWindow(window);
       } else if (wParam == kCloseTimer) {

@@ -2,14 +2,20 @@
 twlaunchw.exe (twpack build --gui), starting them in the background, and
 reading their windows the way a person would see them, through
 tests/support/twwindows (top-level windows, their controls and texts)."""
+import hashlib
 import os
 import subprocess
 import time
 
+from support import screens
 from support.packing import file_args, twpack
-from support.programs import RUN_TIMEOUT, WIN32
+from support.programs import BUILD, RUN_TIMEOUT, WIN32
 
 TWWINDOWS = WIN32 / "twwindows.exe"
+# The screenshots of the windowed tests, one PNG per shot.
+SCREENSHOTS = BUILD / "screenshots"
+# The digest of every screenshot of this session, by name.
+SHOTS = {}
 # The controlling ends of the terminals of started programs, kept open for
 # the rest of the session so that the programs never see a hang-up.
 CONTROLLERS = []
@@ -62,6 +68,15 @@ def has_console(target, exe):
     answers = completed.stdout.decode().split()
     assert answers, f"no process named {exe} runs"
     return "yes" in answers
+
+
+def warm_up(target):
+    """Starts the desktop of the Wine session with a program of no window
+    of its own: the first two programs that use windows, started at the
+    same moment, can otherwise wait on each other for seconds."""
+    subprocess.run(["wine", str(TWWINDOWS), "foreground"], stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=target.env,
+                   timeout=RUN_TIMEOUT)
 
 
 def build_windowed(target, output, files, extra=()):
@@ -118,3 +133,19 @@ def wait_for(condition, timeout=RUN_TIMEOUT):
     while not condition() and time.monotonic() < deadline:
         time.sleep(0.05)
     return condition()
+
+
+def screenshot(name, settle=0.5, empty=False):
+    """Saves the screen as SCREENSHOTS/name.png once what was just shown
+    has been drawn; the screen must not be blank (unless empty, for a
+    screen that is to show nothing), and must differ from every screenshot
+    saved before it in this session. Returns the Screen."""
+    time.sleep(settle)
+    path = SCREENSHOTS / (name + ".png")
+    screen = screens.save(path)
+    assert empty or len(screen.colours()) >= 3, f"{path} is blank"
+    digest = hashlib.sha256(b"".join(screen.rows)).hexdigest()
+    same = sorted(other for other, seen in SHOTS.items() if seen == digest and other != name)
+    assert not same, f"{path} shows the same screen as {same}"
+    SHOTS[name] = digest
+    return screen
