@@ -7,11 +7,12 @@ set -euo pipefail
 # wine64 gives the 64-bit prefix in which the registry-view tests run the
 # 32-bit launcher as it runs on 64-bit Windows; osslsigncode and openssl
 # sign launcher files in the tests with a certificate made at test time;
-# zlib (both builds) reads and writes the zip archive of a bundled runtime.
+# zlib (both builds) reads and writes the zip archive of a bundled runtime;
+# unzip is what the bundled runtime's unpacking is timed against.
 packages=(cmake make g++ googletest g++-mingw-w64-i686-posix wine wine32:i386 wine64
           openjdk-17-jdk-headless default-jdk-headless python3-pytest file
           binutils-mingw-w64-i686 locales clang libclang-rt-14-dev osslsigncode openssl
-          zlib1g-dev libz-mingw-w64-dev)
+          zlib1g-dev libz-mingw-w64-dev unzip)
 
 missing=()
 for pkg in "${packages[@]}"; do

@@ -461,6 +461,42 @@ struct DiskSpace {
 // nearest existing directory answers.
 Result diskFreeSpace(const String& root, DiskSpace& space);
 
+// ---- Folders shared between launchers --------------------------------------
+
+// Renames the directory from to the name to in the same directory, in one
+// step, never replacing anything: fails with kErrorAlreadyExists when
+// something named to exists (renameat2 with RENAME_NOREPLACE, where the
+// file system lacks it a rename, which refuses a folder that is not empty;
+// MoveFile on Windows).
+Result moveDirectory(const String& from, const String& to);
+
+// The time now, in whole seconds since 1970-01-01 UTC.
+uint64_t currentTimeSeconds();
+
+// A lock on a file that guards a folder: the launchers that use the folder
+// hold it shared, one that would remove the folder must hold it alone. The
+// lock ends with the object (or the process). The file is created (private
+// to its owner) when it is missing; a link there is refused.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock() { release(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Takes the lock shared. Fails with kErrorSharingViolation while one
+  // holds it alone.
+  Result holdShared(const String& path);
+  // Takes the lock alone, without waiting. Fails with
+  // kErrorSharingViolation while anyone else holds it.
+  Result holdAlone(const String& path);
+  bool held() const { return handle_ != nullptr; }
+  void release();
+
+ private:
+  void* handle_ = nullptr;
+};
+
 // ---- Registry and drives -----------------------------------------------------
 
 // The registry roots that the launcher reads below.
