@@ -34,6 +34,29 @@ def test_every_tag_the_code_reads_is_documented():
     assert sorted(t for t in tags if not documented(t)) == []
 
 
+def manifest_tags_read_by_the_packer():
+    """The tags of the manifests of twpack build and twpack app: those the
+    build manifest reads by name, the settings of twpack app and the
+    resource fields both share."""
+    packer = ROOT / "tools" / "twpack"
+    build = (packer / "manifest.cpp").read_text()
+    tags = set(re.findall(r'(?:value|valueCount)\("([A-Z][A-Z0-9_]+)"', build))
+    tags.update(re.findall(r'k\w*Tag(?:\[\])? = "([A-Z][A-Z0-9_]+)"', build))
+    tags.update(t.rstrip("_") + "_n" for t in
+                re.findall(r'"([A-Z]+_)"', build.split("kFileTags[]")[1].split(";")[0]))
+    app = (packer / "app_command.cpp").read_text()
+    tags.update(re.findall(r'\{"--[a-z-]+", (?:"-\w"|nullptr), "([A-Z][A-Z0-9_]+)"', app))
+    resources = (packer / "stub_resources.cpp").read_text()
+    tags.update(re.findall(r'\{"--[a-z-]+", "([A-Z][A-Z0-9_]+)"', resources))
+    return tags
+
+
+def test_every_manifest_tag_of_the_packer_is_documented():
+    tags = manifest_tags_read_by_the_packer()
+    assert {"STUB", "KIND", "FILE_n", "RUNTIME", "BUNDLED_JRE", "ICON", "OUTPUT"} <= tags
+    assert sorted(t for t in tags if not documented(t)) == []
+
+
 def test_every_function_instruction_and_sibling_file_is_documented():
     script = (ROOT / "src" / "launch" / "launch_script.cpp").read_text()
     functions = re.findall(r'\{"([A-Z_]+)", \d, ', script)

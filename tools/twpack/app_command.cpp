@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "payload/file_layout.h"
 #include "payload/payload_writer.h"
 #include "platform/system.h"
+#include "runtime_archive.h"
 #include "stub_resources.h"
 #include "tags/tag_file.h"
 
@@ -41,6 +43,9 @@ const char kAppHelp[] =
     "  --jvm FAMILY            a descriptor of the built-in library; repeatable\n"
     "                          (default: every family of the stub's platform)\n"
     "  --bundled-jre DIR       a Java runtime in DIR beside the launcher, tried first\n"
+    "  --runtime DIR           packs the Java runtime folder DIR (a jlink image) into\n"
+    "                          the launcher file, unpacked once per user and tried\n"
+    "                          before any other JVM\n"
     "  --working-dir launcher|current\n"
     "                          where the application runs (default current)\n"
     "  --no-jvm-message TEXT   what the user reads when no JVM is found\n"
@@ -56,8 +61,8 @@ const char kAppHelp[] =
     "3 when no JVM is found, after the message on standard error.\n"
     "\n"
     "Manifest tags: OUTPUT, JAR, LIB, MAIN_CLASS, MIN_JAVA, MAX_JAVA, JAVA_OPTION,\n"
-    "PROPERTY, JVM, BUNDLED_JRE, WORKING_DIR, NO_JVM_MESSAGE, DOWNLOAD_URL, STUB,\n"
-    "LINUX, VERIFIER and the resource tags of twpack build; LIB, JAVA_OPTION,\n"
+    "PROPERTY, JVM, BUNDLED_JRE, RUNTIME, WORKING_DIR, NO_JVM_MESSAGE, DOWNLOAD_URL,\n"
+    "STUB, LINUX, VERIFIER and the resource tags of twpack build; LIB, JAVA_OPTION,\n"
     "PROPERTY and JVM take a block of values. Paths are taken from the\n"
     "manifest's directory; the command line wins over single tags and adds to\n"
     "the repeatable ones.\n";
@@ -85,6 +90,7 @@ const Setting kSettings[] = {
     {"--property", nullptr, "PROPERTY", Value::kText, true},
     {"--jvm", nullptr, "JVM", Value::kText, true},
     {"--bundled-jre", nullptr, "BUNDLED_JRE", Value::kText, false},
+    {"--runtime", nullptr, "RUNTIME", Value::kPath, false},
     {"--working-dir", nullptr, "WORKING_DIR", Value::kText, false},
     {"--no-jvm-message", nullptr, "NO_JVM_MESSAGE", Value::kText, false},
     {"--download-url", nullptr, "DOWNLOAD_URL", Value::kText, false},
@@ -369,8 +375,8 @@ tw::String fullPath(const tw::String& path) {
 // The manifest of twpack build that packs the emitted files as twpack app
 // would.
 void writeBuildManifest(const tw::String& path, const tw::String& stub,
-                        const std::vector<tw::PackedFile>& files,
-                        const ResourceRequest& resources) {
+                        const std::vector<tw::PackedFile>& files, const ResourceRequest& resources,
+                        const tw::String& runtime) {
   tw::TagFile manifest;
   manifest.setValue("STUB", fullPath(stub));
   manifest.setValue("KIND", "0");
@@ -387,6 +393,7 @@ void writeBuildManifest(const tw::String& path, const tw::String& stub,
     manifest.setValue(resourceField(field).tag,
                       file ? fullPath(*resources.values[field]) : *resources.values[field]);
   }
+  if (!runtime.empty()) manifest.setValue("RUNTIME", fullPath(runtime));
   if (!manifest.write(path).ok()) inputError("cannot write " + path);
 }
 
@@ -452,6 +459,8 @@ int runApp(const tw::StringList& args) {
   if (output.empty() && request.emit.empty()) usageError("no output file given (-o)");
   tw::String stub;
   const AppPayload payload = payloadOf(request, stub);
+  std::optional<PackedRuntime> runtime;
+  if (request.has("RUNTIME")) runtime.emplace(request.one("RUNTIME"), stub);
 
   if (!request.emit.empty()) {
     if (!tw::sys::isDirectory(request.emit) && !tw::sys::createDirectory(request.emit).ok()) {
@@ -459,14 +468,15 @@ int runApp(const tw::StringList& args) {
     }
     const std::vector<tw::PackedFile> files = writePayload(payload, request.emit);
     const tw::String manifest = tw::joinPath(request.emit, "app.manifest");
-    writeBuildManifest(manifest, stub, files, request.resources);
+    writeBuildManifest(manifest, stub, files, request.resources, request.one("RUNTIME"));
     std::printf("%s: the tag files and app.manifest for twpack build -m\n", request.emit.cStr());
     return kExitSuccess;
   }
 
   StagingFolder staging;
-  const std::vector<tw::PackedFile> files = writePayload(payload, staging.path());
+  std::vector<tw::PackedFile> files = writePayload(payload, staging.path());
   staging.holds(files);
+  if (runtime) runtime->addTo(files, output);
   if (request.check) checkBeforePacking(files);
   try {
     if (request.resources.any()) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "payload/payload_writer.h"
 #include "platform/single_instance.h"
 #include "platform/system.h"
+#include "runtime_archive.h"
 #include "stub_choice.h"
 #include "stub_resources.h"
 #include "tags/tag_file.h"
@@ -22,6 +24,7 @@ namespace twpack {
 const char kBuildHelp[] =
     "usage: twpack build -o OUTPUT [-s STUB] [--gui] [-k KIND] [-m MANIFEST]\n"
     "                    [-f FILE -t TYPE -i ID [-n NAME] [-c COUNT SIZE]]...\n"
+    "                    [--runtime DIR]\n"
     "                    [RESOURCE OPTIONS]\n"
     "\n"
     "Writes OUTPUT: the launcher stub, the files back to back, the file index,\n"
@@ -42,6 +45,9 @@ const char kBuildHelp[] =
     "  -c, --compressed COUNT SIZE\n"
     "                          marks it compressed, unpacking to COUNT files of\n"
     "                          SIZE bytes in all\n"
+    "  --runtime DIR           adds the Java runtime folder DIR (a jlink image or a\n"
+    "                          JRE, with bin/java for a Linux stub and bin/java.exe\n"
+    "                          for a Windows one) as one zip archive, the last entry\n"
     "  --no-check              packs even when twpack check finds errors\n";
 
 const char kResourcesHelp[] =
@@ -68,9 +74,10 @@ const char kManifestHelp[] =
     "  FILE_VERSION:  1.2.3.4        FILE_VERSION, PRODUCT_VERSION, PRODUCT_NAME,\n"
     "  APP_MANIFEST:  app.manifest   COMPANY, DESCRIPTION, COPYRIGHT,\n"
     "                                ORIGINAL_FILENAME, APP_MANIFEST\n"
+    "  RUNTIME:  jre                 the runtime folder of --runtime\n"
     "Files are numbered from 1 without gaps; NAME_n and COMPRESSED_n are\n"
-    "optional. The command line wins over the manifest's STUB, KIND and\n"
-    "resource tags.\n";
+    "optional. The command line wins over the manifest's STUB, KIND, RUNTIME\n"
+    "and resource tags.\n";
 
 namespace {
 
@@ -81,6 +88,7 @@ struct BuildRequest {
   bool kindGiven = false;
   uint8_t kind = 0;
   tw::String manifest;
+  tw::String runtime;
   ResourceRequest resources;
   bool help = false;
   bool check = true;
@@ -122,6 +130,8 @@ void readOption(ArgumentReader& reader, const tw::String& option, BuildRequest& 
     request.gui = true;
   } else if (option == "-m" || option == "--manifest") {
     request.manifest = reader.value(option);
+  } else if (option == "--runtime") {
+    request.runtime = reader.value(option);
   } else if (option == "-k" || option == "--kind") {
     const tw::String text = reader.value(option);
     uint32_t kind = 0;
@@ -201,6 +211,7 @@ void applyManifest(BuildRequest& request) {
   Manifest manifest = readManifest(request.manifest);
   if (request.stub.empty()) request.stub = manifest.stub;
   if (!request.kindGiven) request.kind = manifest.kind;
+  if (request.runtime.empty()) request.runtime = manifest.runtime;
   for (int field = 0; field < kResourceFieldCount; ++field) {
     if (!request.resources.values[field]) {
       request.resources.values[field] = manifest.resources.values[field];
@@ -275,8 +286,12 @@ int runBuild(const tw::StringList& args) {
     checkWindowedStub(request.stub);
   }
   if (request.stub.empty()) usageError("no launcher stub given (-s or STUB in the manifest)");
+  std::optional<PackedRuntime> runtime;
+  if (!request.runtime.empty()) runtime.emplace(request.runtime, request.stub);
   checkDistinct(request.files);
   checkSingleInstanceNames(request.files);
+  if (request.check) checkRuntimeFiles(request.files, request.stub);
+  if (runtime) runtime->addTo(request.files, request.output);
   if (request.check) checkBeforePacking(request.files);
   try {
     if (request.resources.any()) {

@@ -12,6 +12,7 @@
 #include "payload/file_layout.h"
 #include "payload_check.h"
 #include "platform/system.h"
+#include "runtime_archive.h"
 
 namespace twpack {
 
@@ -57,7 +58,10 @@ std::string readWhole(const tw::String& path) {
   return readRange(path, 0, static_cast<uint32_t>(size));
 }
 
-std::vector<CheckedFile> filesOfLauncher(const tw::String& path) {
+// The files of a launcher file; what is wrong with its runtime entries
+// goes to runtimeFindings.
+std::vector<CheckedFile> filesOfLauncher(const tw::String& path,
+                                         std::vector<Finding>& runtimeFindings) {
   tw::FileIndex index;
   tw::RunContext context;  // the packer keeps no run log
   try {
@@ -74,20 +78,35 @@ std::vector<CheckedFile> filesOfLauncher(const tw::String& path) {
     file.source = path + "(" + entry.name() + ")";
     file.type = entry.type();
     file.id = entry.id();
+    file.indexed = true;
+    file.name = entry.name();
+    file.compressed = entry.compressed();
     if (tw::isTagFileType(entry.type()))
       file.text = readRange(path, entry.offset(), entry.length());
+    if (entry.type() == tw::kRuntimeArchive) {
+      const RuntimeEntryFacts facts{entry.name(), entry.compressed(), entry.decompressedFileCount(),
+                                    entry.decompressedSize()};
+      for (const std::string& fault :
+           runtimeArchiveFaults(path, entry.offset(), entry.length(), facts, isWindowsStub(path))) {
+        runtimeFindings.push_back({file.source, 0, true, tw::String(fault)});
+      }
+    }
     files.push_back(file);
   }
   return files;
 }
 
-std::vector<CheckedFile> filesToPack(const std::vector<tw::PackedFile>& packed) {
+// indexed: the files are about to be packed under their names.
+std::vector<CheckedFile> filesToPack(const std::vector<tw::PackedFile>& packed, bool indexed) {
   std::vector<CheckedFile> files;
   for (const tw::PackedFile& entry : packed) {
     CheckedFile file;
     file.source = entry.path;
     file.type = entry.type;
     file.id = entry.id;
+    file.indexed = indexed;
+    file.name = entry.name;
+    file.compressed = entry.compressed;
     if (tw::isTagFileType(entry.type)) file.text = readWhole(entry.path);
     files.push_back(file);
   }
@@ -102,7 +121,7 @@ bool printFindings(const std::vector<Finding>& findings, FILE* stream) {
 }  // namespace
 
 void checkBeforePacking(const std::vector<tw::PackedFile>& files) {
-  if (printFindings(checkPayload(filesToPack(files), true), stderr)) {
+  if (printFindings(checkPayload(filesToPack(files, true), true), stderr)) {
     inputError("the payload has errors; nothing was written (--no-check packs it anyway)");
   }
 }
@@ -114,9 +133,10 @@ int runCheck(const tw::StringList& args) {
   }
   if (args.count() == 0) usageError("check takes a launcher file or files with their types");
   std::vector<CheckedFile> files;
+  std::vector<Finding> runtimeFindings;
   bool complete = true;
   if (args.count() == 1 && args.at(0)[0] != '-') {
-    files = filesOfLauncher(args.at(0));
+    files = filesOfLauncher(args.at(0), runtimeFindings);
   } else {
     std::vector<tw::PackedFile> packed;
     for (int32_t i = 0; i < args.count(); ++i) {
@@ -151,14 +171,16 @@ int runCheck(const tw::StringList& args) {
     for (const tw::PackedFile& file : packed) {
       if (file.type < 0) usageError(file.path + ": no file type given (-t)");
     }
-    files = filesToPack(packed);
+    files = filesToPack(packed, false);
     // Files without instructions are a part of a payload, such as one
     // descriptor: what the rest of a payload must hold is not asked.
     complete = std::any_of(files.begin(), files.end(), [](const CheckedFile& file) {
       return file.type == tw::kInstructionsFile;
     });
   }
-  const bool errors = printFindings(checkPayload(files, complete), stdout);
+  std::vector<Finding> findings = checkPayload(files, complete);
+  findings.insert(findings.end(), runtimeFindings.begin(), runtimeFindings.end());
+  const bool errors = printFindings(findings, stdout);
   return errors ? kExitBadInput : kExitSuccess;
 }
 

@@ -13,8 +13,10 @@
 #include "payload/file_index.h"
 #include "payload/file_layout.h"
 #include "platform/system.h"
+#include "runtime_archive.h"
 #include "stub_choice.h"
 #include "stub_resources.h"
+#include "zip_directory.h"
 
 namespace twpack {
 
@@ -26,7 +28,8 @@ const char kListHelp[] =
     "embedded tag files are parsed as the launcher parses them. For a Windows\n"
     "program it then shows its subsystem (console or GUI, the windowed\n"
     "launcher), the icon, the version information and the application\n"
-    "manifest that the program image carries.\n"
+    "manifest that the program image carries. A runtime entry is described by\n"
+    "its zip directory: files, unpacked size and platform.\n"
     "\n"
     "Exit value 0 for a readable index, 1 for a file without payload (such as\n"
     "a bare stub, whose resources are still shown), a damaged index or resource\n"
@@ -138,6 +141,26 @@ tw::String printResources(const tw::String& path, const tw::FileIndex& index) {
   return "";
 }
 
+// A line for each runtime entry: what its zip directory holds, or what
+// is damaged in it.
+tw::String printRuntimes(const tw::String& path, const tw::FileIndex& index) {
+  for (int32_t i = 0; i < index.entryCount(); ++i) {
+    const tw::FileIndexEntry& entry = *index.entryAt(i);
+    if (entry.type() != tw::kRuntimeArchive) continue;
+    try {
+      const RuntimeContents contents = runtimeContents(
+          readArchiveDirectory(path, entry.offset(), entry.length()));
+      std::printf("runtime %s: %llu files, %llu bytes unpacked, for %s\n", entry.name().cStr(),
+                  static_cast<unsigned long long>(contents.fileCount),
+                  static_cast<unsigned long long>(contents.unpackedSize),
+                  runtimePlatform(contents).c_str());
+    } catch (const FormatError& fault) {
+      return "the runtime entry " + entry.name() + " is damaged: " + tw::String(fault.reason());
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 int runList(const tw::StringList& args) {
@@ -179,6 +202,8 @@ int runList(const tw::StringList& args) {
     }
   }
   if (!damage.empty()) inputError(path + ": damaged file index: " + damage);
+  const tw::String runtimeDamage = printRuntimes(path, index);
+  if (!runtimeDamage.empty()) inputError(path + ": " + runtimeDamage);
   const tw::String resourceDamage = printResources(path, index);
   if (!resourceDamage.empty()) inputError(path + ": damaged resources: " + resourceDamage);
   return kExitSuccess;

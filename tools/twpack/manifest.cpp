@@ -13,6 +13,7 @@ namespace twpack {
 
 namespace {
 
+const char kRuntimeTag[] = "RUNTIME";
 const char* const kFileTags[] = {"FILE_", "TYPE_", "ID_", "NAME_", "COMPRESSED_"};
 
 tw::String numbered(const char* prefix, int32_t number) {
@@ -35,7 +36,9 @@ void checkTags(const tw::TagFile& tags, const tw::String& path, int32_t fileCoun
   const tw::StringList names = tags.tagNames();
   for (int32_t i = 0; i < names.count(); ++i) {
     const tw::String& name = names.at(i);
-    if (name == "STUB" || name == "KIND" || resourceFieldOfTag(name) >= 0) continue;
+    if (name == "STUB" || name == "KIND" || name == kRuntimeTag || resourceFieldOfTag(name) >= 0) {
+      continue;
+    }
     bool known = false;
     for (const char* prefix : kFileTags) {
       int32_t number = 0;
@@ -109,6 +112,10 @@ Manifest readManifest(const tw::String& path) {
   }
   Manifest manifest;
   if (tags->valueCount("STUB") > 0) manifest.stub = pathBeside(path, tags->value("STUB"));
+  if (tags->valueCount(kRuntimeTag) > 0) {
+    if (tags->value(kRuntimeTag).empty()) manifestError(path, "RUNTIME names no folder");
+    manifest.runtime = pathBeside(path, tags->value(kRuntimeTag));
+  }
   if (tags->valueCount("KIND") > 0) {
     uint32_t kind = 0;
     if (!parseUInt32(tags->value("KIND"), kind) || kind > 255) {

@@ -10,6 +10,8 @@
 //   ICON:  app.ico                   optional resources of the program image,
 //   FILE_VERSION:  1.2.3.4           one tag per resource option of twpack
 //   APP_MANIFEST:  app.manifest      build (see stub_resources.h)
+//   RUNTIME:  jre                    optional; a Java runtime folder packed
+//                                    as the runtime entry; --runtime wins
 //
 // Relative paths are taken from the manifest's directory.
 #ifndef TW_TOOLS_TWPACK_MANIFEST_H_
@@ -30,6 +32,7 @@ struct Manifest {
   uint8_t kind = 0;
   std::vector<tw::PackedFile> files;
   ResourceRequest resources;
+  tw::String runtime;  // a runtime folder, or empty
 };
 
 // Reads the manifest at path. Throws CommandError (bad input) naming the

@@ -80,6 +80,7 @@ class Checker {
       if (file.type == tw::kLaunchScriptFile) checkLaunchScript(tags);
       if (file.type == tw::kJvmDescriptorFile) checkDescriptor(tags);
     }
+    checkRuntimes();
     if (complete_) checkWhole();
     return findings_;
   }
@@ -389,6 +390,33 @@ class Checker {
     }
   }
 
+  // A launcher unpacks one runtime, found by its type and known by the
+  // hash in its name.
+  void checkRuntimes() {
+    const CheckedFile* first = nullptr;
+    for (const CheckedFile& file : files_) {
+      if (file.type != tw::kRuntimeArchive) continue;
+      if (first) {
+        findings_.push_back({file.source, 0, true,
+                             "a second runtime entry (the first is " + first->source +
+                                 "): a launcher file carries one runtime"});
+      }
+      if (!first) first = &file;
+      if (!file.indexed) continue;
+      if (!isRuntimeEntryName(file.name)) {
+        findings_.push_back({file.source, 0, true,
+                             "the runtime entry's name \"" + file.name +
+                                 "\" is not runtime-<SHA-256 of the archive>.zip (pack the "
+                                 "folder with --runtime)"});
+      }
+      if (!file.compressed) {
+        findings_.push_back({file.source, 0, true,
+                             "the runtime entry is not marked compressed with its file count "
+                             "and size (pack the folder with --runtime)"});
+      }
+    }
+  }
+
   void checkWhole() {
     current_ = nullptr;
     const CheckedFile* firstDescriptor = nullptr;
@@ -438,6 +466,16 @@ size_t editDistance(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+bool isRuntimeEntryName(const tw::String& name) {
+  const tw::String prefix = "runtime-";
+  const tw::String suffix = ".zip";
+  if (name.length() != prefix.length() + 64 + suffix.length()) return false;
+  if (name.substr(0, prefix.length()) != prefix || name.substr(prefix.length() + 64) != suffix) {
+    return false;
+  }
+  return name.substr(prefix.length(), 64).findFirstNotOf("0123456789abcdef") == tw::String::npos;
+}
 
 tw::String Finding::text() const {
   tw::String place = source;

@@ -20,6 +20,11 @@ struct CheckedFile {
   std::string text;   // the bytes of a tag file; unused for the archives
   int32_t type = 0;
   int32_t id = 0;
+  // The entry's name and compressed mark, when they are those of an index
+  // (a launcher file, or files about to be packed).
+  bool indexed = false;
+  tw::String name;
+  bool compressed = false;
 };
 
 struct Finding {
@@ -40,6 +45,9 @@ std::vector<Finding> checkPayload(const std::vector<CheckedFile>& files, bool co
 
 // Whether any finding is an error.
 bool hasErrors(const std::vector<Finding>& findings);
+
+// Whether name is "runtime-" + 64 lowercase hex digits + ".zip".
+bool isRuntimeEntryName(const tw::String& name);
 
 // The known name nearest to name (at most two edits away), or empty.
 tw::String nearestName(const tw::String& name, const std::vector<tw::String>& known);

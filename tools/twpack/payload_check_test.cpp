@@ -81,3 +81,53 @@ TEST(PayloadCheckTest, AFileThatDoesNotParseIsOneError) {
 
 }  // namespace
 }  // namespace twpack
+
+namespace twpack {
+namespace {
+
+CheckedFile runtimeEntry(const char* source, const std::string& name, bool compressed) {
+  CheckedFile file;
+  file.source = source;
+  file.type = tw::kRuntimeArchive;
+  file.indexed = true;
+  file.name = tw::String(name);
+  file.compressed = compressed;
+  return file;
+}
+
+TEST(PayloadCheckTest, ARuntimeEntryIsOneNamedByItsHashAndCompressed) {
+  const std::string hash(64, 'a');
+  const std::string good = "runtime-" + hash + ".zip";
+  const struct {
+    const char* what;
+    std::vector<CheckedFile> files;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"one runtime", {runtimeEntry("a", good, true)}, {}},
+      {"two runtimes",
+       {runtimeEntry("a", good, true), runtimeEntry("b", good, true)},
+       {"b: a second runtime entry (the first is a): a launcher file carries one runtime"}},
+      {"upper-case hex",
+       {runtimeEntry("a", "runtime-" + std::string(64, 'A') + ".zip", true)},
+       {"a: the runtime entry's name \"runtime-" + std::string(64, 'A') +
+        ".zip\" is not runtime-<SHA-256 of the archive>.zip (pack the folder with --runtime)"}},
+      {"short hash",
+       {runtimeEntry("a", "runtime-" + hash.substr(1) + ".zip", true)},
+       {"a: the runtime entry's name \"runtime-" + hash.substr(1) +
+        ".zip\" is not runtime-<SHA-256 of the archive>.zip (pack the folder with --runtime)"}},
+      {"not compressed",
+       {runtimeEntry("a", good, false)},
+       {"a: the runtime entry is not marked compressed with its file count and size (pack the "
+        "folder with --runtime)"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(texts(checkPayload(c.files, false)), c.expected) << c.what;
+  // Files named to twpack check without an index are not judged by name.
+  CheckedFile loose = runtimeEntry("a.zip", "a.zip", false);
+  loose.indexed = false;
+  EXPECT_EQ(texts(checkPayload({loose}, false)), std::vector<std::string>{});
+  EXPECT_TRUE(isRuntimeEntryName(tw::String(good)));
+  EXPECT_FALSE(isRuntimeEntryName(tw::String(good + "x")));
+}
+
+}  // namespace
+}  // namespace twpack
