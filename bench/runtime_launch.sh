@@ -20,12 +20,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tw-runtime-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$jdk/bin/jlink" --add-modules java.base --strip-debug --no-man-pages --no-header-files \
     --output "$work/image"
-if build/bench/twpack build --help 2>&1 | grep -q -- '--runtime'; then
-    runtime_args=(--runtime "$work/image")
-else
-    read -r zip count size < <(python3 scripts/runtime_zip.py "$work/image" "$work")
-    runtime_args=(-f "$zip" -t runtime -i 6 -c "$count" "$size")
-fi
+runtime_args=(--runtime "$work/image")
 build/bench/twpack build -o "$work/hello" -s build/bench/twlaunch \
     -f examples/hello/instructions.txt -t instructions -i 0 -f examples/hello/launch.txt -t launch -i 1 \
     -f examples/hello/linux.jvm -t jvm -i 2 -f build/bench/Verify.jar -t verifier -i 4 \

@@ -75,12 +75,7 @@ echo "== native with a bundled runtime: jlink --add-modules java.base --strip-de
 "$jdk/bin/jlink" --add-modules java.base --strip-debug --no-man-pages --no-header-files \
     --output "$runtime/image"
 echo "   image: $(du -sh "$runtime/image" | cut -f1)"
-if build/native/twpack build --help 2>&1 | grep -q -- '--runtime'; then
-    runtime_args=(--runtime "$runtime/image")
-else
-    read -r zip count size < <(python3 scripts/runtime_zip.py "$runtime/image" "$runtime")
-    runtime_args=(-f "$zip" -t runtime -i 6 -c "$count" "$size")
-fi
+runtime_args=(--runtime "$runtime/image")
 build/native/twpack build -o "$runtime/hello" -s build/native/twlaunch \
     -f examples/hello/instructions.txt -t instructions -i 0 \
     -f examples/hello/launch.txt -t launch -i 1 \

@@ -15,7 +15,7 @@ import zlib
 import pytest
 
 from support.jvms import ACCEPTED, PROPERTIES, read_reports, real_java_home, report_env
-from support.packing import EXAMPLE, build, instructions, write_text
+from support.packing import EXAMPLE, read_index, file_args, instructions, twpack, write_text
 from support.programs import NATIVE
 
 FOUND = "Found the bundled runtime in the cache at "
@@ -85,9 +85,22 @@ def standin_runtime(target, folder):
     return folder
 
 
-def launcher_file(target, directory, runtime_entry, descriptor=None):
+def pack(target, output, files, runtime=None):
+    """twpack build of files with the target's stub, and with the runtime
+    folder given to --runtime."""
+    args = ["build", "--no-check", "-o", target.path(output), "-s",
+            target.path(target.program("twlaunch"))] + file_args(target, files)
+    if runtime is not None:
+        args += ["--runtime", target.path(runtime)]
+    result = twpack(target, args)
+    assert result.returncode == 0, result.stderr
+    return output
+
+
+def launcher_file(target, directory, runtime, descriptor=None):
     """A launcher whose only way to a JVM is the bundled runtime: its
-    descriptor names no home and no hint."""
+    descriptor names no home and no hint. runtime is a folder for
+    --runtime or a crafted runtime entry."""
     directory = pathlib.Path(directory)
     exe = "bin\\java.exe" if target.is_wine else "bin/java"
     separator = ";" if target.is_wine else ":"
@@ -99,12 +112,11 @@ def launcher_file(target, directory, runtime_entry, descriptor=None):
         {"path": target.program("twlaunch").parent / "Verify.jar", "type": 5, "id": 2},
         {"path": write_text(directory / "launch.txt", SCRIPT), "type": 2, "id": 1},
         {"path": write_text(directory / "d.jvm", descriptor), "type": 1, "id": 3},
-        runtime_entry,
     ]
     output = directory / target.program("twlaunch").name
-    result = build(target, output, files)
-    assert result.returncode == 0, result.stderr
-    return output
+    if isinstance(runtime, dict):
+        return pack(target, output, files + [runtime])
+    return pack(target, output, files, runtime)
 
 
 def cache_runtimes(target):
@@ -135,9 +147,12 @@ def run_logged(target, program, tmp_path, name, env=None):
 
 @pytest.fixture
 def standin_launcher(target, tmp_path):
-    data = zip_folder(standin_runtime(target, tmp_path / "jre"))
-    entry, digest = runtime_file(tmp_path, data)
-    return launcher_file(target, tmp_path, entry), digest
+    """A launcher file packed with the stand-in's runtime folder, and the
+    hash that names its archive."""
+    program = launcher_file(target, tmp_path, standin_runtime(target, tmp_path / "jre"))
+    names = [e[4] for e in read_index(program) if e[0] == 9]
+    assert len(names) == 1
+    return program, names[0][len("runtime-"):-len(".zip")]
 
 
 def test_first_run_unpacks_later_runs_find_it_and_a_damaged_one_is_unpacked_again(
@@ -229,7 +244,7 @@ def test_an_unwritable_cache_gives_one_message_and_the_search_goes_on(target, tm
 
 def test_fifty_first_runs_at_once_share_one_folder(target, tmp_path, standin_launcher):
     program, digest = standin_launcher
-    count = 50 if not target.is_wine else 20
+    count = 50
 
     def one(i):
         return run_logged(target, program, tmp_path, f"run{i}")
@@ -364,7 +379,6 @@ def test_native_example_runs_on_a_jlink_image_alone(tmp_path, jlink_image):
     work = tmp_path / "work"
     work.mkdir()
     target = Target("native", work, env)
-    entry, digest = runtime_file(tmp_path, zip_folder(jlink_image))
     # The example's Linux descriptor without its hints: the bundled runtime
     # is the only JVM this launcher can reach.
     descriptor = (EXAMPLE / "linux.jvm").read_text()
@@ -376,11 +390,9 @@ def test_native_example_runs_on_a_jlink_image_alone(tmp_path, jlink_image):
         {"path": write_text(tmp_path / "linux.jvm", descriptor), "type": 1, "id": 2},
         {"path": NATIVE / "Verify.jar", "type": "verifier", "id": 4},
         {"path": NATIVE / "hello.jar", "type": "application", "id": 5},
-        entry,
     ]
-    program = tmp_path / "hello"
-    result = build(target, program, files)
-    assert result.returncode == 0, result.stderr
+    program = pack(target, tmp_path / "hello", files, jlink_image)
+    digest = [e[4] for e in read_index(program) if e[0] == 9][0][len("runtime-"):-len(".zip")]
     env_run = no_java_env(tmp_path)
     home = cache / "runtimes" / digest
 
