@@ -24,11 +24,11 @@ runtime_args=(--runtime "$work/image")
 build/bench/twpack build -o "$work/hello" -s build/bench/twlaunch \
     -f examples/hello/instructions.txt -t instructions -i 0 -f examples/hello/launch.txt -t launch -i 1 \
     -f examples/hello/linux.jvm -t jvm -i 2 -f build/bench/Verify.jar -t verifier -i 4 \
-    -f build/bench/hello.jar -t application -i 5 "${runtime_args[@]}" >/dev/null
+    -f build/bench/hello.jar -t application -i 5 "${runtime_args[@]}" >/dev/null 2>&1
 mkdir -p "$work/extract"
 # The archive as the launcher file holds it.
 (cd "$work/extract" && "$work/hello" -tw:extract >/dev/null 2>&1) || true
-archive=$(ls "$work"/runtime-*.zip "$work"/extract/runtime-*.zip 2>/dev/null | head -1)
+archive=$(ls "$work"/extract/runtime-*.zip 2>/dev/null | head -1 || true)
 [ -n "$archive" ] || { echo "runtime launch: no runtime archive to time unzip on"; exit 1; }
 cp build/bench/hello.jar "$work/"
 

@@ -88,7 +88,7 @@ for pass in first second; do
     echo
     echo "== native, $pass run of ./hello with the bundled runtime (JAVA_HOME unset, no java on PATH)"
     (cd "$runtime" && env -u JAVA_HOME PATH="$runtime/empty-path" TW_CACHE_DIR="$runtime/cache" \
-        ./hello -tw:log "$runtime/$pass.log" --exit=0 | grep -E '^(Hello|Running)' || true)
+        ./hello -tw:log "$runtime/$pass.log" --exit=0 | grep -oE '(Hello from|Running on) .*' || true)
     grep -E 'Unpacking the bundled runtime|Found the bundled runtime' "$runtime/$pass.log" |
         sed 's/^/   log: /'
 done
@@ -145,5 +145,7 @@ echo "== summary"
 greeting=$(grep -o -m1 'Hello from.*' "$demo/native/run.txt" || echo "(no greeting)")
 echo "native: found $(sed -n 's/^  tw.jvm.home = //p' "$demo/native/run.txt"), verified it," \
      "ran hello.jar: \"$greeting\" -> exit value $native_exit"
+echo "runtime: ran hello.jar on the bundled java.base image, unpacked by the first run into" \
+     "$(ls -d "$runtime"/cache/runtimes/*/ | head -1) and found there by the second"
 echo "wine:   found the stand-in in ${drive_letter}\\Program Files\\Java\\jdk-21," \
      "ran it in place of hello.jar -> exit value $wine_exit"
