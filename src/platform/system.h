@@ -263,9 +263,10 @@ struct FileIdentity {
 // does not exist or cannot be examined.
 Result fileIdentity(const String& path, FileIdentity& identity);
 
-// Opens a file for reading without sharing, as a test that it is there, and
-// closes it again (a directory fails with kErrorAccessDenied on both
-// platforms).
+// Opens a file for reading, as a test that it is there, and closes it again
+// (a directory fails with kErrorAccessDenied on both platforms). Others may
+// run, read or delete it meanwhile; one that another program holds without
+// sharing fails with kErrorSharingViolation on Windows.
 Result probeFile(const String& path);
 
 // One entry of a directory listing.
