@@ -14,7 +14,7 @@ layer_of() {
         core/*) echo 3 ;;
         tags/*|files/*|process/*|cache/*) echo 4 ;;
         payload/*|instructions/*) echo 5 ;;
-        jvm/*) echo 6 ;;
+        jvm/*|runtime/*) echo 6 ;;
         launch/*) echo 7 ;;
         discovery/*) echo 8 ;;
         commands/*) echo 9 ;;
@@ -25,7 +25,7 @@ layer_of() {
     esac
 }
 
-# Layers 4 and 5 hold folders that are independent of each other.
+# Layers 4, 5 and 6 hold folders that are independent of each other.
 independent() {
     local from=${1%%/*} to=${2%%/*}
     [ "$from" = "$to" ] && return 1
@@ -33,6 +33,7 @@ independent() {
         tags:files|tags:process|tags:cache|files:tags|files:process|files:cache) return 0 ;;
         process:tags|process:files|process:cache|cache:tags|cache:files|cache:process) return 0 ;;
         payload:instructions|instructions:payload) return 0 ;;
+        jvm:runtime|runtime:jvm) return 0 ;;
     esac
     return 1
 }

@@ -64,6 +64,39 @@ EOF
     (cd "$demo/native" && run ./hello -tw:silent -tw:in verify.tag)
 done
 
+# ---- A bundled runtime ----------------------------------------------------
+# A jlink image of the machine's JDK (java.base alone, stripped) packed with
+# the example; the runs have no JAVA_HOME, no java on PATH and only the
+# example's Linux descriptor, so the bundled runtime is what they run on.
+runtime=$demo/runtime
+mkdir -p "$runtime/empty-path"
+jdk=$(readlink -f "$(command -v java)")
+jdk=${jdk%/bin/java}
+echo
+echo "== native with a bundled runtime: jlink --add-modules java.base --strip-debug" \
+     "--no-man-pages --no-header-files --output image"
+"$jdk/bin/jlink" --add-modules java.base --strip-debug --no-man-pages --no-header-files \
+    --output "$runtime/image"
+echo "   image: $(du -sh "$runtime/image" | cut -f1)"
+runtime_args=(--runtime "$runtime/image")
+build/native/twpack build -o "$runtime/hello" -s build/native/twlaunch \
+    -f examples/hello/instructions.txt -t instructions -i 0 \
+    -f examples/hello/launch.txt -t launch -i 1 \
+    -f examples/hello/linux.jvm -t jvm -i 2 \
+    -f build/native/Verify.jar -t verifier -i 4 \
+    -f build/native/hello.jar -t application -i 5 "${runtime_args[@]}" >/dev/null
+build/native/twpack list "$runtime/hello" | grep -i runtime || true
+echo "   launcher file: $(stat -c %s "$runtime/hello") bytes"
+for pass in first second; do
+    echo
+    echo "== native, $pass run of ./hello with the bundled runtime (JAVA_HOME unset, no java on PATH)"
+    (cd "$runtime" && env -u JAVA_HOME PATH="$runtime/empty-path" TW_CACHE_DIR="$runtime/cache" \
+        ./hello -tw:log "$runtime/$pass.log" --exit=0 | grep -oE '(Hello from|Running on) .*' || true)
+    grep -E 'Unpacking the bundled runtime|Found the bundled runtime' "$runtime/$pass.log" |
+        sed 's/^/   log: /'
+done
+echo "   runtime folders in the cache: $(ls "$runtime/cache/runtimes" | grep -v '\.lock$' | wc -l)"
+
 # ---- Wine -------------------------------------------------------------------
 # The stand-in's JVM home, on a drive of its own: the path hint
 # \Program Files\Java\jdk-21 of windows.jvm is tried on every fixed drive.
@@ -188,6 +221,8 @@ echo "== summary"
 greeting=$(grep -o -m1 'Hello from.*' "$demo/native/run.txt" || echo "(no greeting)")
 echo "native: found $(sed -n 's/^  tw.jvm.home = //p' "$demo/native/run.txt"), verified it," \
      "ran hello.jar: \"$greeting\" -> exit value $native_exit"
+echo "runtime: ran hello.jar on the bundled java.base image, unpacked by the first run into" \
+     "$(ls -d "$runtime"/cache/runtimes/*/ | head -1) and found there by the second"
 echo "wine:   found the stand-in in ${drive_letter}\\Program Files\\Java\\jdk-21," \
      "ran it in place of hello.jar -> exit value $wine_exit"
 if compgen -G "$screens/*.png" >/dev/null; then

@@ -9,11 +9,12 @@ set -euo pipefail
 # sign launcher files in the tests with a certificate made at test time;
 # zlib (both builds) reads and writes the zip archive of a bundled runtime;
 # xvfb is the virtual display the windowed launcher's tests and the demo
-# draw on, and x11-apps brings xwd, which takes their screenshots.
+# draw on, and x11-apps brings xwd, which takes their screenshots; unzip is
+# what the bundled runtime's unpacking is timed against.
 packages=(cmake make g++ googletest g++-mingw-w64-i686-posix wine wine32:i386 wine64
           openjdk-17-jdk-headless default-jdk-headless python3-pytest file
           binutils-mingw-w64-i686 locales clang libclang-rt-14-dev osslsigncode openssl
-          zlib1g-dev libz-mingw-w64-dev xvfb x11-apps)
+          zlib1g-dev libz-mingw-w64-dev xvfb x11-apps unzip)
 
 missing=()
 for pkg in "${packages[@]}"; do

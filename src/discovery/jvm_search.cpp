@@ -67,8 +67,9 @@ void JvmSearch::prepareVerifierDefaults() {
 void JvmSearch::findJvm(OwningList<MatchedJvm>& results) {
   found_.reset();
   prepareVerifierDefaults();
+  tryBundledRuntime();
   const String& userHome = context_.settings.userJavaHome;
-  if (!userHome.empty()) {
+  if (!found_ && !userHome.empty()) {
     logMessage(context_, "Checking user specified Java home directory => " + userHome, kLogPlain);
     for (int32_t i = 0; i < descriptors_.count() && !found_; ++i) {
       found_ = check_->check(*descriptors_.get(i), userHome);
@@ -79,6 +80,18 @@ void JvmSearch::findJvm(OwningList<MatchedJvm>& results) {
     scanDisks(results);
   }
   if (found_) results.append(std::move(found_));
+}
+
+void JvmSearch::tryBundledRuntime() {
+  const FileIndexEntry* entry = payload_ ? runtimeEntryOf(*payload_) : nullptr;
+  if (!entry) return;
+  if (!runtime_) runtime_ = std::make_unique<BundledRuntime>(context_, machine_, *entry);
+  const String& home = runtime_->home();
+  if (home.empty()) return;
+  logMessage(context_, "Checking the bundled runtime => " + home, kLogPlain);
+  for (int32_t i = 0; i < descriptors_.count() && !found_; ++i) {
+    found_ = check_->check(*descriptors_.get(i), home);
+  }
 }
 
 // The hint strategies, descriptor by descriptor, up to and including the

@@ -25,6 +25,7 @@
 #include "jvm/matched_jvm.h"
 #include "payload/file_index.h"
 #include "platform/machine.h"
+#include "runtime/bundled_runtime.h"
 #include "tags/tag_file.h"
 
 namespace tw {
@@ -70,7 +71,9 @@ class JvmSearch : public ExecutableListener {
   // this, unit tests only when they test it.
   void rememberVerifications();
 
-  // Appends the one JVM found, if any. Throws LauncherException for an
+  // Appends the one JVM found, if any: the payload's bundled runtime
+  // first (unpacked into the cache when it is not there yet), then the
+  // user's Java home, the hints and the scan. Throws LauncherException for an
   // invalid registry hive, when there are no drives, and when a scan or a
   // relocation fails.
   void findJvm(OwningList<MatchedJvm>& results);
@@ -101,6 +104,7 @@ class JvmSearch : public ExecutableListener {
 
  private:
   void prepareVerifierDefaults();
+  void tryBundledRuntime();
   bool searchHints();
   void recordUnverified(JvmFile& jvm, const String& home);
   StringList executableNames() const;
@@ -117,6 +121,7 @@ class JvmSearch : public ExecutableListener {
   VerifyingCheck verifyingCheck_{context_, verifier_};
   CandidateCheck* check_ = &verifyingCheck_;
   std::unique_ptr<MatchedJvm> found_;
+  std::unique_ptr<BundledRuntime> runtime_;
   bool stopAtFirst_ = false;
   std::vector<UnverifiedMatches> unverified_;
 };

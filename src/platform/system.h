@@ -311,9 +311,10 @@ struct FileIdentity {
 // does not exist or cannot be examined.
 Result fileIdentity(const String& path, FileIdentity& identity);
 
-// Opens a file for reading without sharing, as a test that it is there, and
-// closes it again (a directory fails with kErrorAccessDenied on both
-// platforms).
+// Opens a file for reading, as a test that it is there, and closes it again
+// (a directory fails with kErrorAccessDenied on both platforms). Others may
+// run, read or delete it meanwhile; one that another program holds without
+// sharing fails with kErrorSharingViolation on Windows.
 Result probeFile(const String& path);
 
 // One entry of a directory listing.
@@ -525,6 +526,42 @@ struct DiskSpace {
 // current drive. On Linux the root may be any path: the file system of its
 // nearest existing directory answers.
 Result diskFreeSpace(const String& root, DiskSpace& space);
+
+// ---- Folders shared between launchers --------------------------------------
+
+// Renames the directory from to the name to in the same directory, in one
+// step, never replacing anything: fails with kErrorAlreadyExists when
+// something named to exists (renameat2 with RENAME_NOREPLACE, where the
+// file system lacks it a rename, which refuses a folder that is not empty;
+// MoveFile on Windows).
+Result moveDirectory(const String& from, const String& to);
+
+// The time now, in whole seconds since 1970-01-01 UTC.
+uint64_t currentTimeSeconds();
+
+// A lock on a file that guards a folder: the launchers that use the folder
+// hold it shared, one that would remove the folder must hold it alone. The
+// lock ends with the object (or the process). The file is created (private
+// to its owner) when it is missing; a link there is refused.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock() { release(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Takes the lock shared. Fails with kErrorSharingViolation while one
+  // holds it alone.
+  Result holdShared(const String& path);
+  // Takes the lock alone, without waiting. Fails with
+  // kErrorSharingViolation while anyone else holds it.
+  Result holdAlone(const String& path);
+  bool held() const { return handle_ != nullptr; }
+  void release();
+
+ private:
+  void* handle_ = nullptr;
+};
 
 // ---- Registry and drives -----------------------------------------------------
 

@@ -257,8 +257,12 @@ Result createNewFile(const String& path) {
   return Result();
 }
 
+// Others may run, read or delete the file meanwhile: a probe that shared
+// nothing made a launcher starting the same JVM at that moment fail with a
+// sharing violation.
 Result probeFile(const String& path) {
-  HANDLE file = createFileAt(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  HANDLE file = createFileAt(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return lastFailure(path);
   CloseHandle(file);
   return Result();
