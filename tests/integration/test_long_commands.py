@@ -123,15 +123,16 @@ def test_a_command_past_the_limit_by_the_jvms_release(launcher, tmp_path, versio
         return
     assert result.returncode == target.exit(-1)
     assert classes == ["Verify"], "the application is not started"
-    # Shown after the progress dots of the search.
-    [message] = [line[line.index(TOO_LONG):] for line in result.stdout.splitlines()
+    # A failed run's message goes to standard error, and only there.
+    [message] = [line[line.index(TOO_LONG):] for line in result.stderr.splitlines()
                  if TOO_LONG in line]
+    assert TOO_LONG not in result.stdout
     if target.is_wine:
         assert " characters, and the system takes at most 32766." in message
     else:
         assert ", and the system takes at most 131071 in one argument." in message
     assert message.endswith(f" Java {version} reads no argument file (Java 9 and later do).")
-    assert NO_JVM not in result.stdout
+    assert NO_JVM not in result.stdout + result.stderr
     assert f"ERROR: {message}" in log
 
 

@@ -130,9 +130,17 @@ def branded(target, tmp_path):
 
 
 def image_part(path):
-    """The program image of a launcher file: the bytes before its payload."""
+    """The program image of a launcher file: the bytes up to the end of its
+    last section's data, without the zero bytes that align the payload's
+    first entry."""
     data = path.read_bytes()
-    return data[:min(entry[3] for entry in read_index(path))]
+    (pe,) = struct.unpack_from("<I", data, 0x3C)
+    sections, = struct.unpack_from("<H", data, pe + 6)
+    (optional_size,) = struct.unpack_from("<H", data, pe + 20)
+    table = pe + 24 + optional_size
+    end = max(sum(struct.unpack_from("<II", data, table + 40 * i + 16)) for i in range(sections))
+    assert end <= min(entry[3] for entry in read_index(path))
+    return data[:end]
 
 
 @pytest.mark.parametrize("stub", ["own", "windows"])
@@ -144,7 +152,10 @@ def test_without_resource_options_the_stub_is_copied_byte_for_byte(target, tmp_p
     stub_bytes = stub_path.read_bytes()
     data = output.read_bytes()
     assert data[:len(stub_bytes)] == stub_bytes
-    assert read_index(output)[0][3] == len(stub_bytes)
+    # The first entry starts at the next 4,096-byte boundary, behind zeros.
+    first = read_index(output)[0][3]
+    assert first == (len(stub_bytes) + 4095) // 4096 * 4096
+    assert data[len(stub_bytes):first] == bytes(first - len(stub_bytes))
 
 
 def test_the_version_information_reads_back_as_given(target, branded):
