@@ -364,8 +364,9 @@ def test_a_jlink_image_packs_into_a_launcher_of_little_more_than_its_archive(tmp
     assert entry[5] == (len(files), sum(len(b) for b in files.values()))
     archive = entry_bytes(output, entry)
     assert hashlib.sha256(archive).hexdigest() == ENTRY_NAME.fullmatch(entry[4]).group(1)
-    # Beyond the stub and the archive only the index and its alignment.
-    assert output.stat().st_size - stub.stat().st_size - len(archive) < 4096
+    # Beyond the stub and the archive only the zeros that align the entry
+    # (at most 4,095 bytes) and the index with its trailer.
+    assert output.stat().st_size - stub.stat().st_size - len(archive) < 4096 + 1024
     archive_path = tmp_path / "runtime.zip"
     archive_path.write_bytes(archive)
     with zipfile.ZipFile(archive_path) as zip_file:
