@@ -71,6 +71,19 @@ void ZipWriter::emit(const char* bytes, size_t count) {
   written_ += count;
 }
 
+void ZipWriter::appendSharedFields(std::string& out, const Member& member) {
+  append16(out, versionNeeded(member.method));
+  append16(out, kUtf8NamesFlag);
+  append16(out, member.method);
+  append16(out, 0);  // time
+  append16(out, kDate1980);
+  append32(out, member.crc);
+  append32(out, member.compressedSize);
+  append32(out, member.size);
+  append16(out, static_cast<uint16_t>(member.name.size()));
+  append16(out, 0);  // extra field length
+}
+
 uint32_t ZipWriter::offsetOfNext() const { return static_cast<uint32_t>(written_); }
 
 void ZipWriter::addMember(Member member, const std::string& data, MemberSource* storedSource) {
@@ -86,16 +99,7 @@ void ZipWriter::addMember(Member member, const std::string& data, MemberSource* 
   member.offset = offsetOfNext();
   std::string header;
   append32(header, kLocalSignature);
-  append16(header, versionNeeded(member.method));
-  append16(header, kUtf8NamesFlag);
-  append16(header, member.method);
-  append16(header, 0);  // time
-  append16(header, kDate1980);
-  append32(header, member.crc);
-  append32(header, member.compressedSize);
-  append32(header, member.size);
-  append16(header, static_cast<uint16_t>(member.name.size()));
-  append16(header, 0);  // extra field length
+  appendSharedFields(header, member);
   header += member.name;
   emit(header);
   if (!storedSource) {
@@ -181,16 +185,7 @@ void ZipWriter::finish() {
   for (const Member& member : members_) {
     append32(directory, kCentralSignature);
     append16(directory, kMadeByUnix);
-    append16(directory, versionNeeded(member.method));
-    append16(directory, kUtf8NamesFlag);
-    append16(directory, member.method);
-    append16(directory, 0);  // time
-    append16(directory, kDate1980);
-    append32(directory, member.crc);
-    append32(directory, member.compressedSize);
-    append32(directory, member.size);
-    append16(directory, static_cast<uint16_t>(member.name.size()));
-    append16(directory, 0);  // extra field length
+    appendSharedFields(directory, member);
     append16(directory, 0);  // comment length
     append16(directory, 0);  // disk number
     append16(directory, 0);  // internal attributes

@@ -77,6 +77,9 @@ class ZipWriter {
   };
   class Deflater;
 
+  // The fields a member's local header and its central directory record
+  // share, from the version needed to the extra field's length.
+  static void appendSharedFields(std::string& out, const Member& member);
   void emit(const char* bytes, size_t count);
   void emit(const std::string& bytes) { emit(bytes.data(), bytes.size()); }
   void addMember(Member member, const std::string& data, MemberSource* storedSource);
