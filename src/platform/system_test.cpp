@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <functional>
 #include <set>
 #include <string>
@@ -288,6 +291,34 @@ TEST_F(SystemTest, FilesAreWrittenReadAndCopiedByRange) {
   ASSERT_EQ(again.replace(scratch_.at("target")).code(), kErrorSuccess);
   ASSERT_EQ(again.close().code(), kErrorSuccess);
   EXPECT_EQ(readWhole(scratch_.at("target")), "");
+}
+
+TEST_F(SystemTest, ACopyOverwritesTheFileThereWithEveryByteOfTheSource) {
+  // Larger than one buffer of the copy through memory, and a target that
+  // holds more than the source, which must not survive past the new end.
+  std::string content;
+  for (int i = 0; i < 200000; ++i) content += static_cast<char>('a' + i % 23);
+  const String source = scratch_.at("copy-source");
+  const String target = scratch_.at("copy-target");
+  const auto put = [](const String& path, const std::string& bytes) {
+    File file;
+    return file.replace(path).ok() &&
+           file.write(bytes.data(), static_cast<uint32_t>(bytes.size())).ok() && file.close().ok();
+  };
+  ASSERT_TRUE(put(source, content));
+  ASSERT_TRUE(put(target, std::string(300000, '#')));
+#ifndef _WIN32
+  ASSERT_EQ(chmod(source.cStr(), 0750), 0);
+#endif
+  ASSERT_EQ(copyFile(source, target).code(), kErrorSuccess);
+  EXPECT_EQ(readWhole(target), content);
+#ifndef _WIN32
+  struct stat status;
+  ASSERT_EQ(stat(target.cStr(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0750u);
+#endif
+  // A directory is no file to copy.
+  EXPECT_FALSE(copyFile(scratch_.path(), scratch_.at("copy-of-directory")).ok());
 }
 
 TEST_F(SystemTest, FileFailuresGiveTheirErrorNumbersAndTheCLibrarysOnes) {

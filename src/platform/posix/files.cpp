@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/faults.h"
 #include "platform/posix/errors.h"
@@ -205,21 +203,83 @@ Result fileIdentity(const String& path, FileIdentity& identity) {
   return Result();
 }
 
-Result copyFile(const String& source, const String& destination) {
-  std::error_code error;
-  std::filesystem::copy_file(source.str(), destination.str(),
-                             std::filesystem::copy_options::overwrite_existing, error);
-  if (!error) return Result();
-  bool sourceThere = true;
-  if (error.value() == ENOENT) {
-    struct stat status;
-    sourceThere = lstat(source.cStr(), &status) == 0;
-    errno = ENOENT;
-    tellMissingDirectory(sourceThere ? destination.str() : source.str());
-  } else {
-    errno = error.value();
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  return errnoFailure(sourceThere ? destination : source);
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports whether the close succeeded.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 || errno == EINTR;
+  }
+
+ private:
+  int fd_;
+};
+
+// Copies every byte of from to to: in the kernel where it can, through a
+// buffer where it cannot.
+bool copyDescriptorBytes(int from, int to) {
+  for (;;) {
+    const ssize_t copied = copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+    if (copied > 0) continue;
+    if (copied == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    break;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(from, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t written = 0; written < got;) {
+      const ssize_t put = ::write(to, buffer + written, static_cast<size_t>(got - written));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      written += put;
+    }
+  }
+}
+
+}  // namespace
+
+// Overwrites what is at destination with a copy of source, and gives it
+// source's permission bits.
+Result copyFile(const String& source, const String& destination) {
+  Descriptor from(::open(source.cStr(), O_RDONLY | O_CLOEXEC));
+  struct stat status;
+  if (from.get() < 0 || fstat(from.get(), &status) != 0) {
+    tellMissingDirectory(source.str());
+    return errnoFailure(source);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    return errnoFailure(source);
+  }
+  const mode_t permissions = status.st_mode & 07777;
+  Descriptor to(::open(destination.cStr(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permissions));
+  if (to.get() < 0) {
+    tellMissingDirectory(destination.str());
+    return errnoFailure(destination);
+  }
+  if (!copyDescriptorBytes(from.get(), to.get()) || fchmod(to.get(), permissions) != 0 ||
+      !to.close()) {
+    return errnoFailure(destination);
+  }
+  return Result();
 }
 
 // rename(2) replaces a link at to and never follows it.

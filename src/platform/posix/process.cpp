@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
 #include "platform/faults.h"
 #include "platform/posix/errors.h"
@@ -35,10 +34,16 @@ void initProcess(int argc, char** argv) {
 ModuleHandle ownModule() { return nullptr; }
 
 String moduleFileName() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return String();
-  return String(path.string());
+  // The link's target can be longer than any first guess: grow until it fits.
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return String();
+    if (static_cast<size_t>(length) < buffer.size()) {
+      return String(std::string(buffer.data(), static_cast<size_t>(length)));
+    }
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 bool isWindows9xFamily() { return false; }
