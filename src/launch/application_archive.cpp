@@ -25,8 +25,8 @@ sys::Result copyWhole(sys::File& source, sys::File& destination) {
   uint64_t position = 0;
   for (;;) {
     uint32_t done = 0;
-    const sys::Result copied =
-        sys::copyFileBytes(source, position, destination, kCopyBlockSize, block.data(), done);
+    const sys::Result copied = sys::copyFileBytes(source, position, destination, kCopyBlockSize,
+                                                  block.data(), kCopyBlockSize, done);
     if (!copied.ok()) return copied;
     position += done;
     if (done < kCopyBlockSize) return destination.close();

@@ -20,9 +20,13 @@ namespace {
 
 // One progress step stands for one block of this size.
 const uint32_t kCopyBlockSize = kProgressBlockBytes;
-// Blocks moved by one copy call: the call's own cost then vanishes beside
-// the bytes it moves, and the scratch buffer stays below 1 MiB.
-const uint32_t kBlocksPerCopy = 16;
+// Blocks moved by one copy call (about 15 MiB): a kernel copy of that many
+// costs no more per byte than one of the whole entry, and the display still
+// moves several times a second at disk speed.
+const uint32_t kBlocksPerCopy = 256;
+// Blocks that pass through memory at a time, where the system cannot copy
+// in the kernel: the scratch buffer stays below 1 MiB.
+const uint32_t kBlocksPerBuffer = 16;
 const char kInputFileName[] = "input.tag";
 
 uint32_t blocksIn(uint32_t bytes) { return (bytes + kCopyBlockSize - 1) / kCopyBlockSize; }
@@ -34,12 +38,12 @@ uint32_t blocksIn(uint32_t bytes) { return (bytes + kCopyBlockSize - 1) / kCopyB
 sys::Result copyRange(RunContext& context, sys::File& source, uint64_t offset, uint64_t end,
                       sys::File& target) {
   const uint32_t chunkSize = kCopyBlockSize * kBlocksPerCopy;
-  std::vector<char> scratch(std::min<uint64_t>(end - offset, chunkSize));
+  std::vector<char> scratch(std::min<uint64_t>(end - offset, kCopyBlockSize * kBlocksPerBuffer));
   for (uint64_t position = offset; position < end;) {
     const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(end - position, chunkSize));
     uint32_t count = 0;
-    const sys::Result copied =
-        sys::copyFileBytes(source, position, target, wanted, scratch.data(), count);
+    const sys::Result copied = sys::copyFileBytes(source, position, target, wanted, scratch.data(),
+                                                  static_cast<uint32_t>(scratch.size()), count);
     if (!copied.ok()) return copied;
     uiStep(context, static_cast<int32_t>(blocksIn(count)));
     position += count;

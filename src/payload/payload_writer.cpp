@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "base/owning_list.h"
@@ -17,15 +18,20 @@ namespace tw {
 namespace {
 
 const uint32_t kCopyChunk = 64 * 1024;
+// The writes of the launcher file are gathered up to this many bytes: a
+// payload of thousands of small entries then costs a few large writes
+// instead of two small ones per entry (its bytes and the zeros behind them).
+const uint32_t kOutputBufferSize = 1024 * 1024;
 
 [[noreturn]] void fail(const String& path, const String& what) {
   throw LauncherException(path + ": " + what);
 }
 
-// The launcher file being written; a write that fails ends the packing.
+// The launcher file being written, through a buffer; a write that fails
+// ends the packing.
 class Output {
  public:
-  explicit Output(const String& output) : output_(output) {}
+  explicit Output(const String& output) : output_(output) { buffer_.reserve(kOutputBufferSize); }
 
   // Creates a fresh file beside the output (never one that exists: a
   // planted link there is not followed) and returns its name.
@@ -35,15 +41,37 @@ class Output {
     return partial;
   }
   void write(const char* bytes, uint32_t count) {
-    if (!file_.write(bytes, count).ok()) fail(output_, "the file cannot be written");
+    if (buffer_.size() + count > kOutputBufferSize) flush();
+    if (count >= kOutputBufferSize) {
+      writeThrough(bytes, count);
+    } else {
+      buffer_.insert(buffer_.end(), bytes, bytes + count);
+    }
   }
   void close() {
+    flush();
     if (!file_.close().ok()) fail(output_, "the file cannot be written");
+  }
+  // A buffer of kCopyChunk bytes for reading the files to copy in.
+  char* chunk() {
+    if (!chunk_) chunk_.reset(new char[kCopyChunk]);
+    return chunk_.get();
   }
 
  private:
+  void flush() {
+    if (buffer_.empty()) return;
+    writeThrough(buffer_.data(), static_cast<uint32_t>(buffer_.size()));
+    buffer_.clear();
+  }
+  void writeThrough(const char* bytes, uint32_t count) {
+    if (!file_.write(bytes, count).ok()) fail(output_, "the file cannot be written");
+  }
+
   const String& output_;
   sys::File file_;
+  std::vector<char> buffer_;
+  std::unique_ptr<char[]> chunk_;
 };
 
 // Appends the whole file at path to out; returns the number of bytes
@@ -53,19 +81,20 @@ class Output {
 int64_t copyFile(Output& out, const String& path, int64_t position, bool endWithLineFeed = false) {
   sys::File in;
   if (!in.openForReading(path).ok()) fail(path, "cannot open the file for reading");
-  std::unique_ptr<char[]> chunk(new char[kCopyChunk]);
+  char* chunk = out.chunk();
   int64_t copied = 0;
   char last = '\n';
   for (;;) {
     uint32_t got = 0;
-    if (!in.read(chunk.get(), kCopyChunk, got).ok()) fail(path, "the file cannot be read");
+    if (!in.read(chunk, kCopyChunk, got).ok()) fail(path, "the file cannot be read");
     if (got == 0) break;
     copied += got;
     if (position + copied > kMaxPayloadPosition) {
       fail(path, "the launcher file would grow beyond 2 GiB");
     }
-    out.write(chunk.get(), got);
+    out.write(chunk, got);
     last = chunk[got - 1];
+    if (got < kCopyChunk) break;  // a short read is the end of the file
   }
   if (endWithLineFeed && last != '\n') {
     out.write("\n", 1);

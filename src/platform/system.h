@@ -428,7 +428,7 @@ class File {
   void discard();
 
  private:
-  friend Result copyFileBytes(File&, uint64_t, File&, uint32_t, char*, uint32_t&);
+  friend Result copyFileBytes(File&, uint64_t, File&, uint32_t, char*, uint32_t, uint32_t&);
   // Opens path in the backend's own mode (open flags, or a CreateFileA
   // disposition), asking the fault hooks first.
   Result openAs(const String& path, uint32_t mode, Content content);
@@ -456,10 +456,12 @@ Result appendToFile(const String& path, const char* text, uint32_t length);
 // (natively copy_file_range where the pages of the two files line up and
 // one read and one write otherwise; one ReadFile and one WriteFile on
 // Windows).
-// scratch holds at least count bytes, for systems that must pass the bytes
-// through memory. done is below count only at the end of source.
+// scratch (scratchSize bytes, at least one) carries the bytes that must
+// pass through memory, as many pieces as count needs; a kernel copy moves
+// count bytes at once, so that count can be far larger than scratch. done
+// is below count only at the end of source.
 Result copyFileBytes(File& source, uint64_t position, File& target, uint32_t count, char* scratch,
-                     uint32_t& done);
+                     uint32_t scratchSize, uint32_t& done);
 
 // The C library's error number (errno) for an error code, for the messages
 // that report a failed file write by that number: a full disk is 28, a

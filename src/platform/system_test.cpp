@@ -264,11 +264,12 @@ TEST_F(SystemTest, FilesAreWrittenReadAndCopiedByRange) {
   // Ranges within the file, one that runs past its end, and one beyond it;
   // each copy goes after what the target holds already. The second and
   // third start at the same place within a page as the target's end (where
-  // the kernel may copy), the others elsewhere.
+  // the kernel may copy), the others elsewhere. The scratch buffer is
+  // smaller than most copies, which then pass through it in pieces.
   File target;
   ASSERT_EQ(target.replace(scratch_.at("target")).code(), kErrorSuccess);
   ASSERT_EQ(target.write("<", 1).code(), kErrorSuccess);
-  std::vector<char> scratch(70000);
+  std::vector<char> scratch(7000);
   const struct {
     uint64_t position;
     uint32_t count;
@@ -278,7 +279,9 @@ TEST_F(SystemTest, FilesAreWrittenReadAndCopiedByRange) {
   std::string copiedText = "<";
   for (const auto& copy : copies) {
     uint32_t done = 12345;
-    EXPECT_EQ(copyFileBytes(input, copy.position, target, copy.count, scratch.data(), done).code(),
+    EXPECT_EQ(copyFileBytes(input, copy.position, target, copy.count, scratch.data(),
+                            static_cast<uint32_t>(scratch.size()), done)
+                  .code(),
               kErrorSuccess);
     EXPECT_EQ(done, copy.copied) << "from " << copy.position;
     if (copy.position < expected.size()) copiedText += expected.substr(copy.position, copy.copied);
@@ -337,7 +340,8 @@ TEST_F(SystemTest, FileFailuresGiveTheirErrorNumbersAndTheCLibrarysOnes) {
   EXPECT_EQ(file.write("abc", 3).code(), uint32_t{kErrorDiskFull});
   uint32_t done = 7;
   char scratch[4];
-  EXPECT_EQ(copyFileBytes(file, 0, file, 3, scratch, done).code(), uint32_t{kErrorDiskFull});
+  EXPECT_EQ(copyFileBytes(file, 0, file, 3, scratch, sizeof scratch, done).code(),
+            uint32_t{kErrorDiskFull});
   EXPECT_EQ(done, 0u);
   EXPECT_EQ(file.write("abc", 3).code(), kErrorSuccess);
 }

@@ -78,6 +78,12 @@ class TagFile {
   // The tag names in order, for callers that walk all tags.
   int32_t tagCount() const { return static_cast<int32_t>(tags_.size()); }
   StringList tagNames() const;
+  // Calls visit(name, values) for every tag in order, without a lookup by
+  // name for each.
+  template <typename Visit>
+  void forEachTag(Visit visit) const {
+    for (const Tag& tag : tags_) visit(tag.name, tag.values);
+  }
 
  private:
   struct Tag {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "command_line.h"
@@ -31,52 +32,95 @@ bool numberedTag(const tw::String& name, const char* prefix, int32_t& number) {
   inputError(path + ": " + message);
 }
 
-// Every tag must be known, and every numbered one must belong to a file.
-void checkTags(const tw::TagFile& tags, const tw::String& path, int32_t fileCount) {
-  const tw::StringList names = tags.tagNames();
-  for (int32_t i = 0; i < names.count(); ++i) {
-    const tw::String& name = names.at(i);
-    if (name == "STUB" || name == "KIND" || name == kRuntimeTag || name == "SPLASH" ||
-        resourceFieldOfTag(name) >= 0) {
-      continue;
-    }
-    bool known = false;
-    for (const char* prefix : kFileTags) {
-      int32_t number = 0;
-      if (!numberedTag(name, prefix, number)) continue;
-      if (number > fileCount) {
-        manifestError(path, name + " belongs to no file: FILE_" +
-                                tw::String(std::to_string(fileCount + 1)) + " is missing");
-      }
-      known = true;
-    }
-    if (!known) manifestError(path, "unknown tag " + name);
+// The tags that describe one file, in the order of kFileTags.
+enum FileTag { kFileName, kFileType, kFileId, kFileEntryName, kFileCompressed, kFileTagCount };
+
+// The values of one file's numbered tags; present tells an empty value from
+// a missing tag.
+struct FileTagValues {
+  tw::String values[kFileTagCount];
+  bool present[kFileTagCount] = {};
+
+  const tw::String& value(FileTag tag) const { return values[tag]; }
+  bool has(FileTag tag) const { return present[tag]; }
+};
+
+// A tag's place among the file tags: the file's number, or 0 for a tag of
+// the manifest as a whole, or -1 for an unknown tag.
+int32_t fileNumberOf(const tw::String& name, int32_t& kind) {
+  if (name == "STUB" || name == "KIND" || name == kRuntimeTag || name == "SPLASH" ||
+      resourceFieldOfTag(name) >= 0) {
+    return 0;
   }
+  for (int32_t tag = 0; tag < kFileTagCount; ++tag) {
+    int32_t number = 0;
+    if (!numberedTag(name, kFileTags[tag], number)) continue;
+    kind = tag;
+    return number;
+  }
+  return -1;
 }
 
-tw::PackedFile readFile(const tw::TagFile& tags, const tw::String& path, int32_t number) {
+// One pass over the tags, in order: each file's numbered tags go to its
+// slot, so that a manifest of many files costs no lookup per tag and file.
+// Every tag must be known, and every numbered one must belong to a file
+// (FILE_1 to FILE_n without a gap); the first fault in tag order ends it.
+std::vector<FileTagValues> readFileTags(const tw::TagFile& tags, const tw::String& path) {
+  // Each tag's file number, in tag order, with its name for the messages.
+  std::vector<std::pair<const tw::String*, int32_t>> numbers;
+  numbers.reserve(static_cast<size_t>(tags.tagCount()));
+  std::vector<FileTagValues> files;
+  tags.forEachTag([&](const tw::String& name, const tw::StringList& values) {
+    int32_t kind = 0;
+    const int32_t number = fileNumberOf(name, kind);
+    numbers.emplace_back(&name, number);
+    // Only the tag spelt as FILE_n (not FILE_0n) holds the file's value; a
+    // number beyond the count of tags cannot end a gapless run of files.
+    if (number <= 0 || number > tags.tagCount() || name != numbered(kFileTags[kind], number)) {
+      return;
+    }
+    if (files.size() < static_cast<size_t>(number)) files.resize(static_cast<size_t>(number));
+    FileTagValues& file = files[static_cast<size_t>(number - 1)];
+    if (values.count() > 0) file.values[kind] = values.at(0);
+    file.present[kind] = true;
+  });
+  int32_t count = 0;
+  while (count < static_cast<int32_t>(files.size()) &&
+         files[static_cast<size_t>(count)].has(kFileName)) {
+    ++count;
+  }
+  for (const auto& [name, number] : numbers) {
+    if (number < 0) manifestError(path, "unknown tag " + *name);
+    if (number > count) {
+      manifestError(path, *name + " belongs to no file: FILE_" +
+                              tw::String(std::to_string(count + 1)) + " is missing");
+    }
+  }
+  files.resize(static_cast<size_t>(count));
+  return files;
+}
+
+tw::PackedFile readFile(const FileTagValues& tags, const tw::String& path, int32_t number) {
   tw::PackedFile file;
-  file.path = pathBeside(path, tags.value(numbered("FILE_", number)));
-  const tw::String typeTag = numbered("TYPE_", number);
-  if (!parseType(tags.value(typeTag), file.type)) {
-    manifestError(path,
-                  typeTag + " is missing or not a file type: \"" + tags.value(typeTag) + "\"");
+  file.path = pathBeside(path, tags.value(kFileName));
+  if (!parseType(tags.value(kFileType), file.type)) {
+    manifestError(path, numbered("TYPE_", number) + " is missing or not a file type: \"" +
+                            tags.value(kFileType) + "\"");
   }
-  const tw::String idTag = numbered("ID_", number);
-  if (!parseInt32(tags.value(idTag), file.id)) {
-    manifestError(path, idTag + " is missing or not a number: \"" + tags.value(idTag) + "\"");
+  if (!parseInt32(tags.value(kFileId), file.id)) {
+    manifestError(path, numbered("ID_", number) + " is missing or not a number: \"" +
+                            tags.value(kFileId) + "\"");
   }
-  const tw::String nameTag = numbered("NAME_", number);
-  file.name = tags.valueCount(nameTag) > 0 ? tags.value(nameTag) : baseName(file.path);
-  const tw::String compressedTag = numbered("COMPRESSED_", number);
-  if (tags.valueCount(compressedTag) > 0) {
-    const tw::String text = tags.value(compressedTag);
+  file.name = tags.has(kFileEntryName) ? tags.value(kFileEntryName) : baseName(file.path);
+  if (tags.has(kFileCompressed)) {
+    const tw::String& text = tags.value(kFileCompressed);
     const uint32_t blank = text.findFirstOf(" \t");
     const bool read =
         blank != tw::String::npos &&
         parseCompressed(text.substr(0, blank), tw::trimBlanks(text.substr(blank)), file);
     if (!read) {
-      manifestError(path, compressedTag + " must be a file count and a size: \"" + text + "\"");
+      manifestError(path, numbered("COMPRESSED_", number) + " must be a file count and a size: \"" +
+                              text + "\"");
     }
   }
   return file;
@@ -142,11 +186,10 @@ Manifest readManifest(const tw::String& path) {
     if (tags->value("SPLASH").empty()) manifestError(path, "SPLASH names no file");
     manifest.splash = pathBeside(path, tags->value("SPLASH"));
   }
-  int32_t count = 0;
-  while (tags->valueCount(numbered("FILE_", count + 1)) > 0) ++count;
-  checkTags(*tags, path, count);
-  for (int32_t number = 1; number <= count; ++number) {
-    manifest.files.push_back(readFile(*tags, path, number));
+  const std::vector<FileTagValues> files = readFileTags(*tags, path);
+  manifest.files.reserve(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    manifest.files.push_back(readFile(files[i], path, static_cast<int32_t>(i + 1)));
   }
   return manifest;
 }

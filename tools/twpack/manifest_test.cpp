@@ -121,6 +121,7 @@ TEST_F(ManifestTest, FaultsNameTheManifestAndTheTag) {
       {file + "FILE_3:  c.jar\n", "FILE_3 belongs to no file: FILE_2 is missing"},
       {file + "TYPE_2:  6\n", "TYPE_2 belongs to no file: FILE_2 is missing"},
       {file + "FILE_0:  z.jar\n", "unknown tag FILE_0"},
+      {file + "ID_2000000000:  1\n", "ID_2000000000 belongs to no file: FILE_2 is missing"},
       {file + "FILES:  z.jar\n", "unknown tag FILES"},
       {file + "PRODUCT_VERSION:  2.0 beta\n",
        "PRODUCT_VERSION: \"2.0 beta\" is not a version number: give one to four numbers from 0 "

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/faults.h"
@@ -193,7 +194,7 @@ Result File::release() {
 }
 
 Result copyFileBytes(File& source, uint64_t position, File& target, uint32_t count, char* scratch,
-                     uint32_t& done) {
+                     uint32_t scratchSize, uint32_t& done) {
   done = 0;
   if (!source.handle_ || !target.handle_) return Result::failure(kErrorInvalidHandle);
   Result result;
@@ -214,13 +215,17 @@ Result copyFileBytes(File& source, uint64_t position, File& target, uint32_t cou
       return errnoFailure(target.path_);
     }
   }
-  if (done == count) return Result();
   // Through memory, for the rest.
-  uint32_t got = 0;
-  result = source.readAt(position + done, scratch, count - done, got);
-  if (result.ok()) result = target.write(scratch, got);
-  if (result.ok()) done += got;
-  return result;
+  while (done < count) {
+    const uint32_t wanted = std::min(count - done, scratchSize);
+    uint32_t got = 0;
+    result = source.readAt(position + done, scratch, wanted, got);
+    if (result.ok()) result = target.write(scratch, got);
+    if (!result.ok()) return result;
+    done += got;
+    if (got < wanted) break;
+  }
+  return Result();
 }
 
 int standardErrorNumber(uint32_t error) { return errorToErrno(error); }

@@ -135,15 +135,20 @@ Result File::release() {
 }
 
 Result copyFileBytes(File& source, uint64_t position, File& target, uint32_t count, char* scratch,
-                     uint32_t& done) {
+                     uint32_t scratchSize, uint32_t& done) {
   done = 0;
   Result result;
   if (injected(faults::Operation::kFileWrite, target.path_, result)) return result;
-  uint32_t got = 0;
-  result = source.readAt(position, scratch, count, got);
-  if (result.ok()) result = target.write(scratch, got);
-  if (result.ok()) done = got;
-  return result;
+  while (done < count) {
+    const uint32_t wanted = count - done < scratchSize ? count - done : scratchSize;
+    uint32_t got = 0;
+    result = source.readAt(position + done, scratch, wanted, got);
+    if (result.ok()) result = target.write(scratch, got);
+    if (!result.ok()) return result;
+    done += got;
+    if (got < wanted) break;
+  }
+  return Result();
 }
 
 // The numbers the Microsoft C runtime gives these errors.
