@@ -47,7 +47,12 @@ String noJvmMessage(const LaunchScript* script) {
   if (!script || (script->noJvmMessage().empty() && script->downloadUrl().empty())) return String();
   String text = script->noJvmMessage().empty() ? messageForCode(kMessageNoSuitableJvm)
                                                : script->noJvmMessage();
-  if (!script->downloadUrl().empty()) text += " Get Java from " + script->downloadUrl();
+  if (!script->downloadUrl().empty()) {
+    // The address is a sentence of its own, after a text that may end without a stop.
+    const char last = text.empty() ? '.' : text[text.length() - 1];
+    if (last != '.' && last != '!' && last != '?') text += ".";
+    text += " Get Java from " + script->downloadUrl();
+  }
   return text;
 }
 

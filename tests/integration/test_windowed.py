@@ -534,7 +534,7 @@ NO_JVM = {
                              "Demo needs Java 17. Get Java from {url}", True),
     "address only": ("DOWNLOAD_URL: {url}\n",
                      "A suitable JVM could not be found. Please run the program again using "
-                     "the option -tw:javahome <JAVA HOME DIR> Get Java from {url}", True),
+                     "the option -tw:javahome <JAVA HOME DIR>. Get Java from {url}", True),
     "own text only": ("NO_JVM_MESSAGE: Demo needs Java 17.\n", "Demo needs Java 17.", False),
 }
 
