@@ -72,7 +72,20 @@ void WindowedLauncher::showBox(const String& text, const String& downloadAddress
   box.text = text;
   box.error = true;
   box.downloadAddress = downloadAddress;
-  desktop_.showMessageBox(box);
+  withProgressWindowAside([&] { desktop_.showMessageBox(box); });
+}
+
+// A box or dialog is the only window while it asks: a progress window
+// beside it would offer a second Cancel button that answers nothing. The
+// progress window returns afterwards.
+void WindowedLauncher::withProgressWindowAside(const std::function<void()>& ask) {
+  const bool progressWasOpen = desktop_.progressWindowOpen();
+  if (progressWasOpen) desktop_.closeProgressWindow(0);
+  ask();
+  if (progressWasOpen) {
+    desktop_.openProgressWindow(windowTitle(), loadText(kCancelTextId), kProgressDelayMilliseconds);
+    refreshWindow();
+  }
 }
 
 String WindowedLauncher::getTitle() { return title_; }
@@ -84,17 +97,10 @@ void WindowedLauncher::setTitle(const String& text) {
   }
 }
 
-// The folder dialog is the only window while it asks: a progress window
-// beside it would offer a second Cancel button that answers nothing.
 String WindowedLauncher::promptForDirectory() {
   desktop_.closeSplash();
-  const bool progressWasOpen = desktop_.progressWindowOpen();
-  if (progressWasOpen) desktop_.closeProgressWindow(0);
-  const String folder = desktop_.chooseFolder(loadText(kDirectoryPromptId));
-  if (progressWasOpen) {
-    desktop_.openProgressWindow(windowTitle(), loadText(kCancelTextId), kProgressDelayMilliseconds);
-    refreshWindow();
-  }
+  String folder;
+  withProgressWindowAside([&] { folder = desktop_.chooseFolder(loadText(kDirectoryPromptId)); });
   return folder;
 }
 

@@ -8,6 +8,7 @@
 #define TW_SHELL_WINDOWED_LAUNCHER_H_
 
 #include <cstdint>
+#include <functional>
 
 #include "base/string.h"
 #include "core/run_context.h"
@@ -60,6 +61,7 @@ class WindowedLauncher : public LauncherApp {
   void refreshWindow();
 
   void showBox(const String& text, const String& downloadAddress);
+  void withProgressWindowAside(const std::function<void()>& ask);
 
   class SystemInstanceGate : public InstanceGate {
    public:

@@ -180,6 +180,20 @@ TEST_F(WindowedLauncherTest, TheFolderDialogStandsAloneAndTheProgressWindowRetur
   EXPECT_TRUE(desktop.progressWindowOpen());
 }
 
+// The same for a message box, such as the one that says no JVM was found.
+TEST_F(WindowedLauncherTest, AMessageBoxStandsAloneAndTheProgressWindowReturns) {
+  status.setTitle("Demo");
+  status.showProgress();
+  takeCalls();
+  status.showNoJvm("No JVM.", "https://example.com/java");
+  const std::vector<std::string> calls = takeCalls();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0], "close:0");
+  EXPECT_EQ(calls[1], "box:Demo|No JVM.|error|download https://example.com/java");
+  EXPECT_EQ(calls[2], "open:Demo|Cancel|500");
+  EXPECT_TRUE(desktop.progressWindowOpen());
+}
+
 TEST_F(WindowedLauncherTest, ANewTitleRetitlesAnOpenWindow) {
   status.showProgress();
   takeCalls();
