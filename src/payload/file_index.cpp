@@ -111,6 +111,8 @@ FileIndexEntry* FileIndex::entryById(int32_t id) const {
 }
 
 void FileIndex::logEntries(RunContext& context) const {
+  // The packer's read-back of thousands of entries has no log to fill.
+  if (context.log.runLogPath.empty()) return;
   for (int32_t i = 0; i < entries_.count(); ++i) {
     const FileIndexEntry& entry = *entries_.get(i);
     logMessage(context,

@@ -124,12 +124,14 @@ void TagFile::readTagLine(LineSource& source, const String& line) {
     return;
   }
   uint32_t start = line.findFirstNotOf(" \t", colon + 1);
+  String value;
   if (line[start] == '"') {
     ++start;
-    setValue(name, readQuotedString(line, start));
+    value = readQuotedString(line, start);
   } else {
-    setValue(name, line.substr(start));
+    value = line.substr(start);
   }
+  addTag(name).values.append(value);
 }
 
 void TagFile::readBlock(LineSource& source, const String& name) {
@@ -162,6 +164,10 @@ const TagFile::Tag* TagFile::find(const String& name) const {
 TagFile::Tag& TagFile::findOrAdd(const String& name) {
   const auto found = byName_.find(name.str());
   if (found != byName_.end()) return *found->second;
+  return addTag(name);
+}
+
+TagFile::Tag& TagFile::addTag(const String& name) {
   tags_.push_back(Tag{name, StringList()});
   byName_.emplace(name.str(), std::prev(tags_.end()));
   return tags_.back();

@@ -95,6 +95,8 @@ class TagFile {
 
   const Tag* find(const String& name) const;
   Tag& findOrAdd(const String& name);
+  // Adds a tag of that name, which must be absent, at the end.
+  Tag& addTag(const String& name);
   void readTagLine(LineSource& source, const String& line);
   void readBlock(LineSource& source, const String& name);
   [[noreturn]] void syntaxError(int32_t line, const char* reason) const;
