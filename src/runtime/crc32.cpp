@@ -4,11 +4,18 @@ namespace tw {
 
 namespace {
 
-// Four tables of 256 entries, so that four bytes are folded in per step:
+constexpr int kTables = 8;
+
+// Eight tables of 256 entries, so that eight bytes are folded in per step:
 // table[0] is the classic byte-wise table, table[k][b] the CRC of byte b
 // followed by k zero bytes. Filled at first use, and without an
-// initializer, so that they take no bytes of the stub's file.
-uint32_t gTables[4][256];
+// initializer, so that their 8 KiB take no bytes of the stub's file.
+uint32_t gTables[kTables][256];
+
+uint32_t word(const unsigned char* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+         (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
 
 bool fillTables() {
   for (uint32_t byte = 0; byte < 256; ++byte) {
@@ -17,7 +24,7 @@ bool fillTables() {
     gTables[0][byte] = crc;
   }
   for (uint32_t byte = 0; byte < 256; ++byte) {
-    for (int k = 1; k < 4; ++k) {
+    for (int k = 1; k < kTables; ++k) {
       const uint32_t previous = gTables[k - 1][byte];
       gTables[k][byte] = (previous >> 8) ^ gTables[0][previous & 0xFF];
     }
@@ -33,10 +40,12 @@ uint32_t crc32Update(uint32_t crc, const unsigned char* bytes, size_t count) {
   (void)filled;
   const auto& t = gTables;
   crc = ~crc;
-  for (; count >= 4; bytes += 4, count -= 4) {
-    crc ^= static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-    crc = t[3][crc & 0xFF] ^ t[2][(crc >> 8) & 0xFF] ^ t[1][(crc >> 16) & 0xFF] ^ t[0][crc >> 24];
+  for (; count >= 8; bytes += 8, count -= 8) {
+    const uint32_t first = crc ^ word(bytes);
+    const uint32_t second = word(bytes + 4);
+    crc = t[7][first & 0xFF] ^ t[6][(first >> 8) & 0xFF] ^ t[5][(first >> 16) & 0xFF] ^
+          t[4][first >> 24] ^ t[3][second & 0xFF] ^ t[2][(second >> 8) & 0xFF] ^
+          t[1][(second >> 16) & 0xFF] ^ t[0][second >> 24];
   }
   for (; count > 0; ++bytes, --count) crc = (crc >> 8) ^ t[0][(crc ^ *bytes) & 0xFF];
   return ~crc;

@@ -1,6 +1,8 @@
 // The CRC-32 that zip archives carry for each member (the reflected
-// polynomial 0xEDB88320, as zlib computes it), checked while a member is
-// unpacked.
+// polynomial 0xEDB88320, as zlib computes it), with tables filled at run
+// time. The Windows stubs check their runtime members with it, through
+// zlib's crc32 (see zlib_checksums_win32.cpp), so that they carry none of
+// the library's prebuilt tables.
 #ifndef TW_RUNTIME_CRC32_H_
 #define TW_RUNTIME_CRC32_H_
 

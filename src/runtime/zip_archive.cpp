@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "base/numbers.h"
-#include "runtime/crc32.h"
 #include "runtime/member_names.h"
 
 namespace tw {
@@ -197,7 +196,7 @@ bool ZipArchive::extract(const ZipMember& member, sys::File& target,
   std::vector<unsigned char> output(kBlockSize);
   uint32_t consumed = 0;
   uint64_t out = 0;
-  uint32_t crc = 0;
+  uLong crc = crc32(0, nullptr, 0);
   bool ended = member.method == kMethodStored && member.compressedSize == 0;
   while (!ended) {
     if (member.method == kMethodStored || stream.avail_in == 0) {
@@ -243,7 +242,7 @@ bool ZipArchive::extract(const ZipMember& member, sys::File& target,
     }
     out += count;
     if (count > 0) {
-      crc = crc32Update(crc, output.data(), count);
+      crc = crc32(crc, output.data(), count);
       written = target.write(output.data(), count);
       if (!written.ok()) {
         failure = "the member " + name + " cannot be written";
@@ -256,7 +255,7 @@ bool ZipArchive::extract(const ZipMember& member, sys::File& target,
     failure = "the member " + name + " holds fewer bytes than it declares";
     return false;
   }
-  if (crc != member.crc) {
+  if (static_cast<uint32_t>(crc) != member.crc) {
     failure = "the member " + name + " fails its CRC-32 check";
     return false;
   }

@@ -2,8 +2,9 @@
 // only inflate raw deflate data, which needs neither checksum, but zlib's
 // inflate refers to both for its zlib and gzip wrappers; the library's own
 // versions bring their prebuilt tables (about 10 KiB) into every stub.
-// These give the same values: the CRC-32 through the unpacker's own, whose
-// tables are built at run time, and Adler-32 as zlib defines it.
+// These give the same values, as fast under the stubs' size flags: the
+// CRC-32 of runtime/crc32.h, whose tables are filled at run time, and
+// Adler-32 as zlib defines it.
 #include <zlib.h>
 
 #include "runtime/crc32.h"
