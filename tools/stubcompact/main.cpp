@@ -4,7 +4,9 @@
 // ids (a language's neutral sublanguage, regional variants). This tool
 // writes the stub's resource section again through the packer's resource
 // writer, which stores each distinct block once, and checks that the new
-// image reads back as the same resources.
+// image reads back as the same resources. Before that it stores each
+// distinct common entry of the unwind tables once, which the linker keeps
+// for every object and every shared inline function.
 //
 //   stubcompact IN OUT     writes the compacted image of IN to OUT
 //
@@ -14,6 +16,7 @@
 
 #include "base/string.h"
 #include "image/byte_io.h"
+#include "image/frame_info.h"
 #include "image/pe_image.h"
 #include "image/resource_tree.h"
 #include "platform/system.h"
@@ -46,7 +49,8 @@ void writeImage(const tw::String& path, const std::string& bytes) {
   }
 }
 
-std::string compacted(const std::string& bytes) {
+std::string compacted(const std::string& linked) {
+  const std::string bytes = twpack::withMergedFrameInfo(twpack::PeImage(linked));
   const twpack::PeImage image(bytes);
   const twpack::ResourceTree tree = twpack::readResourceTree(image);
   std::string result =
