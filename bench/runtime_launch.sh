@@ -6,7 +6,8 @@
 # archive into the same file system; goal at most 1.3. Later: a run that
 # finds the runtime and its verification in the cache against the unpacked
 # runtime's java started directly on the application; goal at most 1.05.
-# The runs of a pair alternate; the figures are medians of 11 pairs.
+# The runs of a pair alternate; the figures are medians of PAIRS pairs
+# (11 unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 for needed in build/bench/twlaunch build/bench/twpack build/bench/runtime_unpack \
@@ -51,14 +52,16 @@ report() {
 
 unpack() { rm -rf "$work/cache"; build/bench/runtime_unpack "$work/hello" "$work/cache"; }
 unzipped() { rm -rf "$work/unzip"; unzip -q "$archive" -d "$work/unzip"; }
-later() { (cd "$work" && env -u JAVA_HOME TW_CACHE_DIR="$work/warm" ./hello); }
+# Both sides replace their subshell with the program, so that neither pays
+# for a process of its own more (env, a fork) than the other.
+later() { (cd "$work" && unset JAVA_HOME && TW_CACHE_DIR="$work/warm" exec ./hello); }
 
 unpack >/dev/null || { echo "runtime launch: the unpacking failed"; exit 1; }
 home=$(ls -d "$work"/cache/runtimes/*/ | head -1)
 home=${home%/}
 direct() {
     (cd "$work" &&
-     "$home/bin/java" -cp ":$work/hello.jar:" -Dtemp.dir="${TMPDIR:-/tmp}" \
+     exec "$home/bin/java" -cp ":$work/hello.jar:" -Dtemp.dir="${TMPDIR:-/tmp}" \
          -Dtw.jvm.home="$home" -Dtw.jvm.temp=0 -Dtw.media.home="$work/hello.jar" \
          -Dtw.launcher.file="$work/hello" -Dtw.jvm.file="$work/jvm" -Dtw.external.home="$work" \
          -Xms20m -Xmx60m Hello)
@@ -70,7 +73,7 @@ grep -q "Found the bundled runtime in the cache" "$work/later.log" ||
     { echo "runtime launch: the later run did not find the runtime"; exit 1; }
 : >"$work/first"
 : >"$work/later"
-for _ in $(seq 11); do
+for _ in $(seq "${PAIRS:-11}"); do
     echo "$(micros unpack) $(micros unzipped)" >>"$work/first"
     echo "$(micros later) $(micros direct)" >>"$work/later"
 done

@@ -24,8 +24,8 @@ void removeAll(RunContext& context, StringList& list, const char* trace) {
   while (list.count() > 0) {
     const String path = list.last();
     if (context.log.debugLogOn) debugLog(context, trace + path, true);
-    deletePath(context, path);
-    if (path.empty() || !pathExists(path)) {
+    // A path just deleted needs no look to tell that it is gone.
+    if (path.empty() || deletePath(context, path) || !pathExists(path)) {
       list.removeAt(list.count() - 1);
       attempts = 0;
     } else if (++attempts >= kRemovalAttempts) {
@@ -49,17 +49,17 @@ void removeTempFiles(RunContext& context) {
   if (context.settings.originalLauncherGiven) scheduleSelfDeletion(context);
 }
 
-void deletePath(RunContext& context, const String& path) {
+bool deletePath(RunContext& context, const String& path) {
   // An empty path would name the current directory to the walker.
-  if (path.empty()) return;
+  if (path.empty()) return false;
   uint32_t attributes = 0;
-  if (!sys::fileAttributes(path, attributes).ok()) return;
+  if (!sys::fileAttributes(path, attributes).ok()) return false;
   if (attributes & sys::kAttributeDirectory) {
     TreeDeleter deleter(context);
     deleter.walk(path);
-  } else {
-    deleteOne(context, path);
+    return deleter.rootDeleted();
   }
+  return deleteOne(context, path);
 }
 
 bool deleteOne(RunContext& context, const String& path) {
@@ -81,12 +81,17 @@ bool deleteOne(RunContext& context, const String& path) {
 
 bool TreeDeleter::walk(const String& root) {
   failed_.clear();
+  rootDeleted_ = false;
   bool result = DirectoryWalker::walk(root);
   const StringList& directories = visited();
   for (int32_t i = directories.count() - 1; i >= 0; --i) {
     const String& directory = directories.at(i);
     if (holdsFailure(directory)) continue;
-    if (!deleteOne(context_, directory)) failed_.append(directory);
+    if (!deleteOne(context_, directory)) {
+      failed_.append(directory);
+    } else if (i == 0) {
+      rootDeleted_ = true;  // the walk takes the root first
+    }
   }
   return result;
 }

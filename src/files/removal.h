@@ -24,8 +24,9 @@ inline constexpr uint32_t kRemovalAttempts = 40;
 void removeTempFiles(RunContext& context);
 
 // Deletes a file, or a directory with everything below it, as far as it
-// can. A missing path is left alone, and so is an empty one.
-void deletePath(RunContext& context, const String& path);
+// can. A missing path is left alone, and so is an empty one. True when the
+// path itself was deleted; false says nothing about whether it is there.
+bool deletePath(RunContext& context, const String& path);
 
 // Deletes one file or one empty directory, clearing its read-only attribute
 // first. Logs a warning and returns false when it cannot.
@@ -44,12 +45,15 @@ class TreeDeleter : public DirectoryWalker {
   bool skipDirectory(const String& path) override;
 
   const StringList& failedDirectories() const { return failed_; }
+  // Whether the last walk deleted its root.
+  bool rootDeleted() const { return rootDeleted_; }
 
  private:
   bool holdsFailure(const String& directory) const;
 
   RunContext& context_;
   StringList failed_;
+  bool rootDeleted_ = false;
 };
 
 }  // namespace tw

@@ -11,6 +11,7 @@
 #include "core/run_context.h"
 #include "core/testing/scratch_directory.h"
 #include "files/temp_area.h"
+#include "platform/test_hooks.h"
 
 namespace tw {
 namespace {
@@ -138,6 +139,31 @@ TEST_F(RemovalTest, DeletePathLeavesMissingAndEmptyPathsAlone) {
   deletePath(context_, String());
   EXPECT_EQ(runLog(), "");
   EXPECT_TRUE(sys::isDirectory(base));
+}
+
+// The answer decides whether the removal looks again and retries, so it is
+// true only when the path itself went.
+TEST_F(RemovalTest, DeletePathTellsWhetherThePathItselfWent) {
+  const String file = scratch.makeFile("alone");
+  scratch.makeDir("tree");
+  scratch.makeDir("tree/sub");
+  scratch.makeFile("tree/sub/leaf");
+  EXPECT_TRUE(deletePath(context_, file));
+  EXPECT_FALSE(exists(file));
+  EXPECT_TRUE(deletePath(context_, scratch.at("tree")));
+  EXPECT_FALSE(exists(scratch.at("tree")));
+  EXPECT_FALSE(deletePath(context_, scratch.at("missing")));
+  EXPECT_FALSE(deletePath(context_, String()));
+
+  // A tree that cannot be listed keeps its file, and so its root.
+  scratch.makeDir("unlisted");
+  scratch.makeFile("unlisted/kept");
+  {
+    sys::test_hooks::InjectedFailure listing(sys::faults::Operation::kListingOpen,
+                                             sys::kErrorAccessDenied);
+    EXPECT_FALSE(deletePath(context_, scratch.at("unlisted")));
+  }
+  EXPECT_TRUE(exists(scratch.at("unlisted/kept")));
 }
 
 #ifndef _WIN32

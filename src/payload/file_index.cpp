@@ -48,7 +48,10 @@ class BudgetedReader : public ByteReader {
 }  // namespace
 
 void FileIndex::readIndex(RunContext& context, bool withTagFiles) {
+  if (indexRead_) return;
   readIndexOf(context, context.settings.launcherFile(), withTagFiles);
+  // The kind byte came with the trailer; the launch needs it later.
+  if (context.launcherKind == RunContext::kKindUnread) context.launcherKind = kindByte_;
 }
 
 void FileIndex::readIndexOf(RunContext& context, const String& path, bool withTagFiles) {
@@ -57,11 +60,17 @@ void FileIndex::readIndexOf(RunContext& context, const String& path, bool withTa
   entries_.clear();
   payloadFound_ = false;
   payloadEnd_ = 0;
+  kindByte_ = -1;
   FileReader reader;
   if (!reader.open(path).ok()) throw LauncherException("Cannot open launcher file.");
   try {
     const uint64_t fileSize = reader.size();
     payloadEnd_ = tw::payloadEnd(reader, fileSize);
+    kindByte_ = -1;
+    if (payloadEnd_ >= static_cast<uint64_t>(kTrailerSize + kKindByteSize) &&
+        reader.seek(payloadEnd_ - kTrailerSize - kKindByteSize)) {
+      kindByte_ = reader.next();
+    }
     if (payloadEnd_ < static_cast<uint64_t>(kTrailerSize) ||
         !reader.seek(payloadEnd_ - kTrailerSize)) {
       throw LauncherException("Invalid launcher format.");

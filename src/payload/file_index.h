@@ -25,7 +25,8 @@ class FileIndex {
   // the read). Only the first call reads; later ones return at once. Every
   // entry is logged. A file without the identification value has an empty
   // index. Throws LauncherException on damage; the index then counts as
-  // not read.
+  // not read. The read also notes the file's kind byte in the context, so
+  // that the run does not open its file again for it.
   void readIndex(RunContext& context, bool withTagFiles);
 
   // readIndex on any launcher file, for tools that inspect one.
@@ -48,6 +49,9 @@ class FileIndex {
   // The position just behind the trailer of the file read: its size, or the
   // start of the certificate table's padding in a signed file.
   uint64_t payloadEnd() const { return payloadEnd_; }
+  // The launcher kind byte in front of the trailer of the file read, or -1
+  // when it cannot be read (as launcherKind gives it).
+  int32_t kindByte() const { return kindByte_; }
   // Whether the read that succeeded parsed the embedded tag files.
   bool tagFilesParsed() const { return tagFilesParsed_; }
 
@@ -59,6 +63,7 @@ class FileIndex {
   bool indexRead_ = false;
   bool payloadFound_ = false;
   uint64_t payloadEnd_ = 0;
+  int32_t kindByte_ = -1;
   bool tagFilesParsed_ = false;
 };
 

@@ -285,6 +285,34 @@ TEST(FileIndexTest, ReadsTheRunningLauncherOnceOnly) {
   EXPECT_EQ(index.entryAt(0)->name(), "inner.exe");
 }
 
+// The index read notes the kind byte, so that the launch asks no more of
+// the file (here gone by then); it is the byte launcherKind reads, also in
+// a file without a payload.
+TEST(FileIndexTest, ReadingTheOwnIndexNotesTheKindByte) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"console", launcherWith("MZ", Bytes().u32(0), 0)},
+      {"windowed", launcherWith("MZ", Bytes().u32(0), 1)},
+      {"wizard", launcherWith("MZ", Bytes().u32(1).entryHead(7, 3, 0, 2, "in.exe").u8(0), 2)},
+      {"no payload", Bytes().text("MZ program").u32(1).u8(5).trailer(2, 0xCA82CA83u).str()},
+  };
+  for (const auto& c : cases) {
+    const std::string path = tempPath("kind.exe");
+    writeFile(path, c.bytes);
+    const int32_t expected = launcherKind(path.c_str());
+    RunContext context;
+    context.settings.launcherPath = String(path.c_str());
+    FileIndex index;
+    index.readIndex(context, false);
+    std::remove(path.c_str());
+    EXPECT_NE(expected, -1) << c.name;
+    EXPECT_EQ(index.kindByte(), expected) << c.name;
+    EXPECT_EQ(ownLauncherKind(context), expected) << c.name;
+  }
+}
+
 TEST(FileIndexTest, FailedReadKeepsEntriesButCountsAsUnread) {
   RunContext context;
   const std::string path = tempPath("cut.exe");

@@ -29,6 +29,7 @@ int MemoryReader::next() {
 
 sys::Result FileReader::open(const String& path) {
   blockLength_ = 0;
+  blockHoldsEnd_ = false;
   position_ = 0;
   return file_.openForReading(path);
 }
@@ -47,13 +48,18 @@ bool FileReader::seek(uint64_t position) {
 // Makes the block hold the byte at the position; false at the end.
 bool FileReader::fill() {
   if (position_ >= blockStart_ && position_ - blockStart_ < blockLength_) return true;
+  // A block that reached the end of the file answers for every position
+  // behind it too, and stays for a reader that seeks back into it.
+  if (blockHoldsEnd_ && position_ >= blockStart_ + blockLength_) return false;
   if (!file_.isOpen()) return false;
   block_.resize(kBlockSize);
   blockStart_ = position_;
   blockLength_ = 0;
+  blockHoldsEnd_ = false;
   uint32_t got = 0;
   if (!file_.readAt(position_, block_.data(), kBlockSize, got).ok()) return false;
   blockLength_ = got;
+  blockHoldsEnd_ = got < kBlockSize;
   return got > 0;
 }
 

@@ -64,6 +64,7 @@ class FileReader final : public ByteReader {
   std::vector<char> block_;
   uint64_t blockStart_ = 0;
   uint32_t blockLength_ = 0;
+  bool blockHoldsEnd_ = false;  // the block ends where the file ends
   uint64_t position_ = 0;
 };
 

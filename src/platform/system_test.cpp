@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "platform/byte_reader.h"
 #include "platform/saved_variable.h"
 #include "platform/test_hooks.h"
 #include "platform/testing/test_registry.h"
@@ -294,6 +295,37 @@ TEST_F(SystemTest, FilesAreWrittenReadAndCopiedByRange) {
   ASSERT_EQ(again.replace(scratch_.at("target")).code(), kErrorSuccess);
   ASSERT_EQ(again.close().code(), kErrorSuccess);
   EXPECT_EQ(readWhole(scratch_.at("target")), "");
+}
+
+// A reader that rereads its bytes (a tag file checked for UTF-8 first, then
+// parsed) reads a file that fits one block once, and never again past the
+// end: the block that reached the end answers for it.
+TEST_F(SystemTest, AFileReaderReadsNoBlockMoreThanOncePerPass) {
+  const struct {
+    uint32_t size;
+    uint32_t reads;  // in two passes and a look beyond the end
+  } cases[] = {{100, 1}, {16 * 1024, 4}, {20000, 4}};
+  for (const auto& c : cases) {
+    std::string content;
+    for (uint32_t i = 0; i < c.size; ++i) content += static_cast<char>('a' + i % 23);
+    const String path = scratch_.makeFile("read" + std::to_string(c.size), content);
+    FileReader reader;
+    ASSERT_TRUE(reader.open(path).ok());
+    test_hooks::InjectedFailure counted(faults::Operation::kFileRead, kErrorDiskFull, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_TRUE(reader.seek(0));
+      std::string bytes;
+      for (int byte = reader.next(); byte != ByteReader::kEnd; byte = reader.next()) {
+        bytes += static_cast<char>(byte);
+      }
+      EXPECT_EQ(bytes, content) << c.size << " pass " << pass;
+      EXPECT_EQ(reader.peek(), ByteReader::kEnd) << c.size;
+    }
+    ASSERT_TRUE(reader.seek(c.size + 100000));
+    EXPECT_EQ(reader.next(), ByteReader::kEnd) << c.size;
+    EXPECT_EQ(counted.calls(), c.reads) << c.size;
+    EXPECT_EQ(counted.failures(), 0u) << c.size;
+  }
 }
 
 TEST_F(SystemTest, ACopyOverwritesTheFileThereWithEveryByteOfTheSource) {

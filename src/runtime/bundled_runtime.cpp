@@ -100,6 +100,13 @@ String unsignedText(uint64_t value) {
   return digits;
 }
 
+// The time of the last use that folder records, without its line end.
+String usedRecordText(const String& folder) {
+  String text = readSmallFile(joinPath(folder, kRuntimeUsedName));
+  if (!text.empty() && text[text.length() - 1] == '\n') text = text.substr(0, text.length() - 1);
+  return text;
+}
+
 // Writes text as the file at path, whole or not at all.
 sys::Result writeSmallFile(const String& path, const String& text) {
   sys::File file;
@@ -368,11 +375,20 @@ bool BundledRuntime::unpackInto(const String& folder, bool& diskFull, String& fa
   return true;
 }
 
+bool runtimeUseIsRecent(const String& folder, uint64_t now) {
+  uint64_t used = 0;
+  if (!parseUnsigned(usedRecordText(folder), used)) return false;
+  // A record from the future (a clock set back) is written anew.
+  return used <= now && now - used < kRecentUseSeconds;
+}
+
 void BundledRuntime::recordUse(const String& folder) {
-  // Only a day's precision matters; a failure costs nothing but an early
-  // removal that the lock still prevents while a run uses it.
-  (void)writeSmallFile(joinPath(folder, kRuntimeUsedName),
-                       unsignedText(sys::currentTimeSeconds()) + "\n");
+  // Only a day's precision matters, so a record written within the hour
+  // stays; a failure costs nothing but an early removal that the lock
+  // still prevents while a run uses it.
+  const uint64_t now = sys::currentTimeSeconds();
+  if (runtimeUseIsRecent(folder, now)) return;
+  (void)writeSmallFile(joinPath(folder, kRuntimeUsedName), unsignedText(now) + "\n");
 }
 
 void removeUnusedRuntimes(RunContext& context, const String& runtimes, const String& keep,
@@ -388,9 +404,7 @@ void removeUnusedRuntimes(RunContext& context, const String& runtimes, const Str
     }
     const String folder = joinPath(runtimes, entry.name);
     uint64_t used = 0;
-    String text = readSmallFile(joinPath(folder, kRuntimeUsedName));
-    if (!text.empty() && text[text.length() - 1] == '\n') text = text.substr(0, text.length() - 1);
-    (void)parseUnsigned(text, used);
+    (void)parseUnsigned(usedRecordText(folder), used);
     if (used + kUnusedDaysBeforeRemoval * kSecondsPerDay < now) old.append(folder);
   }
   listing.close();

@@ -25,6 +25,9 @@
 namespace tw {
 
 inline constexpr uint64_t kUnusedDaysBeforeRemoval = 90;
+// A run rewrites the record of the last use only when it is older than
+// this, which spares most runs a file write; the removal counts in days.
+inline constexpr uint64_t kRecentUseSeconds = 3600;
 // The files the launcher keeps in a runtime folder beside the runtime's
 // own: the record of the unpacked files, and the time of the last use.
 inline constexpr char kRuntimeRecordName[] = ".tarrowind-record";
@@ -64,6 +67,9 @@ class BundledRuntime {
 // Whether the record in folder names files that are all there with their
 // sizes.
 bool runtimeFolderIsWhole(const String& folder);
+
+// Whether folder records a use within kRecentUseSeconds before now.
+bool runtimeUseIsRecent(const String& folder, uint64_t now);
 
 // Removes the runtime folders of runtimes (except keep) whose last use
 // lies more than kUnusedDaysBeforeRemoval days before now and whose lock no

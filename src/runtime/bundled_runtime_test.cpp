@@ -266,6 +266,42 @@ TEST_F(BundledRuntimeTest, UnusedFoldersGoUnlessARunHoldsThem) {
   EXPECT_NE(log.text().find("a launcher uses it"), std::string::npos);
 }
 
+TEST_F(BundledRuntimeTest, OnlyARecordOfUseOlderThanTheHourIsWrittenAnew) {
+  ASSERT_EQ(unpack(), home());
+  const String used = joinPath(home(), kRuntimeUsedName);
+  const uint64_t now = sys::currentTimeSeconds();
+  const struct {
+    const char* name;
+    std::string text;  // the record before the run; empty: none
+    bool recent;
+    bool rewritten;
+  } cases[] = {
+      {"a minute ago", std::to_string(now - 60) + "\n", true, false},
+      {"just within the hour", std::to_string(now - kRecentUseSeconds + 30) + "\n", true, false},
+      {"two hours ago", std::to_string(now - 7200) + "\n", false, true},
+      {"a day ahead", std::to_string(now + 86400) + "\n", false, true},
+      {"not a number", "soon\n", false, true},
+      {"missing", "", false, true},
+  };
+  for (const auto& c : cases) {
+    if (c.text.empty()) {
+      ASSERT_TRUE(sys::deleteFile(used).ok()) << c.name;
+    } else {
+      ASSERT_TRUE(writeFile(used, c.text)) << c.name;
+    }
+    EXPECT_EQ(runtimeUseIsRecent(home(), now), c.recent) << c.name;
+    EXPECT_EQ(unpack(), home()) << c.name;
+    const std::string after = readFile(used);
+    if (c.rewritten) {
+      const uint64_t recorded = std::stoull(after);
+      EXPECT_GE(recorded, now) << c.name;
+      EXPECT_LE(recorded, sys::currentTimeSeconds()) << c.name;
+    } else {
+      EXPECT_EQ(after, c.text) << c.name;
+    }
+  }
+}
+
 TEST(FileLockTest, AHolderAloneExcludesTheSharedOnesAndTheOtherWay) {
   ScratchDirectory scratch;
   const String path = scratch.at("x.lock");

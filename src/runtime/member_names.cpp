@@ -1,5 +1,7 @@
 #include "runtime/member_names.h"
 
+#include <cstring>
+
 #include "base/paths.h"
 
 namespace tw {
@@ -9,16 +11,22 @@ namespace {
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Whether part, up to its first dot, is one of the names Windows keeps for
-// devices.
+// devices. Checked for every part of every name of a runtime at each start,
+// so the stem is compared in place.
 bool isDeviceName(const String& part) {
-  String stem;
-  for (uint32_t i = 0; i < part.length() && part[i] != '.'; ++i)
-    stem.append(String(1, upper(part[i])));
+  constexpr uint32_t kLongestDeviceName = 7;  // CONOUT$
+  char stem[kLongestDeviceName + 1];
+  uint32_t length = 0;
+  for (; length < part.length() && part[length] != '.'; ++length) {
+    if (length == kLongestDeviceName) return false;
+    stem[length] = upper(part[length]);
+  }
+  stem[length] = '\0';
   static const char* const kFixed[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
   for (const char* fixed : kFixed) {
-    if (stem == fixed) return true;
+    if (std::strcmp(stem, fixed) == 0) return true;
   }
-  if (stem.length() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0)) {
+  if (length == 4 && (std::strncmp(stem, "COM", 3) == 0 || std::strncmp(stem, "LPT", 3) == 0)) {
     return stem[3] >= '0' && stem[3] <= '9';
   }
   return false;

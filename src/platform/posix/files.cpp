@@ -149,13 +149,16 @@ Result fullPathName(const String& path, String& full) {
 }
 
 Result deleteFile(const String& path) {
+  if (unlink(path.cStr()) == 0) return Result();
+  const int failure = errno;
   struct stat status;
-  if (!statNoFollow(path, status)) return errnoFailure(path);
-  if (S_ISDIR(status.st_mode)) {
+  if (statNoFollow(path, status) && S_ISDIR(status.st_mode)) {
     // DeleteFileA refuses directories with access denied
     return Result::failure(kErrorAccessDenied, path);
   }
-  return resultOf(unlink(path.cStr()), path);
+  errno = failure;
+  tellMissingDirectory(path.str());
+  return errnoFailure(path);
 }
 
 Result removeDirectory(const String& path) {
