@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/faults.h"
+#include "platform/file_copy.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/owner_only.h"
 #include "platform/system.h"
@@ -216,16 +216,7 @@ Result copyFileBytes(File& source, uint64_t position, File& target, uint32_t cou
     }
   }
   // Through memory, for the rest.
-  while (done < count) {
-    const uint32_t wanted = std::min(count - done, scratchSize);
-    uint32_t got = 0;
-    result = source.readAt(position + done, scratch, wanted, got);
-    if (result.ok()) result = target.write(scratch, got);
-    if (!result.ok()) return result;
-    done += got;
-    if (got < wanted) break;
-  }
-  return Result();
+  return copyThroughMemory(source, position, target, count, scratch, scratchSize, done);
 }
 
 int standardErrorNumber(uint32_t error) { return errorToErrno(error); }

@@ -1,6 +1,7 @@
 // Reading and writing files in the Win32 backend: file handles without any
 // buffering of the C library, one ReadFile and one WriteFile per block.
 #include "platform/faults.h"
+#include "platform/file_copy.h"
 #include "platform/system.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/wide_text.h"
@@ -139,16 +140,7 @@ Result copyFileBytes(File& source, uint64_t position, File& target, uint32_t cou
   done = 0;
   Result result;
   if (injected(faults::Operation::kFileWrite, target.path_, result)) return result;
-  while (done < count) {
-    const uint32_t wanted = count - done < scratchSize ? count - done : scratchSize;
-    uint32_t got = 0;
-    result = source.readAt(position + done, scratch, wanted, got);
-    if (result.ok()) result = target.write(scratch, got);
-    if (!result.ok()) return result;
-    done += got;
-    if (got < wanted) break;
-  }
-  return Result();
+  return copyThroughMemory(source, position, target, count, scratch, scratchSize, done);
 }
 
 // The numbers the Microsoft C runtime gives these errors.
